@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+
+// The commands of the main window, in the order of its action list.
+enum class Command {
+    FileNew, FileOpen, FileSave, FileSaveAs, FileExit,
+    EditPoint, EditConfig, EditMessage,
+    SendData, ReceiveData, ToolsEditor, ToolsTerm, ToolsMonitor, ToolsDetect,
+    HelpAbout
+};
+inline constexpr int CommandCount = 15;
+
+enum class MessageIcon { Information, Warning, Stop, Question };
+enum class MessageButtons { Ok, YesNoCancel };
+enum class MessageReply { Ok, Yes, No, Cancel };
+
+// What the workbench needs of whoever shows it: the main window, the
+// command-line tool, or a test recorder. Calls come from the thread that runs
+// the workflow; an implementation that owns widgets marshals them itself.
+class FrontEnd {
+public:
+    virtual ~FrontEnd() = default;
+
+    // One log entry; an entry holding a line break shows as two lines.
+    virtual void AppendLog(const QString& entry) = 0;
+    // Status panels: 0 file name, 1 model name, 2 port name.
+    virtual void SetStatusPanel(int panel, const QString& text) = 0;
+    virtual void SetCommandEnabled(Command command, bool enabled) = 0;
+    // Image of the Detect tool button: 13 not found, 14 found.
+    virtual void SetDetectImage(int imageIndex) = 0;
+    virtual void Beep() = 0;
+    virtual MessageReply ShowMessage(const QString& text, const QString& caption,
+                                     MessageButtons buttons, MessageIcon icon) = 0;
+    // File dialogs; an empty result means the user cancelled.
+    virtual QString AskOpenFileName(const QString& title, const QString& filter) = 0;
+    virtual QString AskSaveFileName(const QString& title, const QString& filter,
+                                    const QString& presetName, const QString& folder) = 0;
+    // Let pending window events run (a no-op where nothing paints).
+    virtual void ProcessMessages() = 0;
+    // Progress of a transfer: step done of total; total 0 hides it.
+    virtual void ShowProgress(int done, int total) { (void)done; (void)total; }
+};

@@ -1,0 +1,23 @@
+# kestralin_add_test(<name> SOURCES <files...> LIBS <targets...> [GUI])
+# One Qt Test executable per test file; GUI tests run on the offscreen platform.
+function(kestralin_add_test name)
+  cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
+  target_compile_features(${name} PRIVATE cxx_std_20)
+  add_test(NAME ${name} COMMAND ${name})
+  set(env "QT_QPA_PLATFORM=offscreen;KESTRALIN_TEST=1;QT_FORCE_STDERR_LOGGING=1")
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
+  if(T_GUI)
+    set_tests_properties(${name} PROPERTIES LABELS gui)
+  endif()
+endfunction()
+
+# kestralin_add_library(<name> [sources...]) : a static library with an ALIAS Kestralin::<short>.
+function(kestralin_add_library name)
+  add_library(${name} STATIC ${ARGN})
+  string(REPLACE "kestralin_" "" short ${name})
+  add_library(Kestralin::${short} ALIAS ${name})
+  target_compile_features(${name} PUBLIC cxx_std_20)
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+endfunction()

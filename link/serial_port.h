@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+class SerialDevice;
+
+inline constexpr std::uint8_t XON = 0x11;
+inline constexpr std::uint8_t XOFF = 0x13;
+inline constexpr std::uint8_t ACK = 0x06;
+inline constexpr std::uint8_t NAK = 0x15;
+
+// What went wrong in the last platform call, in one typed form.
+enum class LinkError { None, NotMapped, Missing, PermissionDenied, Busy, Gone, Timeout, Io };
+
+// One COM port of the equipment link (index 0..15), with the command
+// handshake on top: wait for XON, write the line, wait for XOFF and ACK.
+class SerialPort {
+public:
+    SerialPort();
+    ~SerialPort();
+    SerialPort(const SerialPort&) = delete;
+    SerialPort& operator=(const SerialPort&) = delete;
+
+    void SelectPort(int index);
+    QString PortName() const { return m_name; }
+    int PortIndex() const { return m_index; }
+    bool OpenPort();
+    bool ConfigurePort();
+    void ClosePort();
+    bool IsOpen() const;
+
+    bool WriteLine(QByteArray& text);          // cut to 253 characters, CR LF added
+    bool WaitForByte(std::uint8_t awaited);
+    bool ReadLine(QByteArray& buffer, int len);
+
+    bool SendCommand(const QByteArray& command);
+    bool Query(QByteArray& buffer, int limit); // the reply replaces the command
+
+    bool LastStatus() const { return m_lastStatus; }
+    LinkError LastError() const { return m_lastError; }
+    QString LastErrorText() const;             // "COM3 (/dev/ttyUSB0): permission denied ..."
+
+private:
+    int m_index = -1;
+    QString m_name;
+    bool m_lastStatus = false;
+    LinkError m_lastError = LinkError::None;
+    std::uint32_t m_bytesWritten = 0;
+    std::uint32_t m_bytesRead = 0;
+    std::unique_ptr<SerialDevice> m_device;
+};
