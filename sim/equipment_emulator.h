@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+inline constexpr int EmulatorMemorySize = 8 * 1024;
+
+// Faults the emulated equipment can show. Counts are 1-based; -1 (or 0 for
+// delays) means the fault is off.
+struct EmulatorFaults {
+    int nakAtWrite = -1;      // answer NAK (after XOFF) to the n-th "*E2P" memory write; it is not stored
+    int silentAfter = -1;     // after the n-th command line: no XON, XOFF, ACK or reply any more (0 = dead from the start)
+    int garbageAfter = -1;    // after the n-th command line: stream bytes that are no handshake byte, without pause (0 = from the start)
+    bool noLineEnd = false;   // reply lines go out without CR LF
+    int replyDelayMs = 0;     // pause between ACK and the reply line
+    bool wirePacing = false;  // every byte takes its time on a 115200 baud 8N1 line (10 bits, about 87 us)
+};
+
+struct EmulatorOptions {
+    QByteArray modelName = "KESTRALIN+";   // "*?NAM" answers "*NAM " + modelName
+    QByteArray versionText = "3.39";       // "*?VER" answers "*VER " + versionText
+    std::uint16_t registerValue = 0x00FF;  // "*?REG00" answers "*RG" + four hex digits
+    // Initial memory: EmulatorMemorySize bytes; empty means the encoding of the
+    // default profile (erased bytes 0xFF elsewhere). See LoadProFile / LoadMemoryDump.
+    QByteArray memory;
+    EmulatorFaults faults;
+    int xonIntervalMs = 50;   // XON is repeated this often while the equipment is idle
+    // true: the emulator puts the line in raw mode when it starts, as a plain
+    // serial device is. false: the line keeps the kernel's terminal defaults
+    // (echo, canonical input, XON/XOFF flow control) until the program
+    // configures it, which shows whether the program's own set-up is complete.
+    bool rawLine = true;
+};
+
+class EmulatorEngine;
+
+// The equipment on the master side of a pseudo-terminal pair, served on its
+// own thread. The program opens DevicePath() as its serial device.
+//
+// Replies (each followed by CR LF unless the noLineEnd fault is on), all sent
+// after XOFF and ACK:
+//   "*?NAM"               -> "*NAM " + model name
+//   "*?VER"               -> "*VER " + version text
+//   "*?E2P" AAAA CCC       -> "*E2P" + CCC bytes from address AAAA, two upper-case hex digits each
+//   "*?REG00"             -> "*RG" + register value as four upper-case hex digits
+//   "*?STT"               -> "*STT 00 0000" (status; the program only checks that a reply came)
+// Commands without reply: "*E2P" AAAA + hex bytes (memory write), "*58203"
+// (access code), "*RST", "*KF0", "*KF1", "*KF2". Anything else, a malformed
+// argument or a memory range beyond 8 KiB is answered with XOFF then NAK.
+class EquipmentEmulator {
+public:
+    explicit EquipmentEmulator(const EmulatorOptions& options = {});
+    ~EquipmentEmulator(); // stops the emulator
+    EquipmentEmulator(const EquipmentEmulator&) = delete;
+    EquipmentEmulator& operator=(const EquipmentEmulator&) = delete;
+
+    // Creates the pseudo-terminal pair and starts serving. False with a
+    // message when the pair cannot be created.
+    bool Start(QString* error);
+    void Stop();
+    bool IsRunning() const;
+
+    // The slave side of the pair ("/dev/pts/7"): the path the program opens.
+    QString DevicePath() const;
+
+    // "Pulls the cable": closes the master side, so the program's next read
+    // or write on the device fails. The emulator then stops serving.
+    void ClosePeer();
+
+    // The emulated memory, EmulatorMemorySize bytes. Safe from any thread.
+    QByteArray Memory() const;
+    void SetMemory(const QByteArray& memory); // shorter images fill the rest with 0xFF
+
+    // Every command line received, in order, without its line end.
+    QList<QByteArray> Commands() const;
+    void ClearCommands();
+    // Blocks until at least count command lines have been received (true) or
+    // timeoutMs passed (false).
+    bool WaitForCommands(int count, int timeoutMs) const;
+
+    // Faults may be changed while the emulator runs; command counts in the
+    // faults count from the start of the run.
+    void SetFaults(const EmulatorFaults& faults);
+    EmulatorFaults Faults() const;
+    EmulatorOptions Options() const;
+
+    // Memory images. Both give an EmulatorMemorySize image (0xFF where the
+    // source writes nothing) or false with a message naming the file and reason.
+    // A .pro file contributes its "send *E2P..." lines; a dump is the raw
+    // bytes of the memory, at most EmulatorMemorySize of them.
+    static bool LoadProFile(const QString& path, QByteArray* memory, QString* error);
+    static bool LoadMemoryDump(const QString& path, QByteArray* memory, QString* error);
+    // Applies one "*E2P" AAAA + hex command (or a "send *E2P..." line) to an
+    // image; false when it is malformed or out of range.
+    static bool ApplyWriteCommand(const QByteArray& command, QByteArray* memory);
+    // The encoding of the default profile in an erased memory.
+    static QByteArray DefaultMemory();
+
+    bool DumpMemory(const QString& path, QString* error) const;   // raw bytes
+    bool DumpCommands(const QString& path, QString* error) const; // one line each, LF ends
+
+private:
+    std::unique_ptr<EmulatorEngine> m_engine;
+};
