@@ -15,4 +15,9 @@ struct ProFileResult {
 };
 
 ProFileResult ReadProFile(const QString& path, FileLines& lines);
+
+// The lines of a .pro file's bytes, as ReadProFile splits them: a line ends at
+// CR, LF or CR LF (the line ends are dropped), a zero byte ends the text, and
+// a last line without a line end still counts.
+FileLines SplitProText(const QByteArray& bytes);
 ProFileResult WriteProFile(const QString& path, const FileLines& lines);
