@@ -1,0 +1,306 @@
+// kestralin-cli new / show: profile files without the GUI.
+
+#include "cli/cli_command.h"
+#include "profile/hex.h"
+#include "profile/pro_file.h"
+#include "profile/tprofile.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+struct FileArguments {
+    QString file;
+    bool json = false;
+    bool help = false;
+    QString error; // a usage error when not empty
+};
+
+FileArguments parseFileArguments(const QStringList& args, bool allowJson)
+{
+    FileArguments parsed;
+    QStringList files;
+    bool optionsEnded = false;
+    for (const QString& a : args) {
+        if (!optionsEnded && a == QLatin1String("--")) {
+            optionsEnded = true;
+        } else if (!optionsEnded && (a == QLatin1String("--help") || a == QLatin1String("-h"))) {
+            parsed.help = true;
+        } else if (!optionsEnded && allowJson && a == QLatin1String("--json")) {
+            parsed.json = true;
+        } else if (!optionsEnded && a.startsWith(QLatin1Char('-')) && a != QLatin1String("-")) {
+            parsed.error = QStringLiteral("unknown option '%1'").arg(a);
+            return parsed;
+        } else {
+            files << a;
+        }
+    }
+    if (parsed.help)
+        return parsed;
+    if (files.isEmpty())
+        parsed.error = QStringLiteral("missing FILE");
+    else if (files.size() > 1)
+        parsed.error = QStringLiteral("one FILE only, got %1").arg(files.size());
+    else
+        parsed.file = files.first();
+    return parsed;
+}
+
+int usageError(const char* command, const char* usage, const QString& error)
+{
+    CliErr(QStringLiteral("kestralin-cli %1: %2").arg(QLatin1String(command), error));
+    CliErr(QStringLiteral("Usage: kestralin-cli %1 %2").arg(QLatin1String(command), QLatin1String(usage)));
+    CliErr(QStringLiteral("Try 'kestralin-cli %1 --help' for more information.").arg(QLatin1String(command)));
+    return ExitUsage;
+}
+
+// ---- new ------------------------------------------------------------------
+
+constexpr char NewUsage[] = "FILE";
+
+int runNew(const CliOptions&, const QStringList& args)
+{
+    const FileArguments parsed = parseFileArguments(args, false);
+    if (parsed.help) {
+        CliOut(QStringLiteral("Usage: kestralin-cli new FILE"));
+        CliOut(QStringLiteral("Write the default profile to FILE, as File New followed by Save As does:"));
+        CliOut(QStringLiteral("78 lines with CR LF line ends, the header naming FILE. An existing FILE is"));
+        CliOut(QStringLiteral("replaced only once the new text is completely written."));
+        CliOut(QString());
+        CliOut(QStringLiteral("Exit status: 0 when FILE was written, 1 when it could not be, 2 on a usage error."));
+        return ExitOk;
+    }
+    if (!parsed.error.isEmpty())
+        return usageError("new", NewUsage, parsed.error);
+
+    // Save As names the full path that the user chose.
+    const QString path = QFileInfo(parsed.file).absoluteFilePath();
+    FileLines lines;
+    TProfile profile(&lines, nullptr);
+    profile.SetDefaults();
+    profile.WriteToList(lines, path);
+    const ProFileResult result = WriteProFile(path, lines);
+    if (!result.ok) {
+        CliErr(QStringLiteral("kestralin-cli new: %1").arg(result.error));
+        return ExitFailed;
+    }
+    return ExitOk;
+}
+
+// ---- show -----------------------------------------------------------------
+
+constexpr char ShowUsage[] = "[--json] FILE";
+
+const char* const CodeRateNames[] = {"1/2", "2/3", "3/4", "4/5", "5/6", "6/7", "7/8",
+                                     "1/4", "1/3", "2/5", "3/5", "8/9", "9/10"};
+
+// Equipment text as the user reads it on a terminal: Latin-1, with control
+// bytes written as \xHH so that a file cannot drive the terminal.
+QString readableText(const QByteArray& bytes)
+{
+    QString out;
+    for (char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7F || (b >= 0x80 && b < 0xA0))
+            out += QLatin1String("\\x") + QString::number(b, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+        else if (b == '\\')
+            out += QLatin1String("\\\\");
+        else
+            out += QChar(b);
+    }
+    return out;
+}
+
+QString choice(unsigned value, std::initializer_list<std::pair<unsigned, const char*>> names)
+{
+    for (const auto& [code, name] : names) {
+        if (code == value)
+            return QLatin1String(name);
+    }
+    return QStringLiteral("unknown code");
+}
+
+QString berText(unsigned bits, const char* second)
+{
+    switch (bits) {
+    case 2: return QStringLiteral("%1 (with Bar)").arg(QLatin1String(second));
+    case 3: return QStringLiteral("Both (CBER+%1)").arg(QLatin1String(second));
+    default: return QStringLiteral("CBER (with Bar)");
+    }
+}
+
+QString mhz(std::uint32_t khz)
+{
+    return QString::number(khz / 1000.0, 'f', 1);
+}
+
+void showTable(const QString& file, const TProfile& p, bool loaded)
+{
+    auto blockState = [](bool has) {
+        return has ? QStringLiteral("from the file") : QStringLiteral("not in the file, defaults shown");
+    };
+    CliOut(QStringLiteral("Profile %1").arg(file));
+    CliOut(loaded ? QStringLiteral("Read to the end.")
+                  : QStringLiteral("Reading stopped at a \"send\" line without a command; later lines were not read."));
+    CliOut(QString());
+
+    const ConfigRecord& c = p.Config();
+    CliOut(QStringLiteral("Configuration (%1)").arg(blockState(p.HasConfig())));
+    auto row = [](const char* name, unsigned value, const QString& meaning) {
+        CliOut(QStringLiteral("  %1 %2  %3").arg(QLatin1String(name), -12).arg(value, 5).arg(meaning));
+    };
+    row("PointIndex", c.PointIndex, QStringLiteral("first detection point %1").arg(c.PointIndex + 1));
+    row("LastIndex", c.LastIndex, QStringLiteral("last detection point %1").arg(c.LastIndex + 1));
+    row("VLNB", c.VLNB, choice(c.VLNB, {{1, "13 V (V/R)"}, {2, "18 V (H/L)"}}));
+    row("R22kHz", c.R22kHz, choice(c.R22kHz, {{1, "ON"}, {0, "OFF"}}));
+    row("MinDetLev", c.MinDetLev, QStringLiteral("%"));
+    row("SNRHiQ", c.SNRHiQ, QStringLiteral("%1 dB").arg(QString::number(c.SNRHiQ / 10.0, 'f', 1)));
+    row("LNBtask", c.LNBtask, choice(c.LNBtask, {{1, "LNB ON"}, {0, "LNB OFF"}}));
+    row("Sound", c.Sound, choice(c.Sound, {{0, "Disabled"}, {1, "Enabled"}, {2, "Only Warnings"}}));
+    row("OscLowLNB", c.OscLowLNB, QStringLiteral("MHz"));
+    row("OscHighLNB", c.OscHighLNB, QStringLiteral("MHz"));
+    row("FreqOption", c.FreqOption,
+        choice(c.FreqOption, {{0, "First IF (Tuning First IF Freq)"}, {1, "DownLink (Tuning DL Freq)"}}));
+    row("Units", c.Units, choice(c.Units, {{0, "dBuV"}, {1, "dBmV"}, {2, "dBm"}}));
+    row("Reserved", c.Reserved, QString());
+    row("ContrastLCD", c.ContrastLCD, QString());
+    row("ShowBER", c.ShowBER,
+        QStringLiteral("DVB-S %1, DVB-S2 %2").arg(berText(c.ShowBER & 3, "VBER"), berText((c.ShowBER >> 2) & 3, "LBER")));
+    row("SatBand", c.SatBand, choice(c.SatBand, {{0xAA, "C-Band"}, {0x00, "Ku-Band"}}));
+    row("OscBandCLNB", c.OscBandCLNB, QStringLiteral("MHz"));
+    CliOut(QString());
+
+    CliOut(QStringLiteral("Detection points (%1)").arg(blockState(p.HasPoints())));
+    CliOut(QStringLiteral("  Point  Name      Freq (MHz)  VLNB  R22kHz  SymRate  CodeRate  SpecInv  DVB     Const"));
+    for (int k = 0; k < PointCount; ++k) {
+        const DetPoint& d = p.Point(k);
+        const QString codeRate = d.CodeRate < std::size(CodeRateNames) ? QLatin1String(CodeRateNames[d.CodeRate])
+                                                                       : QString::number(d.CodeRate);
+        CliOut(QStringLiteral("  %1  %2  %3  %4  %5  %6  %7  %8  %9")
+                   .arg(k + 1, 5)
+                   .arg(readableText(d.Name), -8)
+                   .arg(mhz(d.Freq), 10)
+                   .arg(choice(d.VLNB, {{1, "13 V"}, {2, "18 V"}}), 4)
+                   .arg(choice(d.R22kHz, {{1, "ON"}, {0, "OFF"}}), 6)
+                   .arg(d.SymRate, 7)
+                   .arg(codeRate, 8)
+                   .arg(choice(d.SpecInv, {{1, "on"}, {0, "off"}}), 7)
+                   .arg(choice(d.DVB, {{0, "DVB-S"}, {1, "DVB-S2"}, {2, "DSS"}}), -6)
+               + QStringLiteral("  ") + choice(d.Const, {{1, "QPSK"}, {3, "8PSK"}}));
+    }
+    CliOut(QString());
+
+    CliOut(QStringLiteral("Text messages (%1)").arg(blockState(p.HasMessages())));
+    CliOut(QStringLiteral("  Message  Address  MaxLen  Level  Text"));
+    for (int i = 0; i < MessageCount; ++i) {
+        const TextMessage& m = p.Message(i);
+        CliOut(QStringLiteral("  %1  0x%2  %3  %4  \"%5\"")
+                   .arg(i, 7)
+                   .arg(QString::number(MessageAddress(i), 16).toUpper().rightJustified(4, QLatin1Char('0')))
+                   .arg(m.MaxLen, 7)
+                   .arg(m.RequiredLevel, 5)
+                   .arg(readableText(m.Text)));
+    }
+}
+
+void showJson(const TProfile& p, bool loaded)
+{
+    const ConfigRecord& c = p.Config();
+    QJsonObject config{
+        {QStringLiteral("PointIndex"), c.PointIndex},
+        {QStringLiteral("LastIndex"), c.LastIndex},
+        {QStringLiteral("VLNB"), c.VLNB},
+        {QStringLiteral("R22kHz"), c.R22kHz},
+        {QStringLiteral("MinDetLev"), c.MinDetLev},
+        {QStringLiteral("SNRHiQ"), c.SNRHiQ},
+        {QStringLiteral("LNBtask"), c.LNBtask},
+        {QStringLiteral("Sound"), c.Sound},
+        {QStringLiteral("OscLowLNB"), c.OscLowLNB},
+        {QStringLiteral("OscHighLNB"), c.OscHighLNB},
+        {QStringLiteral("FreqOption"), c.FreqOption},
+        {QStringLiteral("Units"), c.Units},
+        {QStringLiteral("Reserved"), c.Reserved},
+        {QStringLiteral("ContrastLCD"), c.ContrastLCD},
+        {QStringLiteral("ShowBER"), c.ShowBER},
+        {QStringLiteral("SatBand"), c.SatBand},
+        {QStringLiteral("OscBandCLNB"), c.OscBandCLNB},
+    };
+    QJsonArray points;
+    for (int k = 0; k < PointCount; ++k) {
+        const DetPoint& d = p.Point(k);
+        points.append(QJsonObject{
+            {QStringLiteral("Freq"), qint64(d.Freq)},
+            {QStringLiteral("VLNB"), d.VLNB},
+            {QStringLiteral("R22kHz"), d.R22kHz},
+            {QStringLiteral("SymRate"), d.SymRate},
+            {QStringLiteral("CodeRate"), d.CodeRate},
+            {QStringLiteral("SpecInv"), d.SpecInv},
+            {QStringLiteral("Name"), QString::fromLatin1(d.Name)},
+            {QStringLiteral("DVB"), d.DVB},
+            {QStringLiteral("Const"), d.Const},
+        });
+    }
+    QJsonArray messages;
+    for (int i = 0; i < MessageCount; ++i) {
+        const TextMessage& m = p.Message(i);
+        messages.append(QJsonObject{
+            {QStringLiteral("Text"), QString::fromLatin1(m.Text)},
+            {QStringLiteral("MaxLen"), qint64(m.MaxLen)},
+            {QStringLiteral("RequiredLevel"), qint64(m.RequiredLevel)},
+        });
+    }
+    const QJsonObject root{
+        {QStringLiteral("loaded"), loaded},
+        {QStringLiteral("HasConfig"), p.HasConfig()},
+        {QStringLiteral("HasPoints"), p.HasPoints()},
+        {QStringLiteral("HasMessages"), p.HasMessages()},
+        {QStringLiteral("config"), config},
+        {QStringLiteral("points"), points},
+        {QStringLiteral("messages"), messages},
+    };
+    CliOut(QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Indented)).trimmed());
+}
+
+int runShow(const CliOptions&, const QStringList& args)
+{
+    const FileArguments parsed = parseFileArguments(args, true);
+    if (parsed.help) {
+        CliOut(QStringLiteral("Usage: kestralin-cli show [--json] FILE"));
+        CliOut(QStringLiteral("Read the profile FILE as File Open does and print what it holds: the"));
+        CliOut(QStringLiteral("configuration, the 16 detection points and the 52 text messages. Blocks"));
+        CliOut(QStringLiteral("that the file lacks show their defaults and a false block flag."));
+        CliOut(QString());
+        CliOut(QStringLiteral("  --json   print one JSON object: loaded, HasConfig, HasPoints, HasMessages,"));
+        CliOut(QStringLiteral("           config (fields by name), points and messages (arrays); texts as"));
+        CliOut(QStringLiteral("           Latin-1 characters"));
+        CliOut(QString());
+        CliOut(QStringLiteral("Exit status: 0 when FILE was read (whatever it held), 1 when it could not be"));
+        CliOut(QStringLiteral("read, 2 on a usage error."));
+        return ExitOk;
+    }
+    if (!parsed.error.isEmpty())
+        return usageError("show", ShowUsage, parsed.error);
+
+    FileLines lines;
+    const ProFileResult result = ReadProFile(parsed.file, lines);
+    if (!result.ok) {
+        CliErr(QStringLiteral("kestralin-cli show: %1").arg(result.error));
+        return ExitFailed;
+    }
+    // As at File Open right after start-up: no block filled yet, no model detected.
+    TProfile profile(&lines, nullptr);
+    const bool loaded = profile.LoadFromList();
+    if (parsed.json)
+        showJson(profile, loaded);
+    else
+        showTable(parsed.file, profile, loaded);
+    return ExitOk;
+}
+
+const CliCommandRegistration newCommand({"new", NewUsage, "write the default profile to FILE (as File New, then Save As)", runNew});
+const CliCommandRegistration showCommand({"show", ShowUsage, "print the profile in FILE as a table, or as JSON with --json", runShow});
+
+} // namespace
