@@ -1,0 +1,50 @@
+#pragma once
+
+#include "monitor/remote_key.h"
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+
+class SerialPort;
+
+// The monitor's serial exchanges. Lives on the monitor's worker thread and is
+// the only user of the port while a run lasts; every result goes back to the
+// session as a queued signal. The session starts one exchange at a time.
+class MonitorExchanger : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int ReplyLimit = 100;            // characters of a reply line
+    static constexpr const char* RegisterCommand = "*?REG00";
+    static constexpr const char* StatusCommand = "*?STT";
+    static constexpr int RegisterDigitsAt = 3;        // characters 4 to 7 of the reply
+
+    // port may be null: every exchange then fails. stop is read before each
+    // query so that closing the monitor does not wait for a whole step.
+    MonitorExchanger(SerialPort* port, const std::atomic_bool* stop);
+
+    // Reads the register value from a "*?REG00" reply.
+    static std::uint16_t RegisterValueOf(const QByteArray& reply);
+
+public slots:
+    void QueryRegister();
+    void PollStatus();
+    void PressKey(RemoteKey key);
+
+signals:
+    void RegisterDone(bool ok, quint16 value);
+    // query 1 or 2 of a polling step; answered: a non-empty reply came.
+    void StatusDone(int query, bool answered);
+    void StepDone();
+    void KeyDone(RemoteKey key, bool acknowledged);
+    // Something went wrong beyond a failed exchange (the exchange counts as failed).
+    void Fault(const QString& what);
+
+private:
+    bool StatusAnswered();
+
+    SerialPort* m_port;
+    const std::atomic_bool* m_stop;
+};

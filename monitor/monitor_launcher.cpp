@@ -1,0 +1,67 @@
+#include "monitor/monitor_launcher.h"
+
+#include "app/frontend.h"
+#include "app/workbench.h"
+#include "link/serial_port.h"
+
+#include <memory>
+
+MonitorLauncher::MonitorLauncher(Workbench& workbench, ShowMonitor show, DetectEquipment detect)
+    : m_workbench(workbench), m_show(std::move(show)), m_detect(std::move(detect))
+{
+}
+
+bool MonitorLauncher::ToolsMonitorExecute()
+{
+    Workbench& wb = m_workbench;
+    FrontEnd& ui = wb.Ui();
+    bool shown = false;
+    bool ok = false;
+
+    ui.SetCommandEnabled(Command::ToolsMonitor, false);
+    wb.Log(QLatin1String(StartedLine) + wb.TimeStamp());
+
+    if (!wb.Detected()) {
+        if (m_detect)
+            m_detect();
+        else
+            wb.Detect();
+    }
+
+    if (wb.Detected()) {
+        if (SerialPort* old = wb.Port()) {
+            old->ClosePort();
+            wb.DropPort();
+        }
+        // Opening and configuring are not checked here: on a port that did not
+        // open, every exchange fails and the monitor shows the silence.
+        auto fresh = std::make_unique<SerialPort>();
+        fresh->SelectPort(wb.DetectedPortIndex());
+        fresh->OpenPort();
+        fresh->ConfigurePort();
+        wb.ReplacePort(std::move(fresh));
+        SerialPort* port = wb.Port();
+
+        shown = true;
+        try {
+            ok = m_show && m_show(*port, wb.GetProfile());
+        } catch (...) {
+            ok = false;
+        }
+        if (!ok)
+            ui.ShowMessage(QLatin1String(FailureText), QLatin1String(ErrorCaption),
+                           MessageButtons::Ok, MessageIcon::Stop);
+
+        // The monitor has let go of the port by now.
+        if (SerialPort* held = wb.Port())
+            held->ClosePort();
+        wb.DropPort();
+    } else {
+        ui.Beep();
+        wb.Log(QLatin1String(NotFoundLine));
+    }
+
+    wb.Log(QLatin1String(ExitLine) + wb.TimeStamp());
+    ui.SetCommandEnabled(Command::ToolsMonitor, true);
+    return shown && ok;
+}

@@ -1,0 +1,291 @@
+#include "monitor/monitor_exchanger.h"
+#include "monitor/monitor_session.h"
+
+#include "link/port_table.h"
+#include "link/serial_port.h"
+#include "sim/equipment_emulator.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int Com3 = 2;
+constexpr int ExchangeWaitMs = 15000; // generous: a silent exchange alone takes seconds
+
+int CountOf(const QList<QByteArray>& commands, const char* command)
+{
+    return int(commands.count(QByteArray(command)));
+}
+
+} // namespace
+
+// The monitor session against the emulated equipment on a pseudo-terminal,
+// mapped as COM3.
+class MonitorSessionTest : public QObject {
+    Q_OBJECT
+
+private:
+    // Starts the emulator, maps it as COM3 and opens a port on it.
+    bool Connect(const EmulatorOptions& options = {})
+    {
+        m_emulator = std::make_unique<EquipmentEmulator>(options);
+        QString error;
+        if (!m_emulator->Start(&error)) {
+            qWarning("emulator: %s", qPrintable(error));
+            return false;
+        }
+        auto table = PortTable::Parse(QStringLiteral("COM3=") + m_emulator->DevicePath(), &error);
+        if (!table)
+            return false;
+        PortTable::SetCurrent(*table);
+        m_port = std::make_unique<SerialPort>();
+        m_port->SelectPort(Com3);
+        if (!m_port->OpenPort())
+            return false;
+        m_port->ConfigurePort();
+        return true;
+    }
+
+    // StartMonitor and wait for the register reply.
+    bool Start(MonitorSession& session)
+    {
+        QSignalSpy registered(&session, &MonitorSession::RegisterQueried);
+        session.SetPort(m_port.get());
+        session.StartMonitor(nullptr);
+        return registered.wait(ExchangeWaitMs);
+    }
+
+    // One polling step, started by hand rather than by the one-second timer.
+    bool Step(MonitorSession& session)
+    {
+        QSignalSpy finished(&session, &MonitorSession::StepFinished);
+        if (!session.Timer1Timer())
+            return false;
+        return finished.wait(ExchangeWaitMs);
+    }
+
+    std::unique_ptr<EquipmentEmulator> m_emulator;
+    std::unique_ptr<SerialPort> m_port;
+
+private slots:
+    void cleanup()
+    {
+        if (m_port)
+            m_port->ClosePort();
+        m_port.reset();
+        m_emulator.reset();
+        PortTable::SetCurrent(*PortTable::Parse(QString(), nullptr));
+    }
+
+    void registerValueOfReply_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<int>("value");
+        QTest::newRow("digits 0 0 F F") << QByteArray("*RG00FF") << 0x00FF;
+        QTest::newRow("blank before the digits") << QByteArray("*R 00FF") << 0x00FF;
+        QTest::newRow("lower case") << QByteArray("*RGabcd") << 0xABCD;
+        QTest::newRow("only four characters read") << QByteArray("*RG123456") << 0x1234;
+        QTest::newRow("ends at a non-digit") << QByteArray("*RG1Z34") << 0x1;
+        QTest::newRow("no digit") << QByteArray("*RGZZZZ") << 0;
+        QTest::newRow("shorter than four characters") << QByteArray("*R") << 0;
+        QTest::newRow("empty") << QByteArray() << 0;
+    }
+
+    void registerValueOfReply()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(int, value);
+        QCOMPARE(int(MonitorExchanger::RegisterValueOf(reply)), value);
+    }
+
+    void registerQueryAtStart_data()
+    {
+        QTest::addColumn<int>("registerValue");
+        QTest::newRow("00FF") << 0x00FF;
+        QTest::newRow("FFFF") << 0xFFFF;
+        QTest::newRow("0000") << 0x0000;
+    }
+
+    void registerQueryAtStart()
+    {
+        QFETCH(int, registerValue);
+        EmulatorOptions options;
+        options.registerValue = std::uint16_t(registerValue);
+        QVERIFY(Connect(options));
+        MonitorSession session;
+        QVERIFY(!session.Timer1().isActive());
+        QCOMPARE(session.Timer1().interval(), 1000);
+
+        QVERIFY(Start(session));
+        QVERIFY(session.RegisterRead());
+        QCOMPARE(int(session.RegisterValue()), registerValue);
+        QVERIFY(session.Timer1().isActive());
+        QCOMPARE(m_emulator->Commands(), QList<QByteArray>{"*?REG00"});
+    }
+
+    void firstTickWithAnsweringEquipment()
+    {
+        QVERIFY(Connect());
+        MonitorSession session;
+        QCOMPARE(session.FreqText(1), QStringLiteral("650.00MHz"));
+        QCOMPARE(session.FreqText(2), QStringLiteral("650.00MHz"));
+        QVERIFY(Start(session));
+
+        QSignalSpy changed(&session, &MonitorSession::FreqTextChanged);
+        QVERIFY(Step(session));
+        QCOMPARE(session.FreqText(1), QStringLiteral("???"));
+        QCOMPARE(session.FreqText(2), QStringLiteral("---"));
+        // Only the two frequency boxes of channels 1 and 2 change.
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(changed.at(0).at(0).toInt(), 1);
+        QCOMPARE(changed.at(1).at(0).toInt(), 2);
+        QCOMPARE(m_emulator->Commands(),
+                 (QList<QByteArray>{"*?REG00", "*?STT", "*?STT"}));
+        QCOMPARE(session.StepsDone(), 1);
+    }
+
+    void cablePulledAfterOpening()
+    {
+        QVERIFY(Connect());
+        MonitorSession session;
+        QVERIFY(Start(session));
+        QVERIFY(Step(session));
+        QCOMPARE(session.FreqText(1), QStringLiteral("???"));
+        QCOMPARE(session.FreqText(2), QStringLiteral("---"));
+
+        m_emulator->ClosePeer();
+        QSignalSpy changed(&session, &MonitorSession::FreqTextChanged);
+        QVERIFY(Step(session));
+        QCOMPARE(session.FreqText(2), QStringLiteral("???"));
+        QCOMPARE(session.FreqText(1), QStringLiteral("???"));
+        // Freq1 is left alone without an answer: only Freq2 was set.
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.at(0).at(0).toInt(), 2);
+    }
+
+    void portThatDidNotOpen()
+    {
+        // COM5 is not in the table: the monitor still runs, every exchange fails.
+        auto table = PortTable::Parse(QString(), nullptr);
+        QVERIFY(table);
+        PortTable::SetCurrent(*table);
+        SerialPort port;
+        port.SelectPort(4);
+        QVERIFY(!port.OpenPort());
+        port.ConfigurePort();
+
+        MonitorSession session;
+        QSignalSpy registered(&session, &MonitorSession::RegisterQueried);
+        session.SetPort(&port);
+        session.StartMonitor(nullptr);
+        QVERIFY(registered.wait(ExchangeWaitMs));
+        QCOMPARE(registered.at(0).at(0).toBool(), false);
+        QVERIFY(!session.RegisterRead());
+        QVERIFY(Step(session));
+        QCOMPARE(session.FreqText(1), QStringLiteral("650.00MHz"));
+        QCOMPARE(session.FreqText(2), QStringLiteral("???"));
+    }
+
+    void remoteKeys_data()
+    {
+        QTest::addColumn<RemoteKey>("key");
+        QTest::addColumn<QByteArray>("command");
+        QTest::newRow("Detect") << RemoteKey::Detect << QByteArray("*KF0");
+        QTest::newRow("Ident") << RemoteKey::Ident << QByteArray("*KF1");
+        QTest::newRow("Adjust") << RemoteKey::Adjust << QByteArray("*KF2");
+    }
+
+    void remoteKeys()
+    {
+        QFETCH(RemoteKey, key);
+        QFETCH(QByteArray, command);
+        QVERIFY(Connect());
+        MonitorSession session;
+        QVERIFY(!session.SendKey(key)); // not running yet
+        QVERIFY(Start(session));
+
+        QSignalSpy finished(&session, &MonitorSession::KeyFinished);
+        QVERIFY(session.SendKey(key));
+        QVERIFY(finished.wait(ExchangeWaitMs));
+        QCOMPARE(finished.at(0).at(0).value<RemoteKey>(), key);
+        QCOMPARE(finished.at(0).at(1).toBool(), true);
+        QCOMPARE(m_emulator->Commands(), (QList<QByteArray>{"*?REG00", command}));
+    }
+
+    void slowEquipmentDoesNotNest()
+    {
+        EmulatorOptions options;
+        options.faults.replyDelayMs = 250;
+        QVERIFY(Connect(options));
+        MonitorSession session;
+        QVERIFY(Start(session));
+
+        QSignalSpy finished(&session, &MonitorSession::StepFinished);
+        QVERIFY(session.Timer1Timer());
+        QVERIFY(session.Busy());
+        // Ticks and key presses that come while the step waits are skipped,
+        // and the session keeps handling events meanwhile.
+        int skipped = 0;
+        while (finished.isEmpty()) {
+            if (!session.Timer1Timer())
+                ++skipped;
+            QVERIFY(!session.SendKey(RemoteKey::Detect));
+            QTest::qWait(20);
+            QVERIFY(skipped < 2000);
+        }
+        QVERIFY(skipped > 0);
+        QVERIFY(!session.Busy());
+        QCOMPARE(m_emulator->Commands(),
+                 (QList<QByteArray>{"*?REG00", "*?STT", "*?STT"}));
+        QCOMPARE(session.StepsDone(), 1);
+
+        // Once the step is over the next one starts as usual.
+        QVERIFY(Step(session));
+        QCOMPARE(CountOf(m_emulator->Commands(), "*?STT"), 4);
+    }
+
+    void stopSkipsRestOfStep()
+    {
+        EmulatorOptions options;
+        options.faults.replyDelayMs = 300;
+        QVERIFY(Connect(options));
+        MonitorSession session;
+        QVERIFY(Start(session));
+        QVERIFY(session.Timer1Timer());
+        QVERIFY(m_emulator->WaitForCommands(2, ExchangeWaitMs));
+
+        session.Stop();
+        QVERIFY(!session.Running());
+        QVERIFY(!session.Busy());
+        QVERIFY(!session.Timer1().isActive());
+        // The worker has let go of the port: the second query never went out.
+        QCOMPARE(CountOf(m_emulator->Commands(), "*?STT"), 1);
+        QVERIFY(!session.Timer1Timer());
+        QVERIFY(!session.SendKey(RemoteKey::Adjust));
+        session.Stop(); // twice is harmless
+    }
+
+    void stoppedRunLeavesNothingBehind()
+    {
+        // A second run on the same session starts clean: results of the first
+        // run that were still queued do not reach it.
+        QVERIFY(Connect());
+        MonitorSession session;
+        QVERIFY(Start(session));
+        QVERIFY(session.Timer1Timer());
+        session.Stop();
+        QSignalSpy finished(&session, &MonitorSession::StepFinished);
+        QTest::qWait(50);
+        QCOMPARE(finished.count(), 0);
+
+        QVERIFY(Start(session));
+        QVERIFY(Step(session));
+        QCOMPARE(session.FreqText(2), QStringLiteral("---"));
+    }
+};
+
+QTEST_GUILESS_MAIN(MonitorSessionTest)
+#include "monitor_session_test.moc"
