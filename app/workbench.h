@@ -5,11 +5,16 @@
 #include "profile/file_lines.h"
 #include "profile/tprofile.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
+#include <array>
+#include <cstdint>
 #include <ctime>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class SerialPort;
 
@@ -19,6 +24,10 @@ class SerialPort;
 class Workbench : public DetectedModelSource {
 public:
     static constexpr const char* UntitledName = "Untitled.PRO";
+    // The access code goes out before memory transfers; a setting so that a
+    // site with other equipment firmware can change it without a new build.
+    static constexpr const char* AccessCodeSettingsKey = "Equipment/AccessCode";
+    static constexpr const char* DefaultAccessCode = "*58203";
 
     explicit Workbench(FrontEnd& ui);
     ~Workbench() override;
@@ -35,6 +44,9 @@ public:
     bool SaveTo(const QString& path);  // WriteToList + write, no dialog
     bool FormCloseQuery();             // exit: prompt, end lines, log file
     bool WriteLogFile();
+    static QString LogFileName();      // "KESTRALIN.LOG"
+    // "Elapsed time: %5.2f seconds" for a whole number of seconds.
+    static QString ElapsedTimeLine(double seconds);
 
     // Equipment workflows.
     void ToolsDetectExecute();
@@ -47,6 +59,7 @@ public:
     void MarkModified() { m_modified = true; }
     int GetDetectedModel() const override { return m_publishedModel; }
 
+    int ModelCode() const { return m_modelCode; }   // of the last accepted model
     bool Detected() const { return m_detected; }
     int DetectedPortIndex() const { return m_detectedPort; }
     QString ModelName() const { return m_modelName; }
@@ -58,6 +71,8 @@ public:
     bool DocumentPresent() const { return m_documentPresent; }
     bool Modified() const { return m_modified; }
     const FileLines& Lines() const { return *m_lines; }
+    // The enabled state the workbench last gave each command.
+    bool CommandEnabled(Command command) const { return m_enabled[std::size_t(command)]; }
     int SentLineCount() const { return m_sentLines; }
 
     void Log(const QString& entry);
@@ -76,6 +91,18 @@ public:
     void DropPort();
 
 private:
+    void SetEnabled(Command command, bool enabled);
+    void SetPanel(int panel, const QString& text);
+    void EnableEditCommands();
+    bool IdentifyEquipment();
+    void OpenDetectedPort();
+    void LogLinkProblem();
+    // Reads (address, byte count) in order; readsDone counts towards the progress.
+    bool ReadBlock(const char* loadingLine,
+                   const std::vector<std::pair<std::uint16_t, int>>& reads, int& readsDone);
+    bool ReportSaveResult(bool ok, const QString& error);
+    bool WriteLogTo(const QString& path, QString* error) const;
+
     FrontEnd& m_ui;
     std::unique_ptr<FileLines> m_lines;
     TProfile m_profile;
@@ -95,5 +122,6 @@ private:
     QStringList m_log;
     QString m_logFilePath;
     std::time_t m_startTime = 0;
-    QByteArray m_accessCode = "*58203";
+    QByteArray m_accessCode = DefaultAccessCode;
+    std::array<bool, CommandCount> m_enabled {};
 };
