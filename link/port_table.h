@@ -18,6 +18,10 @@ inline constexpr int PortSlots = 16;
 
 class PortTable {
 public:
+    static constexpr const char* EnvironmentVariable = "KESTRALIN_PORTS";
+
+    // A table where no name has a device.
+    static PortTable Empty();
     // Parses "COM1=/dev/ttyUSB0,COM3=/dev/pts/7"; unlisted names are absent.
     // A malformed value gives nullopt and a message naming the fault.
     static std::optional<PortTable> Parse(const QString& spec, QString* error);
@@ -30,9 +34,12 @@ public:
     static void SetCurrent(const PortTable& table);
 
     static QString NameOf(int index); // 0 -> "COM1"
+    static int IndexOf(const QString& name); // "COM1" (either case) -> 0; -1 for anything else
     QString DevicePath(int index) const;       // empty when the name is absent
     QString DevicePath(const QString& name) const;
     QList<PortEntry> Entries() const;          // present ports only, in COM order
+    QString Description(int index) const;      // USB description, empty when none
+    QString ToSpec() const;                    // "COM1=/dev/ttyUSB0,COM3=/dev/pts/7"
 
 private:
     QList<PortEntry> m_entries; // PortSlots slots, index = COM number - 1

@@ -14,13 +14,28 @@ inline constexpr std::uint8_t ACK = 0x06;
 inline constexpr std::uint8_t NAK = 0x15;
 
 // What went wrong in the last platform call, in one typed form.
-enum class LinkError { None, NotMapped, Missing, PermissionDenied, Busy, Gone, Timeout, Io };
+enum class LinkError { None, NotMapped, Missing, PermissionDenied, Busy, Gone, Timeout, Io, NotSerial, Rejected };
+
+// Line settings and time-outs of the equipment link.
+inline constexpr int LinkBaudRate = 115200;
+inline constexpr int ReadTimeoutMultiplierMs = 5;   // per byte requested
+inline constexpr int ReadTimeoutConstantMs = 100;   // so a single-byte read waits at most 105 ms
+inline constexpr int WaitMissLimit = 32;            // empty reads before a wait gives up
+inline constexpr int WriteLineMaxText = 253;        // command text; CR LF follow
+// A wait also gives up when other bytes keep coming without the awaited one:
+// after this many discarded bytes (what ten seconds carry at 115200 baud) or
+// after this long in all (three times the longest silent wait, 32 x 105 ms).
+// Equipment that behaves never gets near either bound.
+inline constexpr int WaitDiscardLimit = 115200;
+inline constexpr int WaitTimeLimitMs = 10000;
 
 // One COM port of the equipment link (index 0..15), with the command
 // handshake on top: wait for XON, write the line, wait for XOFF and ACK.
 class SerialPort {
 public:
     SerialPort();
+    // A port over another byte source (tests script the equipment this way).
+    explicit SerialPort(std::unique_ptr<SerialDevice> device);
     ~SerialPort();
     SerialPort(const SerialPort&) = delete;
     SerialPort& operator=(const SerialPort&) = delete;
@@ -43,6 +58,9 @@ public:
     bool LastStatus() const { return m_lastStatus; }
     LinkError LastError() const { return m_lastError; }
     QString LastErrorText() const;             // "COM3 (/dev/ttyUSB0): permission denied ..."
+    QString DevicePath() const { return m_devicePath; } // device of the last OpenPort
+    std::uint32_t BytesWritten() const { return m_bytesWritten; }
+    std::uint32_t BytesRead() const { return m_bytesRead; }
 
 private:
     int m_index = -1;
@@ -52,4 +70,9 @@ private:
     std::uint32_t m_bytesWritten = 0;
     std::uint32_t m_bytesRead = 0;
     std::unique_ptr<SerialDevice> m_device;
+    QString m_devicePath;
+    QString m_errorDetail;
+
+    void Record(bool ok);
+    void RecordError(LinkError error, const QString& detail);
 };

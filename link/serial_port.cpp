@@ -1,0 +1,260 @@
+#include "link/serial_port.h"
+
+#include "link/port_table.h"
+#include "link/serial_device.h"
+
+#include <QElapsedTimer>
+
+SerialPort::SerialPort()
+    : m_device(SerialDevice::CreatePlatform())
+{
+}
+
+SerialPort::SerialPort(std::unique_ptr<SerialDevice> device)
+    : m_device(std::move(device))
+{
+}
+
+// The owner closes the port before freeing it; a port left open is closed
+// here all the same, so the device is never held after its object is gone.
+SerialPort::~SerialPort()
+{
+    ClosePort();
+}
+
+void SerialPort::Record(bool ok)
+{
+    m_lastStatus = ok;
+    if (ok) {
+        m_lastError = LinkError::None;
+        m_errorDetail.clear();
+    } else {
+        m_lastError = m_device->Error();
+        m_errorDetail = m_device->ErrorDetail();
+    }
+}
+
+void SerialPort::RecordError(LinkError error, const QString& detail)
+{
+    m_lastStatus = false;
+    m_lastError = error;
+    m_errorDetail = detail;
+}
+
+void SerialPort::SelectPort(int index)
+{
+    ClosePort();
+    m_index = index;
+    m_name = index >= 0 && index < PortSlots ? PortTable::NameOf(index) : QString();
+}
+
+bool SerialPort::IsOpen() const
+{
+    return m_device->IsOpen();
+}
+
+bool SerialPort::OpenPort()
+{
+    ClosePort();
+    m_devicePath = PortTable::Current().DevicePath(m_index);
+    if (m_devicePath.isEmpty()) {
+        RecordError(LinkError::NotMapped, QString());
+        return false;
+    }
+    if (!m_device->Open(m_devicePath)) {
+        Record(false);
+        return false;
+    }
+    // Whatever the line held from before belongs to nobody: transmit side
+    // first, then receive side.
+    Record(m_device->PurgeTransmit());
+    Record(m_device->PurgeReceive());
+    return true;
+}
+
+bool SerialPort::ConfigurePort()
+{
+    LineSettings settings;
+    if (!m_device->ReadLineSettings(&settings)) {
+        Record(false);
+        return false;
+    }
+    settings.baudRate = LinkBaudRate;
+    settings.dataBits = 8;
+    settings.parity = 'N';
+    settings.stopBits = 1;
+    settings.ctsFlow = false;
+    settings.dsrFlow = false;
+    if (!m_device->WriteLineSettings(settings)) {
+        // The next exchange fails by time-out; the callers do not look here.
+        Record(false);
+        return true;
+    }
+    Record(m_device->SetReadTimeouts(ReadTimeoutMultiplierMs, ReadTimeoutConstantMs));
+    Record(m_device->SetDtr(true));
+    Record(m_device->SetRts(true));
+    return true;
+}
+
+void SerialPort::ClosePort()
+{
+    if (!m_device->IsOpen())
+        return;
+    m_device->SetRts(false);
+    m_device->SetDtr(false);
+    m_device->Close();
+}
+
+bool SerialPort::WriteLine(QByteArray& text)
+{
+    if (text.size() > WriteLineMaxText)
+        text.truncate(WriteLineMaxText);
+    const QByteArray out = text + "\r\n";
+    qint64 written = 0;
+    const bool ok = m_device->Write(out, &written);
+    m_bytesWritten = static_cast<std::uint32_t>(written);
+    Record(ok);
+    return ok;
+}
+
+bool SerialPort::WaitForByte(std::uint8_t awaited)
+{
+    int misses = 0;
+    int discarded = 0;
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        std::uint8_t byte = 0;
+        bool got = false;
+        const bool ok = m_device->ReadByte(&byte, &got);
+        m_bytesRead = got ? 1 : 0;
+        if (!ok || !got) {
+            if (ok)
+                RecordError(LinkError::Timeout, QStringLiteral("no answer from the equipment"));
+            else
+                Record(false);
+            if (++misses >= WaitMissLimit)
+                return false;
+        } else if (byte == awaited) {
+            Record(true);
+            return true;
+        } else if (awaited == ACK && byte == NAK) {
+            RecordError(LinkError::Rejected, QString());
+            return false;
+        } else {
+            ++discarded; // any other byte is passed over and is no miss
+        }
+        // Empty reads alone bound a silent line; these bound a line that
+        // never stops sending something else.
+        if (discarded >= WaitDiscardLimit || clock.elapsed() >= WaitTimeLimitMs) {
+            RecordError(LinkError::Timeout,
+                        QStringLiteral("the equipment sent %1 other bytes without the awaited one").arg(discarded));
+            return false;
+        }
+    }
+}
+
+bool SerialPort::ReadLine(QByteArray& buffer, int len)
+{
+    buffer.clear();
+    // Positions count per attempt: an attempt that brings nothing leaves the
+    // end of the reply at its position, so characters after such a gap never
+    // join the reply (a late first byte gives an empty reply). Reading goes
+    // on to the line end or the limit all the same, so the rest of the line
+    // does not linger before the next command.
+    bool collecting = true;
+    for (int attempt = 0; attempt < len; ++attempt) {
+        std::uint8_t byte = 0;
+        bool got = false;
+        const bool ok = m_device->ReadByte(&byte, &got);
+        m_bytesRead = got ? 1 : 0;
+        Record(ok);
+        if (!ok)
+            return false;
+        if (!got) {
+            collecting = false;
+            continue;
+        }
+        if (byte == 0 || byte == '\r' || byte == '\n')
+            break;
+        if (!collecting)
+            continue;
+        if (byte == '\t')
+            byte = ' ';
+        else if (byte < 0x20 || byte == 0x7F)
+            byte = '.';
+        buffer.append(static_cast<char>(byte));
+    }
+    return true;
+}
+
+bool SerialPort::SendCommand(const QByteArray& command)
+{
+    m_lastStatus = false;
+    if (!WaitForByte(XON))
+        return false;
+    QByteArray line = command;
+    if (!WriteLine(line))
+        return false;
+    if (!WaitForByte(XOFF))
+        return false;
+    if (!WaitForByte(ACK))
+        return false;
+    m_lastStatus = true;
+    return true;
+}
+
+bool SerialPort::Query(QByteArray& buffer, int limit)
+{
+    if (!SendCommand(buffer))
+        return false;
+    QByteArray reply;
+    const bool ok = ReadLine(reply, limit);
+    buffer = reply;
+    return ok;
+}
+
+QString SerialPort::LastErrorText() const
+{
+    const QString where = m_devicePath.isEmpty() || m_lastError == LinkError::NotMapped
+                              ? (m_name.isEmpty() ? QStringLiteral("no port selected") : m_name)
+                              : QStringLiteral("%1 (%2)").arg(m_name, m_devicePath);
+    const auto withDetail = [this](const QString& reason) {
+        return m_errorDetail.isEmpty() ? reason : QStringLiteral("%1 (%2)").arg(reason, m_errorDetail);
+    };
+    QString reason;
+    switch (m_lastError) {
+    case LinkError::None:
+        reason = QStringLiteral("no error");
+        break;
+    case LinkError::NotMapped:
+        reason = QStringLiteral("not available: no device is mapped to this name in the port table");
+        break;
+    case LinkError::Missing:
+        reason = QStringLiteral("not available: the device does not exist");
+        break;
+    case LinkError::PermissionDenied:
+        reason = QStringLiteral("permission denied: add your user to the 'dialout' group "
+                                "(sudo usermod -aG dialout $USER) and log in again");
+        break;
+    case LinkError::Busy:
+        reason = withDetail(QStringLiteral("not available: the device is busy"));
+        break;
+    case LinkError::Gone:
+        reason = withDetail(QStringLiteral("the device has gone (unplugged or closed)"));
+        break;
+    case LinkError::Timeout:
+        reason = m_errorDetail.isEmpty() ? QStringLiteral("no answer from the equipment") : m_errorDetail;
+        break;
+    case LinkError::Io:
+        reason = withDetail(QStringLiteral("input/output error"));
+        break;
+    case LinkError::NotSerial:
+        reason = QStringLiteral("not available: not a serial device");
+        break;
+    case LinkError::Rejected:
+        reason = QStringLiteral("the equipment rejected the command (NAK)");
+        break;
+    }
+    return QStringLiteral("%1: %2").arg(where, reason);
+}
