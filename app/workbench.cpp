@@ -1,8 +1,9 @@
 #include "app/workbench.h"
 
-#include "app/equipment_replies.h"
+#include "app/model_table.h"
 #include "app/send_line.h"
 #include "link/port_table.h"
+#include "link/protocol.h"
 #include "link/serial_port.h"
 #include "profile/pro_file.h"
 #include "profile/program_info.h"
@@ -20,9 +21,6 @@
 
 namespace {
 
-constexpr int ModelNameReplyLimit = 32;
-constexpr int VersionReplyLimit = 32;
-constexpr int MemoryReplyLimit = 100;
 constexpr int ConfigByteCount = 0x016;
 constexpr int PointByteCount = 0x014;
 constexpr int ReceiveReadCount = 1 + PointCount + MessageCount;
@@ -354,7 +352,8 @@ void Workbench::LogLinkProblem()
     // Time-outs and refusals are the protocol's own answers; a device that is
     // missing, busy, forbidden or gone deserves its reason in the log.
     const LinkError error = m_port->LastError();
-    if (error != LinkError::None && error != LinkError::NotMapped && error != LinkError::Timeout)
+    if (error != LinkError::None && error != LinkError::NotMapped && error != LinkError::Timeout
+        && error != LinkError::Rejected)
         Log(m_port->LastErrorText());
 }
 
@@ -378,24 +377,23 @@ void Workbench::ToolsDetectExecute()
 bool Workbench::IdentifyEquipment()
 {
     QByteArray reply = "*?NAM";
-    if (!m_port->Query(reply, ModelNameReplyLimit) || reply.isEmpty())
+    if (!m_port->Query(reply, NamQueryLimit) || reply.isEmpty())
         return false;
-    const std::optional<QByteArray> name = ParseModelName(reply);
-    if (!name)
-        return false;
-    const int code = ModelCodeOf(*name);
+    if (!reply.contains('*'))
+        return false; // no answer, whatever else the line holds
+    const QByteArray name = ModelNameFromReply(reply);
+    const int code = ModelCodeOf(name);
 
-    VersionReply version; // no answer: version 0, so the C-band notice shows
+    // No answer or no digit: version 0, so the C-band notice shows.
+    EquipmentVersion version;
     reply = "*?VER";
-    if (m_port->Query(reply, VersionReplyLimit) && !reply.isEmpty()) {
-        if (const std::optional<VersionReply> parsed = ParseVersion(reply))
-            version = *parsed;
-    }
+    if (m_port->Query(reply, NamQueryLimit) && !reply.isEmpty())
+        version = VersionFromReply(reply);
     if (code == ModelUnknown)
         return false;
 
     m_modelCode = code;
-    m_modelName = latin1(*name);
+    m_modelName = latin1(name);
     m_versionNumber = version.number;
     m_versionText = latin1(version.text);
     if (code == ModelKestralin || code == ModelKestralinPlus) {
@@ -525,8 +523,8 @@ bool Workbench::ReadBlock(const char* loadingLine, const std::vector<std::pair<s
     const int blockEnd = readsDone + int(reads.size());
     for (const auto& [address, count] : reads) {
         m_ui.ProcessMessages();
-        QByteArray buffer = QString::asprintf("*?E2P%04X%03X", unsigned(address), unsigned(count)).toLatin1();
-        const bool ok = m_port->Query(buffer, MemoryReplyLimit);
+        QByteArray buffer = MemoryReadCommand(address, count);
+        const bool ok = m_port->Query(buffer, LongQueryLimit);
         Log(latin1(buffer));
         m_ui.ShowProgress(++readsDone, ReceiveReadCount);
         if (!ok || buffer.isEmpty()) {
@@ -534,7 +532,7 @@ bool Workbench::ReadBlock(const char* loadingLine, const std::vector<std::pair<s
             readsDone = blockEnd; // the rest of the block is not read
             return false;
         }
-        m_profile.ApplyMemoryImage(address, buffer.mid(4));
+        m_profile.ApplyMemoryImage(address, buffer.mid(MemoryReplyPrefix));
     }
     return true;
 }
