@@ -100,13 +100,20 @@ ProFileResult WriteProFile(const QString& path, const FileLines& lines)
     }
 
     // The old file is replaced only once the whole new text is on disk.
+    // Unbuffered: a buffered QSaveFile can lose the error of its last flush
+    // (a full disk) and then commit a cut file.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return failure(saveFailure(), path, file.errorString());
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return failure(saveFailure(), path, reason);
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
+        if (n <= 0) {
+            const QString reason = file.errorString();
+            file.cancelWriting();
+            return failure(saveFailure(), path, reason);
+        }
+        written += n;
     }
     if (!file.commit())
         return failure(saveFailure(), path, file.errorString());

@@ -1,0 +1,286 @@
+// Reading and writing .pro files on disk: line ends, the zero byte, the size
+// limit, errors that name the file and the reason, saves that never destroy
+// the old file.
+
+#include "profile/pro_file.h"
+#include "profile/tprofile.h"
+
+#include <QtTest>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+Q_DECLARE_METATYPE(FileLines)
+
+namespace {
+
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QByteArray readBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Limits the size of files this process may write, as a full disk would.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        m_ok = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+    bool m_ok = false;
+};
+
+} // namespace
+
+class ProFileTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void split_data();
+    void split();
+    void read_lineEnds_data();
+    void read_lineEnds();
+    void write_crlfAfterEveryLine();
+    void write_thenReadProfile();
+    void read_sizeLimit();
+    void read_errorsNameThePathAndReason();
+    void read_unreadableFile();
+    void read_pipeDoesNotHang();
+    void save_intoMissingFolderFails();
+    void save_failureKeepsOldFile();
+    void save_readOnlyFolderKeepsOldFile();
+};
+
+void ProFileTest::split_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<FileLines>("lines");
+    QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n") << FileLines{"a", "b"};
+    QTest::newRow("LF") << QByteArray("a\nb\n") << FileLines{"a", "b"};
+    QTest::newRow("CR") << QByteArray("a\rb\r") << FileLines{"a", "b"};
+    QTest::newRow("mixed") << QByteArray("a\rb\nc\r\nd") << FileLines{"a", "b", "c", "d"};
+    QTest::newRow("no end on last line") << QByteArray("a\r\nb") << FileLines{"a", "b"};
+    QTest::newRow("empty lines") << QByteArray("a\n\nb\r\r\nc") << FileLines{"a", "", "b", "", "c"};
+    QTest::newRow("LF CR is two ends") << QByteArray("a\n\rb") << FileLines{"a", "", "b"};
+    QTest::newRow("empty file") << QByteArray() << FileLines{};
+    QTest::newRow("one line end") << QByteArray("\r\n") << FileLines{""};
+    QTest::newRow("zero byte ends the text") << QByteArray("ab\r\ncd\0ef\r\ngh", 13) << FileLines{"ab", "cd"};
+    QTest::newRow("zero byte first") << QByteArray("\0send\r\n", 7) << FileLines{};
+    QTest::newRow("bytes above 0x7F kept") << QByteArray("\xE9\xFF\r\n\x80") << FileLines{"\xE9\xFF", "\x80"};
+}
+
+void ProFileTest::split()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(FileLines, lines);
+    QCOMPARE(SplitProText(bytes), lines);
+}
+
+void ProFileTest::read_lineEnds_data()
+{
+    QTest::addColumn<QByteArray>("lineEnd");
+    QTest::newRow("CR LF") << QByteArray("\r\n");
+    QTest::newRow("LF") << QByteArray("\n");
+    QTest::newRow("CR") << QByteArray("\r");
+}
+
+void ProFileTest::read_lineEnds()
+{
+    QFETCH(QByteArray, lineEnd);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("ends.pro");
+    QVERIFY(writeBytes(path, "# x" + lineEnd + "send *E2P0020414200" + lineEnd + QByteArray("\0junk\r\n", 7)));
+
+    FileLines lines{"stale"};
+    const ProFileResult r = ReadProFile(path, lines);
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QCOMPARE(lines, (FileLines{"# x", "send *E2P0020414200"}));
+    TProfile p(&lines);
+    QVERIFY(p.LoadFromList());
+    QCOMPARE(p.GetMessageText(1), QByteArray("AB"));
+}
+
+void ProFileTest::write_crlfAfterEveryLine()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("out.pro");
+    QVERIFY(WriteProFile(path, FileLines{"one", "", "\xE9three"}).ok);
+    QCOMPARE(readBytes(path), QByteArray("one\r\n\r\n\xE9three\r\n"));
+    QVERIFY(WriteProFile(path, FileLines{}).ok);
+    QCOMPARE(readBytes(path), QByteArray());
+}
+
+void ProFileTest::write_thenReadProfile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("site.pro");
+    FileLines lines;
+    TProfile p(&lines);
+    p.SetDefaults();
+    p.SetPointName(5, "N\xC9W");
+    p.WriteToList(lines, path);
+    QVERIFY(WriteProFile(path, lines).ok);
+    QCOMPARE(readBytes(path).count("\r\n"), 78);
+
+    FileLines reread;
+    QVERIFY(ReadProFile(path, reread).ok);
+    QCOMPARE(reread, lines);
+    TProfile q(&reread);
+    QVERIFY(q.LoadFromList());
+    QCOMPARE(q.GetPointName(5), QByteArray("N\xC9W     "));
+}
+
+void ProFileTest::read_sizeLimit()
+{
+    QTemporaryDir dir;
+    const QString atLimit = dir.filePath("at-limit.pro");
+    QByteArray bytes(MaxProFileSize, '#');
+    bytes[1] = '\n';
+    QVERIFY(writeBytes(atLimit, bytes));
+    FileLines lines;
+    QVERIFY(ReadProFile(atLimit, lines).ok);
+    QCOMPARE(lines.size(), 2);
+
+    const QString over = dir.filePath("over.pro");
+    QVERIFY(writeBytes(over, bytes + "#"));
+    lines = {"kept"};
+    const ProFileResult r = ReadProFile(over, lines);
+    QVERIFY(!r.ok);
+    QVERIFY2(r.error.contains(over), qPrintable(r.error));
+    QVERIFY2(r.error.contains("1 MiB"), qPrintable(r.error));
+    QCOMPARE(lines, FileLines{"kept"});
+}
+
+void ProFileTest::read_errorsNameThePathAndReason()
+{
+    QTemporaryDir dir;
+    FileLines lines{"kept"};
+
+    const QString missing = dir.filePath("missing.pro");
+    ProFileResult r = ReadProFile(missing, lines);
+    QVERIFY(!r.ok);
+    QCOMPARE(r.error, QStringLiteral("Unable to read \"%1\": %2").arg(missing, systemReason(ENOENT)));
+
+    r = ReadProFile(dir.path(), lines);
+    QVERIFY(!r.ok);
+    QVERIFY2(r.error.startsWith(QStringLiteral("Unable to read \"%1\": ").arg(dir.path())), qPrintable(r.error));
+    QVERIFY2(r.error.contains("folder"), qPrintable(r.error));
+
+    r = ReadProFile(QStringLiteral("/dev/zero"), lines);
+    QVERIFY(!r.ok);
+    QVERIFY2(r.error.contains("/dev/zero") && r.error.contains("not a regular file"), qPrintable(r.error));
+    QCOMPARE(lines, FileLines{"kept"});
+}
+
+void ProFileTest::read_unreadableFile()
+{
+    if (::geteuid() == 0)
+        QSKIP("file permissions do not bind the superuser");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("locked.pro");
+    QVERIFY(writeBytes(path, "send\r\n"));
+    QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
+    FileLines lines;
+    const ProFileResult r = ReadProFile(path, lines);
+    QVERIFY(!r.ok);
+    QCOMPARE(r.error, QStringLiteral("Unable to read \"%1\": %2").arg(path, systemReason(EACCES)));
+}
+
+void ProFileTest::read_pipeDoesNotHang()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("pipe.pro");
+    QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    FileLines lines;
+    const ProFileResult r = ReadProFile(path, lines); // no writer: opening would block
+    QVERIFY(!r.ok);
+    QVERIFY2(r.error.contains(path), qPrintable(r.error));
+}
+
+void ProFileTest::save_intoMissingFolderFails()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("no/such/folder/x.pro");
+    const ProFileResult r = WriteProFile(path, FileLines{"a"});
+    QVERIFY(!r.ok);
+    QVERIFY2(r.error.startsWith(QStringLiteral("Unable to save \"%1\": ").arg(path)), qPrintable(r.error));
+    QVERIFY(!QFileInfo::exists(path));
+
+    const ProFileResult onFolder = WriteProFile(dir.path(), FileLines{"a"});
+    QVERIFY(!onFolder.ok);
+    QVERIFY(QFileInfo(dir.path()).isDir());
+}
+
+void ProFileTest::save_failureKeepsOldFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("old.pro");
+    const QByteArray old("# the old profile\r\n");
+    QVERIFY(writeBytes(path, old));
+
+    FileLines lines;
+    TProfile p(&lines);
+    p.SetDefaults();
+    p.WriteToList(lines, path);
+    ProFileResult r;
+    {
+        // The new text is several KiB: the disk "fills up" half way.
+        FileSizeLimit limit(1024);
+        QVERIFY(limit.ok());
+        r = WriteProFile(path, lines);
+    }
+    QVERIFY(!r.ok);
+    QVERIFY2(r.error.startsWith(QStringLiteral("Unable to save \"%1\": ").arg(path)), qPrintable(r.error));
+    QCOMPARE(readBytes(path), old);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"old.pro"});
+}
+
+void ProFileTest::save_readOnlyFolderKeepsOldFile()
+{
+    if (::geteuid() == 0)
+        QSKIP("folder permissions do not bind the superuser");
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("ro");
+    QVERIFY(QDir().mkdir(folder));
+    const QString path = folder + "/old.pro";
+    QVERIFY(writeBytes(path, "old\r\n"));
+    QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const ProFileResult r = WriteProFile(path, FileLines{"new"});
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QVERIFY(!r.ok);
+    QVERIFY2(r.error.contains(path), qPrintable(r.error));
+    QCOMPARE(readBytes(path), QByteArray("old\r\n"));
+}
+
+QTEST_APPLESS_MAIN(ProFileTest)
+#include "pro_file_test.moc"
