@@ -6,6 +6,17 @@
 
 #include <memory>
 
+namespace {
+
+void LogOpenProblem(SerialPort& port, Workbench& wb)
+{
+    const LinkError error = port.LastError();
+    if (error != LinkError::None && error != LinkError::NotMapped && error != LinkError::Timeout)
+        wb.Log(port.LastErrorText());
+}
+
+} // namespace
+
 MonitorLauncher::MonitorLauncher(Workbench& workbench, ShowMonitor show, DetectEquipment detect)
     : m_workbench(workbench), m_show(std::move(show)), m_detect(std::move(detect))
 {
@@ -33,11 +44,14 @@ bool MonitorLauncher::ToolsMonitorExecute()
             old->ClosePort();
             wb.DropPort();
         }
-        // Opening and configuring are not checked here: on a port that did not
-        // open, every exchange fails and the monitor shows the silence.
+        // The monitor opens even on a port that did not open: every exchange
+        // then fails and the monitor shows the silence. A device that is
+        // missing, busy or forbidden gets its reason in the log, as Send and
+        // Receive give it.
         auto fresh = std::make_unique<SerialPort>();
         fresh->SelectPort(wb.DetectedPortIndex());
-        fresh->OpenPort();
+        if (!fresh->OpenPort())
+            LogOpenProblem(*fresh, wb);
         fresh->ConfigurePort();
         wb.ReplacePort(std::move(fresh));
         SerialPort* port = wb.Port();

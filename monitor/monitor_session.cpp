@@ -2,6 +2,9 @@
 
 #include "monitor/monitor_exchanger.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QMetaObject>
 #include <QThread>
 
@@ -18,7 +21,7 @@ MonitorSession::MonitorSession(QObject* parent)
 
 MonitorSession::~MonitorSession()
 {
-    Stop();
+    StopWorker(false);
 }
 
 void MonitorSession::SetPort(SerialPort* port)
@@ -86,20 +89,32 @@ bool MonitorSession::SendKey(RemoteKey key)
 
 void MonitorSession::Stop()
 {
+    StopWorker(true);
+}
+
+void MonitorSession::StopWorker(bool keepPainting)
+{
     m_timer.stop();
-    if (!Running())
+    if (!Running() || m_stopping)
         return;
+    m_stopping = true;
     m_stop = true;
     delete m_run;
     m_run = nullptr;
     // The worker finishes the exchange it is in (the rest is skipped) before
-    // its event loop sees the quit.
+    // its event loop sees the quit. A silent line can take seconds: meanwhile
+    // the windows keep painting, but take no input.
     m_thread->quit();
-    m_thread->wait();
+    const bool onOwnThread = QThread::currentThread() == thread() && QCoreApplication::instance();
+    while (!m_thread->wait(QDeadlineTimer(StopPollMs))) {
+        if (keepPainting && onOwnThread)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
     delete m_exchanger;
     m_exchanger = nullptr;
     delete m_thread;
     m_thread = nullptr;
+    m_stopping = false;
     SetBusy(false);
 }
 

@@ -43,7 +43,8 @@ public:
     // with KeyFinished.
     bool SendKey(RemoteKey key);
     // Timer1 off, the rest of a running step skipped, and back only when the
-    // worker no longer touches the port. Safe to call more than once.
+    // worker no longer touches the port; windows keep painting meanwhile.
+    // Safe to call more than once.
     void Stop();
 
     bool Running() const { return m_thread != nullptr; }
@@ -71,7 +72,10 @@ signals:
     void FaultRaised(const QString& what);
 
 private:
+    static constexpr int StopPollMs = 20;
+
     void StartWorker();
+    void StopWorker(bool keepPainting);
     void SetBusy(bool busy);
     void OnRegisterDone(bool ok, quint16 value);
     void OnStatusDone(int query, bool answered);
@@ -86,6 +90,7 @@ private:
     MonitorExchanger* m_exchanger = nullptr;
     QObject* m_run = nullptr;      // receives this run's results; deleted with the run
     std::atomic_bool m_stop{false};
+    bool m_stopping = false;
     bool m_busy = false;
     std::uint16_t m_registerValue = 0;
     bool m_registerRead = false;

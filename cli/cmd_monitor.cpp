@@ -1,0 +1,158 @@
+// kestralin-cli monitor: the remote control monitor on the command line. The
+// same launcher as the main window's Monitor command; instead of the dialog,
+// one line per polling step with the texts of Freq1 and Freq2.
+
+#include "app/workbench.h"
+#include "cli/cli_command.h"
+#include "cli/cli_frontend.h"
+#include "cli/cli_link.h"
+#include "link/serial_port.h"
+#include "monitor/monitor_launcher.h"
+#include "monitor/monitor_session.h"
+#include "sim/equipment_emulator.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+#include <csignal>
+#include <memory>
+
+namespace {
+
+constexpr char MonitorUsage[] = "[--ticks N]";
+constexpr char MonitorHelp[] =
+    "Runs the remote control monitor: detects the equipment when nothing was found yet,\n"
+    "opens its port, reads the register and polls the equipment's status once a second.\n"
+    "Each polling step prints one line with the texts of the Freq1 and Freq2 boxes:\n"
+    "\"???\" and \"---\" while the equipment answers, Freq2 \"???\" when it does not.\n"
+    "Runs until Ctrl+C, or for N polling steps with --ticks N; the port is closed\n"
+    "either way. Exit status: 0 after a clean stop, 1 when the equipment was not\n"
+    "found or the link raised an error, 2 for a usage error.";
+
+constexpr int InterruptPollMs = 50;
+
+volatile std::sig_atomic_t g_interrupted = 0;
+
+extern "C" void onInterrupt(int)
+{
+    g_interrupted = 1;
+}
+
+// SIGINT (and SIGTERM) end the monitor at the next look instead of killing the
+// process with the port open; the old handlers come back afterwards.
+class InterruptGuard {
+public:
+    InterruptGuard()
+    {
+        g_interrupted = 0;
+        m_oldInt = std::signal(SIGINT, onInterrupt);
+        m_oldTerm = std::signal(SIGTERM, onInterrupt);
+    }
+    ~InterruptGuard()
+    {
+        std::signal(SIGINT, m_oldInt == SIG_ERR ? SIG_DFL : m_oldInt);
+        std::signal(SIGTERM, m_oldTerm == SIG_ERR ? SIG_DFL : m_oldTerm);
+    }
+    InterruptGuard(const InterruptGuard&) = delete;
+    InterruptGuard& operator=(const InterruptGuard&) = delete;
+
+private:
+    void (*m_oldInt)(int);
+    void (*m_oldTerm)(int);
+};
+
+int usageError(const QString& error)
+{
+    CliErr(QStringLiteral("kestralin-cli monitor: ") + error);
+    CliErr(QStringLiteral("Usage: kestralin-cli [--demo] [--ports MAP] monitor ") + QLatin1String(MonitorUsage));
+    return ExitUsage;
+}
+
+// One line per polling step.
+QString stepLine(const QString& freq1, const QString& freq2)
+{
+    return QStringLiteral("Freq1: %1\tFreq2: %2").arg(freq1, freq2);
+}
+
+// The monitor's run on the launcher's port: until interrupted or `ticks` steps (0: no limit).
+bool runMonitor(SerialPort& port, TProfile& profile, int ticks)
+{
+    MonitorSession session;
+    QEventLoop loop;
+    QObject::connect(&session, &MonitorSession::StepFinished, &loop,
+                     [&](const QString& freq1, const QString& freq2) {
+                         CliOut(stepLine(freq1, freq2));
+                         if (ticks > 0 && session.StepsDone() >= ticks)
+                             loop.quit();
+                     });
+    QObject::connect(&session, &MonitorSession::FaultRaised, &loop, [&](const QString& what) {
+        CliErr(QStringLiteral("kestralin-cli monitor: %1: %2").arg(port.PortName(), what));
+        loop.quit();
+    });
+    QTimer interrupt;
+    interrupt.setInterval(InterruptPollMs);
+    QObject::connect(&interrupt, &QTimer::timeout, &loop, [&] {
+        if (g_interrupted)
+            loop.quit();
+    });
+    interrupt.start();
+
+    session.SetPort(&port);
+    session.StartMonitor(&profile);
+    if (!g_interrupted)
+        loop.exec();
+    session.Stop();
+    return !session.Faulted();
+}
+
+int runMonitorCommand(const CliOptions& options, const QStringList& args)
+{
+    int ticks = 0;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        QString value;
+        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            CliOut(QStringLiteral("Usage: kestralin-cli [--demo] [--ports MAP] monitor ") + QLatin1String(MonitorUsage));
+            CliOut(QString());
+            CliOut(QLatin1String(MonitorHelp));
+            return ExitOk;
+        } else if (a == QLatin1String("--ticks")) {
+            if (i + 1 >= args.size())
+                return usageError(QStringLiteral("--ticks needs a number of polling steps"));
+            value = args[++i];
+        } else if (a.startsWith(QLatin1String("--ticks="))) {
+            value = a.mid(8);
+        } else if (a.startsWith(QLatin1Char('-'))) {
+            return usageError(QStringLiteral("unknown option '%1'").arg(a));
+        } else {
+            return usageError(QStringLiteral("unexpected argument '%1'").arg(a));
+        }
+        bool ok = false;
+        ticks = value.toInt(&ok);
+        if (!ok || ticks < 1)
+            return usageError(QStringLiteral("--ticks takes a whole number of steps from 1 on, not '%1'").arg(value));
+    }
+
+    std::unique_ptr<EquipmentEmulator> demo;
+    QString error;
+    if (!SetUpCliLink(options, &demo, &error)) {
+        CliErr(QStringLiteral("kestralin-cli monitor: ") + error);
+        return ExitUsage;
+    }
+
+    InterruptGuard interrupts;
+    CliFrontEnd ui;
+    Workbench workbench(ui);
+    MonitorLauncher launcher(workbench, [ticks](SerialPort& port, TProfile& profile) {
+        return runMonitor(port, profile, ticks);
+    });
+    return launcher.ToolsMonitorExecute() ? ExitOk : ExitFailed;
+}
+
+const CliCommandRegistration registration({
+    "monitor", MonitorUsage,
+    "poll the equipment's status once a second, one line per polling step",
+    runMonitorCommand,
+});
+
+} // namespace
