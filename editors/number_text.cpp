@@ -1,0 +1,217 @@
+#include "editors/number_text.h"
+
+#include <limits>
+
+namespace {
+
+bool isBlank(QChar c)
+{
+    return c == u' ' || c == u'\t';
+}
+
+// The parts of a decimal text: sign, all mantissa digits (leading zeros
+// kept), and the power of ten that the last digit stands for.
+struct DecimalParts {
+    bool negative = false;
+    QByteArray digits;
+    std::int64_t exponent = 0;
+};
+
+std::optional<DecimalParts> splitDecimal(const QString& text, const QLocale& locale)
+{
+    const QString decimal = locale.decimalPoint();
+    const QString minus = locale.negativeSign();
+    const QString plus = locale.positiveSign();
+    const QString expChar = locale.exponential();
+
+    qsizetype i = 0;
+    qsizetype end = text.size();
+    while (i < end && isBlank(text[i]))
+        ++i;
+    while (end > i && isBlank(text[end - 1]))
+        --end;
+
+    DecimalParts parts;
+    if (text.mid(i).startsWith(minus)) {
+        parts.negative = true;
+        i += minus.size();
+    } else if (text.mid(i).startsWith(u'-')) {
+        parts.negative = true;
+        ++i;
+    } else if (text.mid(i).startsWith(plus)) {
+        i += plus.size();
+    } else if (text.mid(i).startsWith(u'+')) {
+        ++i;
+    }
+
+    int fractionDigits = 0;
+    bool seenPoint = false;
+    while (i < end) {
+        const QChar c = text[i];
+        if (c >= u'0' && c <= u'9') {
+            parts.digits.append(char(c.unicode()));
+            if (seenPoint)
+                ++fractionDigits;
+            ++i;
+        } else if (!seenPoint && text.mid(i, decimal.size()) == decimal) {
+            seenPoint = true;
+            i += decimal.size();
+        } else {
+            break;
+        }
+    }
+    if (parts.digits.isEmpty())
+        return std::nullopt;
+
+    std::int64_t exp10 = 0;
+    if (i < end) {
+        if (text.mid(i, expChar.size()).compare(expChar, Qt::CaseInsensitive) != 0
+            && text[i] != u'e' && text[i] != u'E')
+            return std::nullopt;
+        i += (text[i] == u'e' || text[i] == u'E') ? 1 : expChar.size();
+        bool expNegative = false;
+        if (i < end && (text[i] == u'-' || text.mid(i).startsWith(minus))) {
+            expNegative = true;
+            i += text[i] == u'-' ? 1 : minus.size();
+        } else if (i < end && (text[i] == u'+' || text.mid(i).startsWith(plus))) {
+            i += text[i] == u'+' ? 1 : plus.size();
+        }
+        bool any = false;
+        while (i < end && text[i] >= u'0' && text[i] <= u'9') {
+            any = true;
+            if (exp10 < 100000)
+                exp10 = exp10 * 10 + (text[i].unicode() - u'0');
+            ++i;
+        }
+        if (!any)
+            return std::nullopt;
+        if (expNegative)
+            exp10 = -exp10;
+    }
+    if (i != end)
+        return std::nullopt;
+    parts.exponent = exp10 - fractionDigits;
+    return parts;
+}
+
+} // namespace
+
+std::optional<std::int32_t> NumberText::ToInt(const QString& text)
+{
+    const QString t = text.trimmed();
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < t.size() && (t[i] == u'-' || t[i] == u'+')) {
+        negative = t[i] == u'-';
+        ++i;
+    }
+    if (i == t.size())
+        return std::nullopt;
+    std::int64_t value = 0;
+    for (; i < t.size(); ++i) {
+        if (t[i] < u'0' || t[i] > u'9')
+            return std::nullopt;
+        value = value * 10 + (t[i].unicode() - u'0');
+        if (value > std::int64_t(std::numeric_limits<std::int32_t>::max()) + 1)
+            return std::nullopt;
+    }
+    if (negative)
+        value = -value;
+    if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
+        return std::nullopt;
+    return std::int32_t(value);
+}
+
+std::optional<double> NumberText::ToDouble(const QString& text, const QLocale& locale)
+{
+    const auto parts = splitDecimal(text, locale);
+    if (!parts)
+        return std::nullopt;
+    // Rebuild the number in the C notation and let the library round it once.
+    QByteArray c = parts->negative ? "-" : "";
+    c += parts->digits;
+    c += 'e';
+    c += QByteArray::number(qlonglong(parts->exponent));
+    bool ok = false;
+    const double value = QLocale::c().toDouble(QString::fromLatin1(c), &ok);
+    if (!ok) {
+        // Only a magnitude beyond the double range gets here.
+        return parts->negative ? -std::numeric_limits<double>::max() : std::numeric_limits<double>::max();
+    }
+    return value;
+}
+
+std::optional<std::int64_t> NumberText::ToScaled(const QString& text, int decimals, const QLocale& locale)
+{
+    const auto parts = splitDecimal(text, locale);
+    if (!parts)
+        return std::nullopt;
+    // Digits that stand for 10^(exponent + decimals) and above make the result.
+    const std::int64_t shift = parts->exponent + decimals;
+    QByteArray digits = parts->digits;
+    if (shift < 0) {
+        const std::int64_t drop = -shift;
+        digits.chop(qsizetype(std::min<std::int64_t>(drop, digits.size())));
+    }
+    std::int64_t value = 0;
+    bool saturated = false;
+    for (char d : digits) {
+        if (value > (ScaledLimit - (d - '0')) / 10) {
+            saturated = true;
+            break;
+        }
+        value = value * 10 + (d - '0');
+    }
+    if (!saturated && shift > 0) {
+        for (std::int64_t k = 0; k < shift && value != 0; ++k) {
+            if (value > ScaledLimit / 10) {
+                saturated = true;
+                break;
+            }
+            value *= 10;
+        }
+    }
+    if (saturated)
+        value = ScaledLimit;
+    return parts->negative ? -value : value;
+}
+
+QString NumberText::FromScaled(std::int64_t value, int decimals, const QLocale& locale)
+{
+    const bool negative = value < 0;
+    std::uint64_t magnitude = negative ? std::uint64_t(0) - std::uint64_t(value) : std::uint64_t(value);
+    // Bring the value to tenths, rounding half away from zero.
+    if (decimals > 1) {
+        std::uint64_t divisor = 1;
+        for (int k = 1; k < decimals; ++k)
+            divisor *= 10;
+        magnitude = (magnitude + divisor / 2) / divisor;
+    } else if (decimals == 0) {
+        magnitude *= 10;
+    }
+    const QString whole = QString::number(magnitude / 10);
+    const QString tenth = QString::number(magnitude % 10);
+    const QString sign = (negative && magnitude != 0) ? locale.negativeSign() : QString();
+    return sign + whole + locale.decimalPoint() + tenth;
+}
+
+QString NumberText::OneDecimal(double value, const QLocale& locale)
+{
+    QLocale l = locale;
+    l.setNumberOptions(l.numberOptions() | QLocale::OmitGroupSeparator);
+    QString s = l.toString(value, 'f', 1);
+    // Never show "-0,0".
+    if (s.startsWith(l.negativeSign()) && l.toDouble(s) == 0.0)
+        s.remove(0, l.negativeSign().size());
+    return s;
+}
+
+QString NumberText::InvalidInteger(const QString& text)
+{
+    return QStringLiteral("'%1' is not a valid integer value").arg(text);
+}
+
+QString NumberText::InvalidFloat(const QString& text)
+{
+    return QStringLiteral("'%1' is not a valid floating point value").arg(text);
+}
