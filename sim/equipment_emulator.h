@@ -94,11 +94,13 @@ public:
     // bytes of the memory, at most EmulatorMemorySize of them.
     static bool LoadProFile(const QString& path, QByteArray* memory, QString* error);
     static bool LoadMemoryDump(const QString& path, QByteArray* memory, QString* error);
-    // Applies one "*E2P" AAAA + hex command (or a "send *E2P..." line) to an
-    // image; false when it is malformed or out of range.
+    // Applies one "*E2P" AAAA + hex bytes command (upper-case hex, at least
+    // one byte) to an image; false, leaving it unchanged, when the command is
+    // malformed or reaches beyond the memory.
     static bool ApplyWriteCommand(const QByteArray& command, QByteArray* memory);
-    // The encoding of the default profile in an erased memory.
-    static QByteArray DefaultMemory();
+    // The encoding of the default profile in an erased memory; message 0
+    // holds the model name as the program writes it for that model.
+    static QByteArray DefaultMemory(const QByteArray& modelName = "KESTRALIN+");
 
     bool DumpMemory(const QString& path, QString* error) const;   // raw bytes
     bool DumpCommands(const QString& path, QString* error) const; // one line each, LF ends

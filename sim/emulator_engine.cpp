@@ -1,0 +1,416 @@
+#include "sim/emulator_engine.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr char XonByte = 0x11;
+constexpr char XoffByte = 0x13;
+constexpr char AckByte = 0x06;
+constexpr char NakByte = 0x15;
+
+// A command line longer than this is no command of the equipment; it is
+// taken as one rejected line.
+constexpr int MaxCommandLine = 4096;
+
+// One byte on a 115200 baud 8N1 line: start bit, 8 data bits, stop bit.
+constexpr std::chrono::nanoseconds WireByteTime(10 * 1000000000LL / 115200);
+
+bool IsUpperHex(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+}
+
+bool AllUpperHex(const QByteArray& text)
+{
+    return std::all_of(text.begin(), text.end(), IsUpperHex);
+}
+
+QByteArray Hex4(unsigned value)
+{
+    return QByteArray::number(value & 0xFFFF, 16).rightJustified(4, '0').toUpper();
+}
+
+} // namespace
+
+EmulatorEngine::EmulatorEngine(const EmulatorOptions& options)
+    : m_options(options)
+{
+    m_memory = options.memory.isEmpty() ? EquipmentEmulator::DefaultMemory(options.modelName) : options.memory;
+    if (m_memory.size() < EmulatorMemorySize)
+        m_memory.append(QByteArray(EmulatorMemorySize - m_memory.size(), char(0xFF)));
+    m_memory.truncate(EmulatorMemorySize);
+}
+
+EmulatorEngine::~EmulatorEngine()
+{
+    Stop();
+}
+
+bool EmulatorEngine::Start(QString* error)
+{
+    const auto fail = [this, error](const QString& what) {
+        const int err = errno;
+        if (error)
+            *error = QStringLiteral("cannot create the pseudo-terminal: %1: %2")
+                         .arg(what, QString::fromLocal8Bit(std::strerror(err)));
+        CloseAll();
+        return false;
+    };
+    if (m_running.load())
+        return true;
+    m_stop = false;
+    m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (m_master < 0)
+        return fail(QStringLiteral("posix_openpt"));
+    if (::grantpt(m_master) != 0)
+        return fail(QStringLiteral("grantpt"));
+    if (::unlockpt(m_master) != 0)
+        return fail(QStringLiteral("unlockpt"));
+    char name[128] = {};
+    if (::ptsname_r(m_master, name, sizeof name) != 0)
+        return fail(QStringLiteral("ptsname"));
+    m_devicePath = QString::fromLocal8Bit(name);
+    // Holding the slave side open keeps the line up between the program's
+    // opens, as a real serial line is; without it the master reports a
+    // hang-up whenever no program has the device open.
+    m_slaveKeep = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (m_slaveKeep < 0)
+        return fail(m_devicePath);
+    // The line discipline sits on the slave side (the master's own side is
+    // raw already, and its settings requests reach the slave).
+    termios t {};
+    if (::tcgetattr(m_slaveKeep, &t) != 0)
+        return fail(QStringLiteral("tcgetattr"));
+    if (m_options.rawLine) {
+        ::cfmakeraw(&t);
+        t.c_cflag |= CLOCAL | CREAD;
+    } else {
+        // A terminal's usual defaults: whoever opens the device must turn
+        // them off to see every byte.
+        t.c_iflag |= IXON | ICRNL;
+        t.c_oflag |= OPOST | ONLCR;
+        t.c_lflag |= ICANON | ECHO | ISIG | IEXTEN;
+    }
+    ::cfsetispeed(&t, B115200);
+    ::cfsetospeed(&t, B115200);
+    if (::tcsetattr(m_slaveKeep, TCSANOW, &t) != 0)
+        return fail(QStringLiteral("tcsetattr"));
+    if (::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK) != 0)
+        return fail(QStringLiteral("fcntl"));
+    if (::pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0)
+        return fail(QStringLiteral("pipe"));
+    m_commandCount = 0;
+    m_writeCount = 0;
+    m_line.clear();
+    m_lineOverflow = false;
+    m_running = true;
+    m_thread = std::thread(&EmulatorEngine::Serve, this);
+    return true;
+}
+
+void EmulatorEngine::Stop()
+{
+    m_stop = true;
+    if (m_wake[1] >= 0) {
+        const char b = 1;
+        [[maybe_unused]] const ssize_t n = ::write(m_wake[1], &b, 1);
+    }
+    if (m_thread.joinable())
+        m_thread.join();
+    CloseAll();
+    m_running = false;
+}
+
+void EmulatorEngine::CloseAll()
+{
+    for (int* fd : {&m_master, &m_slaveKeep, &m_wake[0], &m_wake[1]}) {
+        if (*fd >= 0)
+            ::close(*fd);
+        *fd = -1;
+    }
+}
+
+QByteArray EmulatorEngine::Memory() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_memory;
+}
+
+void EmulatorEngine::SetMemory(const QByteArray& memory)
+{
+    QByteArray image = memory.left(EmulatorMemorySize);
+    if (image.size() < EmulatorMemorySize)
+        image.append(QByteArray(EmulatorMemorySize - image.size(), char(0xFF)));
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_memory = image;
+}
+
+QList<QByteArray> EmulatorEngine::Commands() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_commands;
+}
+
+void EmulatorEngine::ClearCommands()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_commands.clear();
+}
+
+bool EmulatorEngine::WaitForCommands(int count, int timeoutMs) const
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_commandArrived.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                     [&] { return m_commands.size() >= count; });
+}
+
+void EmulatorEngine::SetFaults(const EmulatorFaults& faults)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_options.faults = faults;
+}
+
+EmulatorFaults EmulatorEngine::Faults() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_options.faults;
+}
+
+EmulatorOptions EmulatorEngine::Options() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_options;
+}
+
+void EmulatorEngine::Serve()
+{
+    m_nextXon = Clock::now();
+    m_pacedUntil = Clock::now();
+    char buffer[512];
+    while (!m_stop.load()) {
+        const EmulatorFaults faults = Faults();
+        const bool silent = faults.silentAfter >= 0 && m_commandCount >= faults.silentAfter;
+        const bool garbage = !silent && faults.garbageAfter >= 0 && m_commandCount >= faults.garbageAfter;
+        int timeoutMs = 50;
+        if (!silent && !garbage) {
+            const auto untilXon = std::chrono::duration_cast<std::chrono::milliseconds>(m_nextXon - Clock::now());
+            timeoutMs = static_cast<int>(std::clamp<long long>(untilXon.count(), 0, 50));
+        }
+        pollfd fds[2] = {{m_master, short(POLLIN | (garbage ? POLLOUT : 0)), 0}, {m_wake[0], POLLIN, 0}};
+        const int r = ::poll(fds, 2, timeoutMs);
+        if (r < 0 && errno != EINTR)
+            break;
+        if (m_stop.load() || (fds[1].revents & POLLIN))
+            break;
+        if (fds[0].revents & POLLIN) {
+            const ssize_t n = ::read(m_master, buffer, sizeof buffer);
+            for (ssize_t i = 0; i < n; ++i) {
+                const char c = buffer[i];
+                if (c == '\r' || c == '\n') {
+                    if (!m_line.isEmpty() || m_lineOverflow)
+                        HandleLine(m_line);
+                    m_line.clear();
+                    m_lineOverflow = false;
+                } else if (m_line.size() < MaxCommandLine) {
+                    m_line.append(c);
+                } else {
+                    m_lineOverflow = true;
+                }
+            }
+        } else if (fds[0].revents & (POLLHUP | POLLERR)) {
+            SleepMs(10); // nobody on the line for a moment
+        }
+        if (garbage) {
+            StreamGarbage();
+        } else if (!silent && Clock::now() >= m_nextXon) {
+            SendIdleXon();
+        }
+    }
+}
+
+void EmulatorEngine::HandleLine(const QByteArray& line)
+{
+    // Bytes before the star (noise, the echo of a terminal that was not yet
+    // set to raw) are no part of a command; a line without a star is noise.
+    const qsizetype star = line.indexOf('*');
+    if (star < 0 && !m_lineOverflow)
+        return;
+    const QByteArray command = star < 0 ? line : line.mid(star);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_commands.append(command);
+    }
+    m_commandArrived.notify_all();
+    ++m_commandCount;
+
+    const EmulatorFaults faults = Faults();
+    if (faults.silentAfter >= 0 && m_commandCount > faults.silentAfter)
+        return;
+    if (faults.garbageAfter >= 0 && m_commandCount > faults.garbageAfter)
+        return;
+    if (!Send(QByteArray(1, XoffByte)))
+        return;
+    bool hasReply = false;
+    QByteArray reply;
+    const bool accepted = !m_lineOverflow && Execute(command, &hasReply, &reply);
+    if (!Send(QByteArray(1, accepted ? AckByte : NakByte)))
+        return;
+    if (accepted && hasReply) {
+        if (faults.replyDelayMs > 0)
+            SleepMs(faults.replyDelayMs);
+        if (!faults.noLineEnd)
+            reply += "\r\n";
+        if (!Send(reply))
+            return;
+    }
+    m_nextXon = Clock::now(); // ready for the next command at once
+}
+
+bool EmulatorEngine::Execute(const QByteArray& command, bool* hasReply, QByteArray* reply)
+{
+    *hasReply = false;
+    const EmulatorOptions options = Options();
+    const auto answer = [hasReply, reply](const QByteArray& text) {
+        *hasReply = true;
+        *reply = text;
+        return true;
+    };
+    if (command == "*?NAM")
+        return answer("*NAM " + options.modelName);
+    if (command == "*?VER")
+        return answer("*VER " + options.versionText);
+    if (command == "*?STT")
+        return answer("*STT 00 0000");
+    if (command.startsWith("*?REG")) {
+        const QByteArray reg = command.mid(5);
+        if (reg.size() != 2 || !AllUpperHex(reg))
+            return false;
+        return answer("*RG" + Hex4(reg == "00" ? options.registerValue : 0));
+    }
+    if (command.startsWith("*?E2P")) {
+        const QByteArray args = command.mid(5);
+        if (args.size() != 7 || !AllUpperHex(args))
+            return false;
+        const int address = args.left(4).toInt(nullptr, 16);
+        const int count = args.mid(4, 3).toInt(nullptr, 16);
+        if (address + count > EmulatorMemorySize)
+            return false;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return answer("*E2P" + m_memory.mid(address, count).toHex().toUpper());
+    }
+    if (command.startsWith("*E2P")) {
+        ++m_writeCount;
+        if (options.faults.nakAtWrite > 0 && m_writeCount == options.faults.nakAtWrite)
+            return false;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return EquipmentEmulator::ApplyWriteCommand(command, &m_memory);
+    }
+    return command == "*58203" || command == "*RST" || command == "*KF0" || command == "*KF1"
+        || command == "*KF2";
+}
+
+bool EmulatorEngine::WaitWritable(int timeoutMs)
+{
+    pollfd fds[2] = {{m_master, POLLOUT, 0}, {m_wake[0], POLLIN, 0}};
+    const int r = ::poll(fds, 2, timeoutMs);
+    if (r < 0)
+        return errno == EINTR && !m_stop.load();
+    return !m_stop.load() && !(fds[1].revents & POLLIN);
+}
+
+bool EmulatorEngine::Send(const QByteArray& bytes)
+{
+    if (Faults().wirePacing)
+        return SendPaced(bytes);
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(m_master, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (n > 0) {
+            done += n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EAGAIN)
+            return false;
+        if (!WaitWritable(100))
+            return false;
+    }
+    return true;
+}
+
+bool EmulatorEngine::SendPaced(const QByteArray& bytes)
+{
+    // Bytes leave on a fixed schedule from the end of the previous output,
+    // several at a time when the thread woke late, so the average rate is
+    // the wire's even where sleeps are coarse.
+    const Clock::time_point start = std::max(Clock::now(), m_pacedUntil);
+    qsizetype sent = 0;
+    while (sent < bytes.size()) {
+        if (m_stop.load())
+            return false;
+        const Clock::time_point due = start + sent * WireByteTime;
+        const Clock::time_point now = Clock::now();
+        if (now < due) {
+            std::this_thread::sleep_until(due);
+            continue;
+        }
+        const qsizetype ready = std::min<qsizetype>(bytes.size(), (now - start) / WireByteTime + 1);
+        const qsizetype n = ready - sent;
+        const ssize_t w = ::write(m_master, bytes.constData() + sent, static_cast<size_t>(n));
+        if (w > 0) {
+            sent += w;
+        } else if (w < 0 && errno != EINTR && errno != EAGAIN) {
+            return false;
+        } else if (w < 0 && errno == EAGAIN && !WaitWritable(100)) {
+            return false;
+        }
+    }
+    m_pacedUntil = start + bytes.size() * WireByteTime;
+    return true;
+}
+
+void EmulatorEngine::SendIdleXon()
+{
+    m_nextXon = Clock::now() + std::chrono::milliseconds(std::max(1, Options().xonIntervalMs));
+    // Nobody may be reading: an XON that does not fit is simply not sent.
+    const char b = XonByte;
+    [[maybe_unused]] const ssize_t n = ::write(m_master, &b, 1);
+}
+
+void EmulatorEngine::StreamGarbage()
+{
+    QByteArray chunk;
+    const bool paced = Faults().wirePacing;
+    const int size = paced ? 64 : 512;
+    while (chunk.size() < size) {
+        // xorshift32: cheap bytes, none of them a handshake byte.
+        m_garbageSeed ^= m_garbageSeed << 13;
+        m_garbageSeed ^= m_garbageSeed >> 17;
+        m_garbageSeed ^= m_garbageSeed << 5;
+        const char c = static_cast<char>(m_garbageSeed & 0xFF);
+        if (c == XonByte || c == XoffByte || c == AckByte || c == NakByte)
+            continue;
+        chunk.append(c);
+    }
+    if (paced) {
+        SendPaced(chunk);
+        return;
+    }
+    [[maybe_unused]] const ssize_t n = ::write(m_master, chunk.constData(), static_cast<size_t>(chunk.size()));
+}
+
+void EmulatorEngine::SleepMs(int ms)
+{
+    pollfd p {m_wake[0], POLLIN, 0};
+    ::poll(&p, 1, ms);
+}

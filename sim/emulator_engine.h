@@ -1,0 +1,75 @@
+#pragma once
+
+#include "sim/equipment_emulator.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+// The pseudo-terminal and the serving thread behind EquipmentEmulator.
+class EmulatorEngine {
+public:
+    explicit EmulatorEngine(const EmulatorOptions& options);
+    ~EmulatorEngine();
+
+    bool Start(QString* error);
+    void Stop();
+    bool IsRunning() const { return m_running.load(); }
+    QString DevicePath() const { return m_devicePath; }
+
+    QByteArray Memory() const;
+    void SetMemory(const QByteArray& memory);
+    QList<QByteArray> Commands() const;
+    void ClearCommands();
+    bool WaitForCommands(int count, int timeoutMs) const;
+    void SetFaults(const EmulatorFaults& faults);
+    EmulatorFaults Faults() const;
+    EmulatorOptions Options() const;
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    void Serve();
+    void HandleLine(const QByteArray& line);
+    // What the equipment does with one command: false for NAK; *reply
+    // receives a reply line (without its end) for queries.
+    bool Execute(const QByteArray& command, bool* hasReply, QByteArray* reply);
+    // Blocking output (false when stopping or the line is gone); paced at
+    // the wire's speed when the fault asks for it.
+    bool Send(const QByteArray& bytes);
+    bool SendPaced(const QByteArray& bytes);
+    bool WaitWritable(int timeoutMs);
+    void SendIdleXon();
+    void StreamGarbage();
+    void SleepMs(int ms);
+    void CloseAll();
+
+    EmulatorOptions m_options;       // guarded by m_mutex (faults change at run time)
+    QByteArray m_memory;             // guarded by m_mutex
+    QList<QByteArray> m_commands;    // guarded by m_mutex
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_commandArrived;
+
+    int m_master = -1;
+    int m_slaveKeep = -1;            // keeps the line up while no program holds it
+    int m_wake[2] = {-1, -1};
+    QString m_devicePath;
+    std::thread m_thread;
+    std::atomic<bool> m_stop {false};
+    std::atomic<bool> m_running {false};
+
+    // Serving thread only.
+    QByteArray m_line;
+    bool m_lineOverflow = false;
+    int m_commandCount = 0;
+    int m_writeCount = 0;
+    Clock::time_point m_nextXon;
+    Clock::time_point m_pacedUntil;
+    std::uint32_t m_garbageSeed = 0x2545F491u;
+};

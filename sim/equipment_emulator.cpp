@@ -1,0 +1,271 @@
+#include "sim/equipment_emulator.h"
+
+#include "sim/emulator_engine.h"
+
+#include "profile/detected_model_source.h"
+#include "profile/tprofile.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace {
+
+// Profiles are small; anything bigger is not one.
+constexpr qint64 MaxProFileBytes = 1024 * 1024;
+
+bool IsUpperHexText(const QByteArray& text)
+{
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); });
+}
+
+bool SetError(QString* error, const QString& message)
+{
+    if (error)
+        *error = message;
+    return false;
+}
+
+// The words of a .pro line as the program splits them to send it: the
+// first word ends at blank, tab or "(", the second at blank, tab, ",", "(" or ")".
+QByteArray DataWordOf(const QByteArray& rawLine, bool* incomplete)
+{
+    *incomplete = false;
+    QByteArray line = rawLine;
+    const qsizetype lf = line.indexOf('\n');
+    if (lf >= 0)
+        line.truncate(lf);
+    qsizetype pos = 0;
+    while (pos < line.size() && (line.at(pos) == ' ' || line.at(pos) == '\t'))
+        ++pos;
+    if (pos >= line.size() || line.at(pos) == '#')
+        return QByteArray();
+    line = line.toUpper();
+    const auto isFirstDelimiter = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '('; };
+    const auto isSecondDelimiter = [](char c) {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ',' || c == '(' || c == ')';
+    };
+    while (pos < line.size() && isFirstDelimiter(line.at(pos)))
+        ++pos;
+    const qsizetype firstStart = pos;
+    while (pos < line.size() && !isFirstDelimiter(line.at(pos)))
+        ++pos;
+    if (line.mid(firstStart, pos - firstStart) != "SEND")
+        return QByteArray();
+    if (pos < line.size())
+        ++pos; // the first word's delimiter
+    while (pos < line.size() && isSecondDelimiter(line.at(pos)))
+        ++pos;
+    const qsizetype secondStart = pos;
+    while (pos < line.size() && !isSecondDelimiter(line.at(pos)))
+        ++pos;
+    const QByteArray word = line.mid(secondStart, pos - secondStart);
+    if (word.isEmpty() || word.startsWith('#')) {
+        *incomplete = true;
+        return QByteArray();
+    }
+    return word.startsWith("*E2P") ? word : QByteArray();
+}
+
+// Applies every memory write of a profile's lines to an image. False with
+// the 1-based line number of a data line the equipment would reject.
+bool ApplyProLines(const QList<QByteArray>& lines, QByteArray* image, int* badLine, QByteArray* badWord)
+{
+    for (int n = 0; n < lines.size(); ++n) {
+        bool incomplete = false;
+        const QByteArray word = DataWordOf(lines.at(n), &incomplete);
+        if (incomplete)
+            break; // "send" without a command ends the script, as it ends a load
+        if (word.isEmpty())
+            continue;
+        if (!EquipmentEmulator::ApplyWriteCommand(word, image)) {
+            *badLine = n + 1;
+            *badWord = word;
+            return false;
+        }
+    }
+    return true;
+}
+
+class ModelSource final : public DetectedModelSource {
+public:
+    explicit ModelSource(int code) : m_code(code) {}
+    int GetDetectedModel() const override { return m_code; }
+
+private:
+    int m_code;
+};
+
+} // namespace
+
+QByteArray EquipmentEmulator::DefaultMemory(const QByteArray& modelName)
+{
+    const ModelSource model(modelName == "KESTRALIN+" ? ModelKestralinPlus
+                            : modelName == "KESTRALIN" ? ModelKestralin
+                                                       : ModelUnknown);
+    FileLines lines;
+    TProfile profile(&lines, &model);
+    profile.SetDefaults();
+    profile.SetModelMessage();
+    lines.append(profile.EncodeConfigLine());
+    for (int k = 0; k < PointCount; ++k)
+        lines.append(profile.EncodePointLine(k));
+    for (int i = 0; i < MessageCount; ++i)
+        lines.append(profile.EncodeMessageLine(i));
+    QByteArray image(EmulatorMemorySize, char(0xFF));
+    int badLine = 0;
+    QByteArray badWord;
+    ApplyProLines(lines, &image, &badLine, &badWord);
+    return image;
+}
+
+EquipmentEmulator::EquipmentEmulator(const EmulatorOptions& options)
+    : m_engine(std::make_unique<EmulatorEngine>(options))
+{
+}
+
+EquipmentEmulator::~EquipmentEmulator()
+{
+    m_engine->Stop();
+}
+
+bool EquipmentEmulator::Start(QString* error)
+{
+    return m_engine->Start(error);
+}
+
+void EquipmentEmulator::Stop()
+{
+    m_engine->Stop();
+}
+
+bool EquipmentEmulator::IsRunning() const
+{
+    return m_engine->IsRunning();
+}
+
+QString EquipmentEmulator::DevicePath() const
+{
+    return m_engine->DevicePath();
+}
+
+void EquipmentEmulator::ClosePeer()
+{
+    m_engine->Stop();
+}
+
+QByteArray EquipmentEmulator::Memory() const
+{
+    return m_engine->Memory();
+}
+
+void EquipmentEmulator::SetMemory(const QByteArray& memory)
+{
+    m_engine->SetMemory(memory);
+}
+
+QList<QByteArray> EquipmentEmulator::Commands() const
+{
+    return m_engine->Commands();
+}
+
+void EquipmentEmulator::ClearCommands()
+{
+    m_engine->ClearCommands();
+}
+
+bool EquipmentEmulator::WaitForCommands(int count, int timeoutMs) const
+{
+    return m_engine->WaitForCommands(count, timeoutMs);
+}
+
+void EquipmentEmulator::SetFaults(const EmulatorFaults& faults)
+{
+    m_engine->SetFaults(faults);
+}
+
+EmulatorFaults EquipmentEmulator::Faults() const
+{
+    return m_engine->Faults();
+}
+
+EmulatorOptions EquipmentEmulator::Options() const
+{
+    return m_engine->Options();
+}
+
+bool EquipmentEmulator::ApplyWriteCommand(const QByteArray& command, QByteArray* memory)
+{
+    if (!command.startsWith("*E2P") || memory->size() != EmulatorMemorySize)
+        return false;
+    const QByteArray args = command.mid(4);
+    if (args.size() < 6 || args.size() % 2 != 0 || !IsUpperHexText(args))
+        return false;
+    const int address = args.left(4).toInt(nullptr, 16);
+    const QByteArray data = QByteArray::fromHex(args.mid(4));
+    if (address + data.size() > EmulatorMemorySize)
+        return false;
+    memory->replace(address, data.size(), data);
+    return true;
+}
+
+bool EquipmentEmulator::LoadProFile(const QString& path, QByteArray* memory, QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return SetError(error, QStringLiteral("%1: cannot read the profile: %2").arg(path, file.errorString()));
+    if (file.size() > MaxProFileBytes)
+        return SetError(error, QStringLiteral("%1: not a profile: larger than %2 bytes").arg(path).arg(MaxProFileBytes));
+    QByteArray text = file.readAll();
+    const qsizetype nul = text.indexOf('\0');
+    if (nul >= 0)
+        text.truncate(nul);
+    text.replace("\r\n", "\n");
+    text.replace('\r', '\n');
+    QByteArray image(EmulatorMemorySize, char(0xFF));
+    int badLine = 0;
+    QByteArray badWord;
+    if (!ApplyProLines(text.split('\n'), &image, &badLine, &badWord))
+        return SetError(error, QStringLiteral("%1:%2: not a memory write the equipment takes: %3")
+                                   .arg(path)
+                                   .arg(badLine)
+                                   .arg(QString::fromLatin1(badWord.left(40))));
+    *memory = image;
+    return true;
+}
+
+bool EquipmentEmulator::LoadMemoryDump(const QString& path, QByteArray* memory, QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return SetError(error, QStringLiteral("%1: cannot read the memory dump: %2").arg(path, file.errorString()));
+    if (file.size() > EmulatorMemorySize)
+        return SetError(error, QStringLiteral("%1: not a memory dump: larger than %2 bytes")
+                                   .arg(path)
+                                   .arg(EmulatorMemorySize));
+    QByteArray image = file.readAll();
+    image.append(QByteArray(EmulatorMemorySize - image.size(), char(0xFF)));
+    *memory = image;
+    return true;
+}
+
+bool EquipmentEmulator::DumpMemory(const QString& path, QString* error) const
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(Memory()) != EmulatorMemorySize || !file.commit())
+        return SetError(error, QStringLiteral("%1: cannot write the memory dump: %2").arg(path, file.errorString()));
+    return true;
+}
+
+bool EquipmentEmulator::DumpCommands(const QString& path, QString* error) const
+{
+    QByteArray text;
+    for (const QByteArray& command : Commands())
+        text += command + '\n';
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+        return SetError(error, QStringLiteral("%1: cannot write the command log: %2").arg(path, file.errorString()));
+    return true;
+}
