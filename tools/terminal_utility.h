@@ -1,0 +1,93 @@
+#pragma once
+
+#include "tools/console.h"
+#include "tools/terminal_host.h"
+#include "tools/terminal_port.h"
+
+#include <QByteArray>
+#include <QString>
+
+// The serial terminal on a text console: a fixed header with the port, the
+// line settings and the three switches, then every typed character to the
+// port and every received byte to the screen until Alt+Q. Draws on the
+// console model only; runs on whatever thread calls Run.
+class TerminalUtility {
+public:
+    static constexpr int IdleTimeoutMs = 1'000'000;
+    static constexpr int MaxPortNameLength = 15;
+    static constexpr const char* SettingsGroup = "Tervix/CTL_TLM/Terminal";
+    static constexpr const char* MessageCaption = "Tools Terminal";
+    static constexpr int HeaderRows = 6; // rows 0..5 never scroll
+
+    static constexpr quint8 AttrFrame = 0x0F;
+    static constexpr quint8 AttrCaption = 0x3F;
+    static constexpr quint8 AttrTitle = 0x1F;
+    static constexpr quint8 AttrLabel = 0x0A;
+    static constexpr quint8 AttrValue = 0x02;
+    static constexpr quint8 AttrReceived = 0x03;
+    static constexpr quint8 AttrEcho = 0x07;
+    static constexpr quint8 AttrIntensity = 0x08;
+
+    TerminalUtility(TerminalHost host, Console& console);
+    ~TerminalUtility();
+    TerminalUtility(const TerminalUtility&) = delete;
+    TerminalUtility& operator=(const TerminalUtility&) = delete;
+
+    void Run();
+    void LoadSettings();
+    void SaveSettings();
+    bool OpenTerminalPort(const QString& name);
+    void CloseTerminalPort();
+    void ProcessIO();
+    bool PutChar(quint8 byte, quint8 attribute);
+    bool PutHex(quint8 byte, quint8 attribute);
+    void NewLine();
+    void ReportError(const QString& step, int code);
+
+    QString PortName() const { return m_portName; }
+    bool LocalEcho() const { return m_localEcho; }
+    bool CrToCrLf() const { return m_crlf; }
+    bool HexMode() const { return m_hex; }
+    bool ErrorFlag() const { return m_error; }
+    bool HelpShown() const { return m_helpShown; }
+    ConsoleHandle HelpScreen() const { return m_help; }
+
+    // How long the loop waits for a key or a byte before it ends the run.
+    void SetIdleTimeout(int milliseconds) { m_idleTimeoutMs = milliseconds; }
+
+    // "COM1".."COM16" in any case, as the port table names them; else empty.
+    static QString CanonicalPortName(const QString& name);
+
+private:
+    void HandleAltKey(quint8 key);
+    void DrawMainScreen();
+    void DrawHelpPage();
+    void DrawTitleLine(ConsoleHandle screen);
+    void DrawFrame(ConsoleHandle screen, const QByteArray& bottomCaption);
+    void DrawPortLine(ConsoleHandle screen);
+    void DrawStatusLine(ConsoleHandle screen);
+    bool BufferInfo(ConsoleHandle screen, ConsoleScreenBufferInfo* info);
+    // Writes at a position, clipped to the row, and puts back the cursor and colour.
+    int WriteAt(ConsoleHandle screen, int x, int y, const QByteArray& text, quint8 attribute);
+    void BlankAt(ConsoleHandle screen, int x, int y, int count);
+    QString ChoosePortName(const QString& name, bool fromSettings);
+    void Log(const QString& line);
+    void ShowStop(const QString& text);
+    void ReleaseConsole();
+
+    TerminalHost m_host;
+    Console& m_console;
+    ConsoleHandle m_input = ConsoleInvalidHandle;
+    ConsoleHandle m_output = ConsoleInvalidHandle;
+    ConsoleHandle m_help = ConsoleInvalidHandle;
+    quint32 m_savedMode = 0;
+    bool m_helpShown = false;
+    TerminalPort m_port;
+    QString m_portName = QStringLiteral("COM1");
+    bool m_localEcho = false;
+    bool m_crlf = false;
+    bool m_hex = false;
+    bool m_error = false;
+    bool m_restart = false;
+    int m_idleTimeoutMs = IdleTimeoutMs;
+};
