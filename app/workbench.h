@@ -73,6 +73,8 @@ public:
     const FileLines& Lines() const { return *m_lines; }
     // The enabled state the workbench last gave each command.
     bool CommandEnabled(Command command) const { return m_enabled[std::size_t(command)]; }
+    // For workflows outside the workbench (the monitor's launcher).
+    void EnableCommand(Command command, bool enabled) { SetEnabled(command, enabled); }
     int SentLineCount() const { return m_sentLines; }
 
     void Log(const QString& entry);
