@@ -1,0 +1,121 @@
+// kestralin: the desktop program.
+
+#include "app/ui/image_list.h"
+#include "app/ui/start_options.h"
+#include "app/ui/tmainform.h"
+#include "link/port_table.h"
+#include "profile/program_info.h"
+#include "sim/equipment_emulator.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+namespace {
+
+void PrintLine(std::FILE* stream, const QString& text)
+{
+    const QByteArray bytes = text.toLocal8Bit() + '\n';
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+void ShowStartError(const QString& text)
+{
+    PrintLine(stderr, QStringLiteral("kestralin: %1").arg(text));
+    QMessageBox::critical(nullptr, QStringLiteral("Kestralin error"), text);
+}
+
+// The port table in force: --ports, else KESTRALIN_PORTS, else the serial
+// devices present; --demo maps only the emulated equipment, as COM3.
+PortTable ChoosePorts(const StartOptions& options, EquipmentEmulator* demo)
+{
+    QString error;
+    if (demo) {
+        if (auto table = PortTable::Parse(QStringLiteral("COM3=") + demo->DevicePath(), &error))
+            return *table;
+    } else if (options.portsGiven) {
+        if (auto table = PortTable::Parse(options.ports, &error))
+            return *table;
+        error = QStringLiteral("--ports: %1").arg(error);
+    } else if (auto table = PortTable::FromEnvironment(&error)) {
+        return *table;
+    }
+    ShowStartError(QStringLiteral("%1\nNo serial port is available until this is corrected.").arg(error));
+    return *PortTable::Parse(QString(), nullptr);
+}
+
+int Run(QApplication& app)
+{
+    QString error;
+    const std::optional<StartOptions> options = ParseStartOptions(app.arguments().mid(1), &error);
+    if (!options) {
+        PrintLine(stderr, QStringLiteral("kestralin: %1").arg(error));
+        return 2;
+    }
+
+    std::unique_ptr<EquipmentEmulator> demo;
+    if (options->demo) {
+        EmulatorOptions emulated;
+        emulated.modelName = "KESTRALIN";
+        emulated.versionText = "3.40";
+        emulated.faults.wirePacing = true; // as fast as a real line, so progress shows
+        demo = std::make_unique<EquipmentEmulator>(emulated);
+        if (!demo->Start(&error)) {
+            ShowStartError(QStringLiteral("Unable to start the emulated equipment: %1").arg(error));
+            return 1;
+        }
+    }
+    PortTable::SetCurrent(ChoosePorts(*options, demo.get()));
+
+    TMainForm form;
+    form.AllowMonitor(options->monitor);
+    form.show();
+    if (!options->file.isEmpty())
+        form.OpenFileAtStart(options->file);
+    const int code = app.exec();
+    if (demo)
+        demo->Stop();
+    return code;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QStringList raw;
+    for (int i = 1; i < argc; ++i)
+        raw << QString::fromLocal8Bit(argv[i]);
+    // Answered without a window.
+    if (raw.contains(QLatin1String("--help")) || raw.contains(QLatin1String("-h"))) {
+        PrintLine(stdout, StartUsage());
+        return 0;
+    }
+    if (raw.contains(QLatin1String("--version"))) {
+        PrintLine(stdout, QStringLiteral("%1 - v%2").arg(QLatin1String(ProgramName), QLatin1String(ProgramVersion)));
+        return 0;
+    }
+    if (!DisplayAvailable(raw)) {
+        PrintLine(stderr, NoDisplayMessage());
+        return 1;
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("kestralin"));
+    QApplication::setOrganizationName(QStringLiteral("Kestralin"));
+    QApplication::setApplicationDisplayName(QLatin1String(ApplicationTitle));
+    QApplication::setApplicationVersion(QLatin1String(ProgramVersion));
+    QApplication::setWindowIcon(ApplicationIcon());
+    QApplication::setDesktopFileName(QStringLiteral("kestralin"));
+    try {
+        return Run(app);
+    } catch (const std::exception& e) {
+        ShowStartError(QStringLiteral("Unexpected failure: %1").arg(QString::fromLocal8Bit(e.what())));
+    } catch (...) {
+        ShowStartError(QStringLiteral("Unexpected failure"));
+    }
+    return 1;
+}

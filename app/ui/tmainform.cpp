@@ -1,0 +1,778 @@
+#include "app/ui/tmainform.h"
+
+#include "app/ui/image_list.h"
+#include "app/workbench.h"
+#include "link/port_table.h"
+#include "profile/program_info.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QThread>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <exception>
+
+namespace {
+
+struct ActionSpec {
+    Command command;
+    const char* name;
+    const char* category;
+    const char* caption;
+    const char* hint;
+    int image; // -1: none
+    bool enabled;
+    void (TMainForm::*handler)();
+    QKeySequence::StandardKey key;
+};
+
+const ActionSpec ActionSpecs[CommandCount] = {
+    {Command::FileNew, "FileNew", "File", "&New", "Create file", 1, true, &TMainForm::FileNewExecute, QKeySequence::New},
+    {Command::FileOpen, "FileOpen", "File", "&Open", "Open file", 2, true, &TMainForm::FileOpenExecute, QKeySequence::Open},
+    {Command::FileSave, "FileSave", "File", "&Save", "Save file", 3, false, &TMainForm::FileSaveExecute, QKeySequence::Save},
+    {Command::FileSaveAs, "FileSaveAs", "File", "Save &As", "Save file as", -1, false, &TMainForm::FileSaveAsExecute, QKeySequence::SaveAs},
+    {Command::FileExit, "FileExit", "File", "E&xit", "Exit application", 0, true, &TMainForm::FileExitExecute, QKeySequence::Quit},
+    {Command::EditPoint, "EditPoint", "Edit", "&Point", "Edit detection points", 4, false, &TMainForm::EditPointExecute, QKeySequence::UnknownKey},
+    {Command::EditConfig, "EditConfig", "Edit", "&Config", "Edit equipment configuration", 5, false, &TMainForm::EditConfigExecute, QKeySequence::UnknownKey},
+    {Command::EditMessage, "EditMessage", "Edit", "&Message", "Edit text messages", 6, false, &TMainForm::EditMessageExecute, QKeySequence::UnknownKey},
+    {Command::SendData, "SendData", "Tools", "&Send", "Send data to equipment", 9, false, &TMainForm::SendDataExecute, QKeySequence::UnknownKey},
+    {Command::ReceiveData, "ReceiveData", "Tools", "&Receive", "Receive data from the equipment", 10, true, &TMainForm::ReceiveDataExecute, QKeySequence::UnknownKey},
+    {Command::ToolsEditor, "ToolsEditor", "Tools", "&Editor", "Text editor application", 7, true, &TMainForm::ToolsEditorExecute, QKeySequence::UnknownKey},
+    {Command::ToolsTerm, "ToolsTerm", "Tools", "&Terminal", "Terminal for remote control", 8, true, &TMainForm::ToolsTermExecute, QKeySequence::UnknownKey},
+    {Command::ToolsMonitor, "ToolsMonitor", "Tools", "&Monitor", "Remote control", 12, true, &TMainForm::ToolsMonitorExecute, QKeySequence::UnknownKey},
+    {Command::ToolsDetect, "ToolsDetect", "Tools", "&Detect", "Detect COM port", 13, true, &TMainForm::ToolsDetectExecute, QKeySequence::UnknownKey},
+    {Command::HelpAbout, "HelpAbout", "Help", "&About", "Show application info", 11, true, &TMainForm::HelpAboutExecute, QKeySequence::UnknownKey},
+};
+
+// Commands that stay usable while a transfer runs: they touch neither the
+// port, the profile, the file-lines list nor the log the workflow is writing
+// (the text editor's launcher logs, so it waits too).
+bool UsableDuringTransfer(Command command)
+{
+    return command == Command::FileExit || command == Command::HelpAbout;
+}
+
+const QColor LogText(0x00, 0x00, 0x80);       // navy
+const QColor LogBackground(0xC0, 0xC0, 0xC0); // silver
+
+// The workbench names its filters in the "Description|*.ext" form; file
+// dialogs here take "Description (*.ext)".
+QString QtFilter(const QString& filter)
+{
+    if (!filter.contains(QLatin1Char('|')))
+        return filter;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        const QString pattern = QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' '));
+        filters << (parts[i].contains(QLatin1Char('(')) ? parts[i] : QStringLiteral("%1 (%2)").arg(parts[i], pattern));
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+// The extension of the filter's first pattern ("pro" for "*.pro").
+QString DefaultSuffix(const QString& filter)
+{
+    static const QRegularExpression pattern(QStringLiteral("\\*\\.(\\w+)"));
+    const QRegularExpressionMatch match = pattern.match(filter);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+QMessageBox::Icon BoxIcon(MessageIcon icon)
+{
+    switch (icon) {
+    case MessageIcon::Information: return QMessageBox::Information;
+    case MessageIcon::Warning: return QMessageBox::Warning;
+    case MessageIcon::Stop: return QMessageBox::Critical;
+    case MessageIcon::Question: return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+} // namespace
+
+TMainForm::TMainForm(QWidget* parent)
+    : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QLatin1String(ApplicationTitle));
+    setWindowIcon(ApplicationIcon());
+
+    m_workbench = std::make_unique<Workbench>(*this);
+
+    CreateActions();
+    CreateMenus();
+    CreateToolBar();
+    CreateLogPane();
+    CreateStatusBar();
+
+    move(FirstLeft, FirstTop);
+    resize(FirstWidth, FirstHeight);
+
+    // Window creation: initial state, the start lines, the start time.
+    m_logRichEdit->clear();
+    m_workbench->FormCreate();
+    UpdatePortToolTip();
+
+    CreateDialogs();
+}
+
+TMainForm::~TMainForm()
+{
+    WaitForWorker();
+}
+
+void TMainForm::CreateActions()
+{
+    for (const ActionSpec& spec : ActionSpecs) {
+        auto* action = new QAction(QString::fromLatin1(spec.caption), this);
+        action->setObjectName(QLatin1String(spec.name));
+        action->setToolTip(QString::fromLatin1(spec.hint));
+        action->setProperty("category", QString::fromLatin1(spec.category));
+        action->setProperty("imageIndex", spec.image);
+        if (spec.image >= 0)
+            action->setIcon(ImageListIcon(spec.image));
+        if (spec.key != QKeySequence::UnknownKey)
+            action->setShortcuts(spec.key);
+        connect(action, &QAction::triggered, this, spec.handler);
+        m_actions[size_t(spec.command)] = action;
+        m_ruleEnabled[size_t(spec.command)] = spec.enabled;
+    }
+    ApplyEnabled();
+}
+
+void TMainForm::CreateMenus()
+{
+    auto add = [this](const QString& title, std::initializer_list<int> items) {
+        QMenu* menu = menuBar()->addMenu(title);
+        menu->setToolTipsVisible(true); // the hints show on menu items too
+        for (int item : items) {
+            if (item < 0)
+                menu->addSeparator();
+            else
+                menu->addAction(m_actions[size_t(item)]);
+        }
+    };
+    using C = Command;
+    add(QStringLiteral("&File"), {int(C::FileNew), int(C::FileOpen), int(C::FileSave), int(C::FileSaveAs), -1, int(C::FileExit)});
+    add(QStringLiteral("&Edit"), {int(C::EditPoint), int(C::EditConfig), int(C::EditMessage)});
+    add(QStringLiteral("&Tools"), {int(C::SendData), int(C::ReceiveData), -1, int(C::ToolsEditor), int(C::ToolsTerm),
+                                   int(C::ToolsMonitor), -1, int(C::ToolsDetect)});
+    add(QStringLiteral("&Help"), {int(C::HelpAbout)});
+}
+
+void TMainForm::CreateToolBar()
+{
+    m_toolBar1 = addToolBar(QStringLiteral("ToolBar1"));
+    m_toolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    m_toolBar1->setMovable(false);
+    m_toolBar1->setFloatable(false);
+    m_toolBar1->setIconSize(QSize(16, 16));
+    m_toolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    m_toolBar1->setFixedHeight(ToolBarHeight);
+    m_toolBar1->toggleViewAction()->setEnabled(false);
+    using C = Command;
+    const int order[] = {int(C::FileExit), -1, int(C::FileNew), int(C::FileOpen), int(C::FileSave), -1,
+                         int(C::EditPoint), int(C::EditConfig), int(C::EditMessage), -1,
+                         int(C::ToolsDetect), int(C::SendData), int(C::ReceiveData), -1,
+                         int(C::ToolsEditor), int(C::ToolsTerm), -1, int(C::HelpAbout)};
+    for (int item : order) {
+        if (item < 0)
+            m_toolBar1->addSeparator();
+        else
+            m_toolBar1->addAction(m_actions[size_t(item)]);
+    }
+    m_toolButDetect = qobject_cast<QToolButton*>(m_toolBar1->widgetForAction(Action(Command::ToolsDetect)));
+    if (m_toolButDetect)
+        m_toolButDetect->setObjectName(QStringLiteral("ToolButDetect"));
+}
+
+void TMainForm::CreateLogPane()
+{
+    m_logRichEdit = new QPlainTextEdit(this);
+    m_logRichEdit->setObjectName(QStringLiteral("LogRichEdit"));
+    m_logRichEdit->setReadOnly(true);
+    m_logRichEdit->setUndoRedoEnabled(false);
+    m_logRichEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_logRichEdit->setWordWrapMode(QTextOption::NoWrap);
+    m_logRichEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_logRichEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_logRichEdit->setTabChangesFocus(false);
+    m_logRichEdit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // Memory lines line up in a fixed-pitch font.
+    m_logRichEdit->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    QPalette palette = m_logRichEdit->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Base, LogBackground);
+        palette.setColor(group, QPalette::Text, LogText);
+    }
+    m_logRichEdit->setPalette(palette);
+    setCentralWidget(m_logRichEdit);
+}
+
+void TMainForm::CreateStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("MainStatusBar"));
+    bar->setSizeGripEnabled(true);
+    for (int i = 0; i < 3; ++i) {
+        auto* panel = new QLabel(bar);
+        panel->setObjectName(QStringLiteral("MainStatusBarPanel%1").arg(i));
+        panel->setTextFormat(Qt::PlainText);
+        panel->setFixedWidth(PanelWidths[i]);
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        bar->addWidget(panel);
+        m_panels[size_t(i)] = panel;
+    }
+    m_progress = new QProgressBar(bar);
+    m_progress->setObjectName(QStringLiteral("TransferProgress"));
+    m_progress->setFormat(QStringLiteral("line %v of %m"));
+    m_progress->setTextVisible(true);
+    m_progress->setMaximumHeight(16);
+    m_progress->setVisible(false);
+    bar->addWidget(m_progress, 1);
+}
+
+void TMainForm::CreateDialogs()
+{
+    // Each dialog of the program is created here, once, in this order, with
+    // this window as its parent, and assigned to its member; the editors take
+    // the profile from GetProfile().
+    //   m_aboutBox     = new TAboutBox(this);
+    //   m_scratchPad   = new TScratchPad(this);
+    //   m_cfgEditorDlg = new TCfgEditorDlg(GetProfile(), ..., this);
+    //   m_detPointsDlg = new TDetPointsDlg(GetProfile(), ..., this);
+    //   m_messEditDlg  = new TMessEditDlg(GetProfile(), ..., this);
+    //   then TPasswordDlg, TMonitorDlg, TFormError.
+}
+
+// ---------------------------------------------------------------------------
+// What the editors and tools use.
+
+TProfile& TMainForm::GetProfile()
+{
+    return m_workbench->GetProfile();
+}
+
+void TMainForm::MarkModified()
+{
+    m_workbench->MarkModified();
+}
+
+int TMainForm::GetDetectedModel() const
+{
+    return m_workbench->GetDetectedModel();
+}
+
+bool TMainForm::Detected() const
+{
+    return m_workbench->Detected();
+}
+
+QString TMainForm::StatusPanelText(int panel) const
+{
+    if (panel < 0 || panel > 2)
+        return {};
+    return m_panels[size_t(panel)]->property("fullText").toString();
+}
+
+void TMainForm::Log(const QString& entry)
+{
+    m_workbench->Log(entry);
+}
+
+bool TMainForm::OpenFileAtStart(const QString& path)
+{
+    return m_workbench->OpenFile(path);
+}
+
+void TMainForm::AllowMonitor(bool allowed)
+{
+    m_monitorAllowed = allowed;
+    m_ruleEnabled[size_t(Command::ToolsMonitor)] = allowed;
+    ApplyEnabled();
+}
+
+// ---------------------------------------------------------------------------
+// Commands.
+
+void TMainForm::FileNewExecute()
+{
+    m_workbench->FileNewExecute();
+}
+
+void TMainForm::FileOpenExecute()
+{
+    m_workbench->FileOpenExecute();
+}
+
+void TMainForm::FileSaveExecute()
+{
+    m_workbench->FileSaveExecute();
+}
+
+void TMainForm::FileSaveAsExecute()
+{
+    m_workbench->FileSaveAsExecute();
+}
+
+void TMainForm::FileExitExecute()
+{
+    close();
+}
+
+void TMainForm::EditPointExecute()
+{
+    if (m_detPointsDlg)
+        RunModalTool(QStringLiteral("Edit: MPoints editor started at "), QStringLiteral("Edit: MPoints editor exit at "), *m_detPointsDlg);
+}
+
+void TMainForm::EditConfigExecute()
+{
+    if (m_cfgEditorDlg)
+        RunModalTool(QStringLiteral("Edit: configuration editor started at "), QStringLiteral("Edit: configuration editor exit at "), *m_cfgEditorDlg);
+}
+
+void TMainForm::EditMessageExecute()
+{
+    if (m_messEditDlg)
+        RunModalTool(QStringLiteral("Edit: text messages editor started at "), QStringLiteral("Edit: text messages editor exit at "), *m_messEditDlg);
+}
+
+void TMainForm::SendDataExecute()
+{
+    RunOnWorker([this] { m_workbench->SendDataExecute(); });
+}
+
+void TMainForm::ReceiveDataExecute()
+{
+    RunOnWorker([this] { m_workbench->ReceiveDataExecute(); });
+}
+
+void TMainForm::ToolsDetectExecute()
+{
+    RunOnWorker([this] { m_workbench->ToolsDetectExecute(); });
+}
+
+void TMainForm::ToolsEditorExecute()
+{
+    if (!m_scratchPad)
+        return;
+    SetCommandEnabled(Command::ToolsEditor, false);
+    RunModalTool(QStringLiteral("Tools: text editor started at "), QStringLiteral("Tools: text editor exit at "), *m_scratchPad);
+    SetCommandEnabled(Command::ToolsEditor, true);
+}
+
+void TMainForm::ToolsTermExecute()
+{
+    // The terminal runs here between its two log lines:
+    //   SetCommandEnabled(Command::ToolsTerm, false);
+    //   RunLoggedTool("Tools: terminal started at ", "Tools: terminal exit at ",
+    //                 [&] { /* create the terminal with the log, run it, save its settings */ });
+    //   SetCommandEnabled(Command::ToolsTerm, true);
+}
+
+void TMainForm::ToolsMonitorExecute()
+{
+    // The remote control monitor's launcher runs here; the command is only
+    // enabled by `kestralin --monitor` (AllowMonitor).
+}
+
+void TMainForm::HelpAboutExecute()
+{
+    if (m_aboutBox)
+        m_aboutBox->exec();
+}
+
+void TMainForm::RunLoggedTool(const QString& startText, const QString& exitText, const std::function<void()>& run)
+{
+    Log(startText + m_workbench->TimeStamp());
+    run();
+    Log(exitText + m_workbench->TimeStamp());
+}
+
+void TMainForm::RunModalTool(const QString& startText, const QString& exitText, QDialog& dialog)
+{
+    RunLoggedTool(startText, exitText, [&dialog] { dialog.exec(); });
+}
+
+// ---------------------------------------------------------------------------
+// The worker thread.
+
+void TMainForm::RunOnWorker(const std::function<void()>& job)
+{
+    if (m_worker)
+        return; // the commands are disabled meanwhile; a queued trigger changes nothing
+    m_worker = QThread::create([this, job] {
+        try {
+            job();
+        } catch (const std::exception& e) {
+            ShowMessage(QStringLiteral("Unexpected failure: %1").arg(QString::fromLocal8Bit(e.what())),
+                        QStringLiteral("Kestralin error"), MessageButtons::Ok, MessageIcon::Stop);
+        } catch (...) {
+            ShowMessage(QStringLiteral("Unexpected failure"), QStringLiteral("Kestralin error"),
+                        MessageButtons::Ok, MessageIcon::Stop);
+        }
+    });
+    m_worker->setObjectName(QStringLiteral("KestralinWorkflow"));
+    // finished is emitted on the worker thread and queued here, after every
+    // log line and state change the workflow posted before it ended.
+    connect(m_worker, &QThread::finished, this, &TMainForm::WorkerFinished);
+    ApplyEnabled();
+    m_worker->start();
+}
+
+void TMainForm::WorkerFinished()
+{
+    if (!m_worker)
+        return;
+    m_worker->wait();
+    delete m_worker;
+    m_worker = nullptr;
+    m_progress->setVisible(false);
+    ApplyEnabled();
+    UpdatePortToolTip();
+    emit TransferFinished();
+    if (m_closeAfterTransfer) {
+        m_closeAfterTransfer = false;
+        close();
+    }
+}
+
+void TMainForm::WaitForWorker()
+{
+    if (!m_worker)
+        return;
+    // Questions the worker still asks are answered Cancel; its queued calls
+    // are delivered while it winds down.
+    m_shuttingDown = true;
+    while (!m_worker->wait(20))
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    delete m_worker;
+    m_worker = nullptr;
+}
+
+void TMainForm::ApplyEnabled()
+{
+    const bool busy = m_worker != nullptr;
+    for (int i = 0; i < CommandCount; ++i) {
+        const Command command = Command(i);
+        bool enabled = m_ruleEnabled[size_t(i)];
+        if (command == Command::ToolsMonitor && !m_monitorAllowed)
+            enabled = false;
+        if (busy && !UsableDuringTransfer(command))
+            enabled = false;
+        if (m_actions[size_t(i)])
+            m_actions[size_t(i)]->setEnabled(enabled);
+    }
+}
+
+bool TMainForm::OnGuiThread() const
+{
+    return QThread::currentThread() == thread();
+}
+
+// ---------------------------------------------------------------------------
+// FrontEnd.
+
+void TMainForm::AppendLog(const QString& entry)
+{
+    if (!OnGuiThread()) {
+        QMetaObject::invokeMethod(this, [this, entry] { AppendLog(entry); }, Qt::QueuedConnection);
+        return;
+    }
+    m_logRichEdit->appendPlainText(entry);
+}
+
+void TMainForm::SetStatusPanel(int panel, const QString& text)
+{
+    if (!OnGuiThread()) {
+        QMetaObject::invokeMethod(this, [this, panel, text] { SetStatusPanel(panel, text); }, Qt::QueuedConnection);
+        return;
+    }
+    SetPanelText(panel, text);
+}
+
+void TMainForm::SetPanelText(int panel, const QString& text)
+{
+    if (panel < 0 || panel > 2)
+        return;
+    QLabel* label = m_panels[size_t(panel)];
+    label->setProperty("fullText", text);
+    // A long path keeps its start and its file name.
+    const int room = label->contentsRect().width() - 2 * label->margin() - 4;
+    label->setText(label->fontMetrics().elidedText(text, Qt::ElideMiddle, qMax(room, 20)));
+    if (panel == 0)
+        label->setToolTip(text);
+    if (panel == 2)
+        UpdatePortToolTip();
+}
+
+void TMainForm::UpdatePortToolTip()
+{
+    // Which device each COM name stands for on this machine.
+    const QList<PortEntry> entries = PortTable::Current().Entries();
+    QStringList lines;
+    if (entries.isEmpty()) {
+        lines << QStringLiteral("No serial ports are mapped on this machine.")
+              << QStringLiteral("Set KESTRALIN_PORTS, as in COM1=/dev/ttyUSB0, to name one.");
+    } else {
+        lines << QStringLiteral("Serial ports:");
+        const QString detected = StatusPanelText(2);
+        for (const PortEntry& entry : entries) {
+            QString line = QStringLiteral("%1 -> %2").arg(entry.name, entry.device);
+            if (!entry.description.isEmpty())
+                line += QStringLiteral(" (%1)").arg(entry.description);
+            if (!detected.isEmpty() && entry.name == detected)
+                line += QStringLiteral("  [equipment]");
+            lines << line;
+        }
+    }
+    m_panels[2]->setToolTip(lines.join(QLatin1Char('\n')));
+}
+
+void TMainForm::SetCommandEnabled(Command command, bool enabled)
+{
+    if (!OnGuiThread()) {
+        QMetaObject::invokeMethod(this, [this, command, enabled] { SetCommandEnabled(command, enabled); }, Qt::QueuedConnection);
+        return;
+    }
+    const int i = int(command);
+    if (i < 0 || i >= CommandCount)
+        return;
+    m_ruleEnabled[size_t(i)] = enabled;
+    ApplyEnabled();
+}
+
+void TMainForm::SetDetectImage(int imageIndex)
+{
+    if (!OnGuiThread()) {
+        QMetaObject::invokeMethod(this, [this, imageIndex] { SetDetectImage(imageIndex); }, Qt::QueuedConnection);
+        return;
+    }
+    QAction* detect = Action(Command::ToolsDetect);
+    detect->setIcon(ImageListIcon(imageIndex));
+    detect->setProperty("imageIndex", imageIndex);
+}
+
+void TMainForm::Beep()
+{
+    if (!OnGuiThread()) {
+        QMetaObject::invokeMethod(this, [] { QApplication::beep(); }, Qt::QueuedConnection);
+        return;
+    }
+    QApplication::beep();
+}
+
+void TMainForm::ShowProgress(int done, int total)
+{
+    if (!OnGuiThread()) {
+        QMetaObject::invokeMethod(this, [this, done, total] { ShowProgress(done, total); }, Qt::QueuedConnection);
+        return;
+    }
+    if (total <= 0) {
+        m_progress->setVisible(false);
+        return;
+    }
+    m_progress->setRange(0, total);
+    m_progress->setValue(qBound(0, done, total));
+    m_progress->setVisible(true);
+}
+
+void TMainForm::ProcessMessages()
+{
+    // On the worker the window paints by itself; on the GUI thread pending
+    // paints and posted calls run, but no new command can start.
+    if (OnGuiThread())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+MessageReply TMainForm::ShowMessage(const QString& text, const QString& caption,
+                                    MessageButtons buttons, MessageIcon icon)
+{
+    if (OnGuiThread())
+        return ShowMessageHere(text, caption, buttons, icon);
+    MessageReply reply = buttons == MessageButtons::Ok ? MessageReply::Ok : MessageReply::Cancel;
+    if (m_shuttingDown)
+        return reply;
+    QMetaObject::invokeMethod(this, [&] { reply = ShowMessageHere(text, caption, buttons, icon); },
+                              Qt::BlockingQueuedConnection);
+    return reply;
+}
+
+QString TMainForm::AskOpenFileName(const QString& title, const QString& filter)
+{
+    if (OnGuiThread())
+        return AskOpenHere(title, filter);
+    QString name;
+    if (m_shuttingDown)
+        return name;
+    QMetaObject::invokeMethod(this, [&] { name = AskOpenHere(title, filter); }, Qt::BlockingQueuedConnection);
+    return name;
+}
+
+QString TMainForm::AskSaveFileName(const QString& title, const QString& filter,
+                                   const QString& presetName, const QString& folder)
+{
+    if (OnGuiThread())
+        return AskSaveHere(title, filter, presetName, folder);
+    QString name;
+    if (m_shuttingDown)
+        return name;
+    QMetaObject::invokeMethod(this, [&] { name = AskSaveHere(title, filter, presetName, folder); },
+                              Qt::BlockingQueuedConnection);
+    return name;
+}
+
+MessageReply TMainForm::ShowMessageHere(const QString& text, const QString& caption,
+                                        MessageButtons buttons, MessageIcon icon)
+{
+    const MessageReply cancelled = buttons == MessageButtons::Ok ? MessageReply::Ok : MessageReply::Cancel;
+    if (m_shuttingDown)
+        return cancelled;
+    if (m_dialogHook) {
+        DialogRequest request;
+        request.kind = DialogRequest::Message;
+        request.text = text;
+        request.caption = caption;
+        request.buttons = buttons;
+        request.icon = icon;
+        return m_dialogHook(request).reply;
+    }
+    QMessageBox box(BoxIcon(icon), caption, text, QMessageBox::NoButton, this);
+    box.setObjectName(QStringLiteral("KestralinMessageBox"));
+    box.setTextFormat(Qt::PlainText);
+    if (buttons == MessageButtons::YesNoCancel) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::Cancel);
+    } else {
+        box.setStandardButtons(QMessageBox::Ok);
+        box.setDefaultButton(QMessageBox::Ok);
+        box.setEscapeButton(QMessageBox::Ok);
+    }
+    switch (box.exec()) {
+    case QMessageBox::Yes: return MessageReply::Yes;
+    case QMessageBox::No: return MessageReply::No;
+    case QMessageBox::Ok: return MessageReply::Ok;
+    default: return cancelled;
+    }
+}
+
+QString TMainForm::AskOpenHere(const QString& title, const QString& filter)
+{
+    if (m_shuttingDown)
+        return {};
+    if (m_dialogHook) {
+        DialogRequest request;
+        request.kind = DialogRequest::OpenFile;
+        request.caption = title;
+        request.filter = filter;
+        return m_dialogHook(request).fileName;
+    }
+    QFileDialog dialog(this, title);
+    dialog.setObjectName(QStringLiteral("OpenProDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(QtFilter(filter));
+    dialog.setDefaultSuffix(DefaultSuffix(filter));
+    dialog.setDirectory(QDir::currentPath());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
+}
+
+QString TMainForm::AskSaveHere(const QString& title, const QString& filter,
+                               const QString& presetName, const QString& folder)
+{
+    if (m_shuttingDown)
+        return {};
+    if (m_dialogHook) {
+        DialogRequest request;
+        request.kind = DialogRequest::SaveFile;
+        request.caption = title;
+        request.filter = filter;
+        request.presetName = presetName;
+        request.folder = folder;
+        return m_dialogHook(request).fileName;
+    }
+    QFileDialog dialog(this, title);
+    dialog.setObjectName(QStringLiteral("SaveProDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+    dialog.setNameFilter(QtFilter(filter));
+    dialog.setDefaultSuffix(DefaultSuffix(filter));
+    dialog.setSizeGripEnabled(true);
+    dialog.setDirectory(!folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::currentPath());
+    if (!presetName.isEmpty())
+        dialog.selectFile(QFileInfo(presetName).fileName());
+    for (;;) {
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return {};
+        const QString chosen = dialog.selectedFiles().first();
+        const QFileInfo info(chosen);
+        if (info.absoluteDir().exists())
+            return chosen;
+        // The folder must exist: say so and ask again.
+        QMessageBox::warning(&dialog, title,
+                             QStringLiteral("The folder %1 does not exist.").arg(QDir::toNativeSeparators(info.absolutePath())));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Window events.
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    if (m_worker) {
+        // Closing now would cut the line in the middle of a transfer: the
+        // window closes as soon as it has ended.
+        m_closeAfterTransfer = true;
+        statusBar()->showMessage(QStringLiteral("Kestralin closes when the transfer with the equipment has ended."), 5000);
+        event->ignore();
+        return;
+    }
+    if (m_closed) {
+        event->accept();
+        return;
+    }
+    // The prompt, the end lines and the log file (the workbench tells the
+    // user where the log went when the current folder cannot be written).
+    if (!m_workbench->FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    m_closed = true;
+    event->accept();
+}
+
+void TMainForm::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_firstShow)
+        return;
+    m_firstShow = false;
+    // The first size is the outer size, frame included.
+    const int frameWidth = frameGeometry().width() - geometry().width();
+    const int frameHeight = frameGeometry().height() - geometry().height();
+    if (frameWidth > 0 || frameHeight > 0)
+        resize(FirstWidth - frameWidth, FirstHeight - frameHeight);
+    for (int i = 0; i < 3; ++i)
+        SetPanelText(i, StatusPanelText(i));
+}

@@ -1,0 +1,183 @@
+#pragma once
+
+#include "app/frontend.h"
+
+#include <QMainWindow>
+#include <QString>
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QDialog;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QProgressBar;
+class QThread;
+class QToolBar;
+class QToolButton;
+class TProfile;
+class Workbench;
+
+// The main window: menus, tool bar, log pane and status bar over the
+// workbench, which holds the document and runs the workflows. Detect, Send and
+// Receive run on a worker thread; their front-end calls are marshalled back
+// here, so the window keeps painting while the serial line works.
+class TMainForm : public QMainWindow, public FrontEnd {
+    Q_OBJECT
+
+public:
+    // First place and outer size of the window.
+    static constexpr int FirstLeft = 244;
+    static constexpr int FirstTop = 339;
+    static constexpr int FirstWidth = 544;
+    static constexpr int FirstHeight = 189;
+    static constexpr int ToolBarHeight = 29;
+    static constexpr int PanelWidths[3] = {270, 150, 50};
+
+    explicit TMainForm(QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // What the editors and tools use.
+    Workbench& GetWorkbench() { return *m_workbench; }
+    TProfile& GetProfile();
+    void MarkModified();
+    int GetDetectedModel() const;
+    bool Detected() const;
+    QString StatusPanelText(int panel) const;
+    // The log sink: one entry into the log pane and the log file. GUI thread only.
+    void Log(const QString& entry);
+    QPlainTextEdit* LogPane() const { return m_logRichEdit; }
+
+    QAction* Action(Command command) const { return m_actions[size_t(command)]; }
+    QToolButton* DetectButton() const { return m_toolButDetect; }
+
+    // Opens a file given on the command line, as File Open does after its dialog.
+    bool OpenFileAtStart(const QString& path);
+    // `kestralin --monitor`: the Monitor command becomes available.
+    void AllowMonitor(bool allowed);
+
+    // A Detect, Send or Receive is running on the worker thread.
+    bool TransferRunning() const { return m_worker != nullptr; }
+
+    // Tests answer the window's message boxes and file dialogs through this
+    // hook instead of showing them. It runs on the GUI thread.
+    struct DialogRequest {
+        enum Kind { Message, OpenFile, SaveFile } kind = Message;
+        QString text;      // message text
+        QString caption;   // message caption or dialog title
+        MessageButtons buttons = MessageButtons::Ok;
+        MessageIcon icon = MessageIcon::Information;
+        QString filter;
+        QString presetName;
+        QString folder;
+    };
+    struct DialogAnswer {
+        MessageReply reply = MessageReply::Cancel;
+        QString fileName; // empty: cancelled
+    };
+    using DialogHook = std::function<DialogAnswer(const DialogRequest&)>;
+    void SetDialogHook(DialogHook hook) { m_dialogHook = std::move(hook); }
+
+    // FrontEnd: callable from the GUI thread and from the worker thread.
+    void AppendLog(const QString& entry) override;
+    void SetStatusPanel(int panel, const QString& text) override;
+    void SetCommandEnabled(Command command, bool enabled) override;
+    void SetDetectImage(int imageIndex) override;
+    void Beep() override;
+    MessageReply ShowMessage(const QString& text, const QString& caption,
+                             MessageButtons buttons, MessageIcon icon) override;
+    QString AskOpenFileName(const QString& title, const QString& filter) override;
+    QString AskSaveFileName(const QString& title, const QString& filter,
+                            const QString& presetName, const QString& folder) override;
+    void ProcessMessages() override;
+    void ShowProgress(int done, int total) override;
+
+public slots:
+    void FileNewExecute();
+    void FileOpenExecute();
+    void FileSaveExecute();
+    void FileSaveAsExecute();
+    void FileExitExecute();
+    void EditPointExecute();
+    void EditConfigExecute();
+    void EditMessageExecute();
+    void SendDataExecute();
+    void ReceiveDataExecute();
+    void ToolsEditorExecute();
+    void ToolsTermExecute();
+    void ToolsMonitorExecute();
+    void ToolsDetectExecute();
+    void HelpAboutExecute();
+
+signals:
+    // A worker run has ended and the commands are enabled again.
+    void TransferFinished();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolBar();
+    void CreateStatusBar();
+    void CreateLogPane();
+    // The dialogs and tool windows, created once after the window, in the
+    // order about box, text editor, configuration, points, messages,
+    // password, monitor, error window.
+    void CreateDialogs();
+
+    // Logs startText, runs the tool, logs exitText; each text is followed by
+    // a time stamp.
+    void RunLoggedTool(const QString& startText, const QString& exitText, const std::function<void()>& run);
+    void RunModalTool(const QString& startText, const QString& exitText, QDialog& dialog);
+
+    // Runs a workflow of the workbench on the worker thread, with every
+    // command that could touch the port, the profile or the file lines
+    // disabled meanwhile.
+    void RunOnWorker(const std::function<void()>& job);
+    void WorkerFinished();
+    void WaitForWorker();
+    void ApplyEnabled();
+    bool OnGuiThread() const;
+    void UpdatePortToolTip();
+    void SetPanelText(int panel, const QString& text);
+    MessageReply ShowMessageHere(const QString& text, const QString& caption,
+                                 MessageButtons buttons, MessageIcon icon);
+    QString AskOpenHere(const QString& title, const QString& filter);
+    QString AskSaveHere(const QString& title, const QString& filter,
+                        const QString& presetName, const QString& folder);
+
+    std::unique_ptr<Workbench> m_workbench;
+    std::array<QAction*, CommandCount> m_actions{};
+    // What the workbench's rules say for each command; while a transfer runs
+    // the commands it could disturb are held disabled on top of this.
+    std::array<bool, CommandCount> m_ruleEnabled{};
+    bool m_monitorAllowed = false;
+    QToolBar* m_toolBar1 = nullptr;
+    QToolButton* m_toolButDetect = nullptr;
+    QPlainTextEdit* m_logRichEdit = nullptr;
+    std::array<QLabel*, 3> m_panels{};
+    QProgressBar* m_progress = nullptr;
+    QThread* m_worker = nullptr;
+    bool m_closeAfterTransfer = false;
+    bool m_closed = false; // the exit steps have run
+    bool m_firstShow = true;
+    // Set while the window is going away: questions from a worker that is
+    // still running are answered Cancel instead of shown.
+    std::atomic<bool> m_shuttingDown{false};
+    DialogHook m_dialogHook;
+
+    // Dialogs and tool windows (owned as children of the window); a launcher
+    // whose dialog is not part of the program does nothing.
+    QDialog* m_aboutBox = nullptr;
+    QDialog* m_scratchPad = nullptr;
+    QDialog* m_cfgEditorDlg = nullptr;
+    QDialog* m_detPointsDlg = nullptr;
+    QDialog* m_messEditDlg = nullptr;
+};
