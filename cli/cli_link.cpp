@@ -1,0 +1,44 @@
+#include "cli/cli_link.h"
+
+#include "link/port_table.h"
+#include "sim/equipment_emulator.h"
+
+bool SetUpCliLink(const CliOptions& options, std::unique_ptr<EquipmentEmulator>* demo, QString* error)
+{
+    if (options.demo) {
+        if (options.portsGiven) {
+            *error = QStringLiteral("--demo maps the emulated equipment as COM3 and cannot be combined with --ports");
+            return false;
+        }
+        auto emulator = std::make_unique<EquipmentEmulator>();
+        QString why;
+        if (!emulator->Start(&why)) {
+            *error = QStringLiteral("the emulated equipment cannot start: %1").arg(why);
+            return false;
+        }
+        QString parseError;
+        const std::optional<PortTable> table =
+            PortTable::Parse(QStringLiteral("COM3=") + emulator->DevicePath(), &parseError);
+        if (!table) {
+            *error = QStringLiteral("the emulated equipment's device %1 cannot be mapped: %2")
+                         .arg(emulator->DevicePath(), parseError);
+            return false;
+        }
+        PortTable::SetCurrent(*table);
+        if (demo)
+            *demo = std::move(emulator);
+        return true;
+    }
+
+    QString parseError;
+    const std::optional<PortTable> table = options.portsGiven
+        ? PortTable::Parse(options.ports, &parseError)
+        : PortTable::FromEnvironment(&parseError);
+    if (!table) {
+        *error = options.portsGiven ? QStringLiteral("--ports: %1").arg(parseError)
+                                    : QStringLiteral("%1: %2").arg(QLatin1String(PortTable::EnvironmentVariable), parseError);
+        return false;
+    }
+    PortTable::SetCurrent(*table);
+    return true;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "cli/cli_command.h"
+
+#include <QString>
+
+#include <memory>
+
+class EquipmentEmulator;
+
+// The port table of a kestralin-cli run: --demo starts the emulated
+// equipment in-process and maps it as COM3 (no other port); --ports MAP
+// replaces the table; otherwise KESTRALIN_PORTS, else the system's serial
+// devices. demo receives the running emulator, which must outlive the
+// command's use of the ports. false with a message on a bad map or an
+// emulator that cannot start.
+bool SetUpCliLink(const CliOptions& options, std::unique_ptr<EquipmentEmulator>* demo, QString* error);

@@ -1,0 +1,207 @@
+// kestralin-cli detect / send / receive / ports: the equipment workflows of
+// the main window, run by the same workbench, with the log on standard output.
+
+#include "app/workbench.h"
+#include "cli/cli_command.h"
+#include "cli/cli_frontend.h"
+#include "cli/cli_link.h"
+#include "link/port_table.h"
+#include "sim/equipment_emulator.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+const char* const ReceiveWarning = "Error loading equipment data. Using default.";
+
+struct Arguments {
+    QStringList files;
+    bool help = false;
+    QString error; // a usage error when not empty
+};
+
+Arguments parseArguments(const QStringList& args, int fileCount)
+{
+    Arguments parsed;
+    bool optionsEnded = false;
+    for (const QString& a : args) {
+        if (!optionsEnded && a == QLatin1String("--")) {
+            optionsEnded = true;
+        } else if (!optionsEnded && (a == QLatin1String("--help") || a == QLatin1String("-h"))) {
+            parsed.help = true;
+        } else if (!optionsEnded && a.startsWith(QLatin1Char('-')) && a.size() > 1) {
+            parsed.error = QStringLiteral("unknown option '%1'").arg(a);
+            return parsed;
+        } else {
+            parsed.files << a;
+        }
+    }
+    if (parsed.help)
+        return parsed;
+    if (parsed.files.size() < fileCount)
+        parsed.error = QStringLiteral("missing FILE");
+    else if (parsed.files.size() > fileCount)
+        parsed.error = fileCount == 0 ? QStringLiteral("unexpected argument '%1'").arg(parsed.files.first())
+                                      : QStringLiteral("one FILE only, got %1").arg(parsed.files.size());
+    return parsed;
+}
+
+int usageError(const char* command, const char* usage, const QString& error)
+{
+    CliErr(QStringLiteral("kestralin-cli %1: %2").arg(QLatin1String(command), error));
+    CliErr(QStringLiteral("Usage: kestralin-cli [--demo] [--ports MAP] %1 %2").arg(QLatin1String(command), QLatin1String(usage)));
+    return ExitUsage;
+}
+
+void printCommandHelp(const char* command, const char* usage, const char* text)
+{
+    CliOut(QStringLiteral("Usage: kestralin-cli [--demo] [--ports MAP] %1 %2").arg(QLatin1String(command), QLatin1String(usage)));
+    CliOut(QString());
+    CliOut(QLatin1String(text));
+}
+
+// The port table for this run; false (after saying why) when it cannot be set.
+bool setUpLink(const char* command, const CliOptions& options, std::unique_ptr<EquipmentEmulator>* demo)
+{
+    QString error;
+    if (SetUpCliLink(options, demo, &error))
+        return true;
+    CliErr(QStringLiteral("kestralin-cli %1: %2").arg(QLatin1String(command), error));
+    return false;
+}
+
+// ---- detect -----------------------------------------------------------------
+
+constexpr char DetectUsage[] = "";
+constexpr char DetectHelp[] =
+    "Scans COM1 to COM16 for an equipment of a known model and prints the log of the scan.\n"
+    "Exit status: 0 when an equipment was found, 1 when none, 2 for a usage error.";
+
+int runDetect(const CliOptions& options, const QStringList& args)
+{
+    const Arguments parsed = parseArguments(args, 0);
+    if (parsed.help) {
+        printCommandHelp("detect", DetectUsage, DetectHelp);
+        return ExitOk;
+    }
+    if (!parsed.error.isEmpty())
+        return usageError("detect", DetectUsage, parsed.error);
+    std::unique_ptr<EquipmentEmulator> demo;
+    if (!setUpLink("detect", options, &demo))
+        return ExitUsage;
+    CliFrontEnd ui;
+    Workbench workbench(ui);
+    workbench.ToolsDetectExecute();
+    return workbench.Detected() ? ExitOk : ExitFailed;
+}
+
+// ---- send -------------------------------------------------------------------
+
+constexpr char SendUsage[] = "FILE";
+constexpr char SendHelp[] =
+    "Opens the profile FILE and sends it into the equipment's memory, detecting the\n"
+    "equipment first. Exit status: 0 when every line was accepted, 1 when the\n"
+    "equipment was not found or a line failed, 2 for a usage or file error.";
+
+int runSend(const CliOptions& options, const QStringList& args)
+{
+    const Arguments parsed = parseArguments(args, 1);
+    if (parsed.help) {
+        printCommandHelp("send", SendUsage, SendHelp);
+        return ExitOk;
+    }
+    if (!parsed.error.isEmpty())
+        return usageError("send", SendUsage, parsed.error);
+    std::unique_ptr<EquipmentEmulator> demo;
+    if (!setUpLink("send", options, &demo))
+        return ExitUsage;
+    CliFrontEnd ui;
+    Workbench workbench(ui);
+    if (!workbench.OpenFile(parsed.files.first()))
+        return ExitUsage;
+    return workbench.SendDataExecute() ? ExitOk : ExitFailed;
+}
+
+// ---- receive ----------------------------------------------------------------
+
+constexpr char ReceiveUsage[] = "FILE";
+constexpr char ReceiveHelp[] =
+    "Reads the configuration, the detection points and the text messages from the\n"
+    "equipment, detecting it first, and saves them as the profile FILE. FILE is\n"
+    "written only when every block was read. Exit status: 0 when the profile was\n"
+    "received and saved, 1 when the equipment was not found or a block failed,\n"
+    "2 for a usage or file error.";
+
+int runReceive(const CliOptions& options, const QStringList& args)
+{
+    const Arguments parsed = parseArguments(args, 1);
+    if (parsed.help) {
+        printCommandHelp("receive", ReceiveUsage, ReceiveHelp);
+        return ExitOk;
+    }
+    if (!parsed.error.isEmpty())
+        return usageError("receive", ReceiveUsage, parsed.error);
+    const QString file = parsed.files.first();
+    // Say so before the transfer, not after it, when the file cannot go there.
+    const QFileInfo target(file);
+    if (!target.absoluteDir().exists()) {
+        CliErr(QStringLiteral("kestralin-cli receive: cannot save %1: the folder %2 does not exist")
+                   .arg(file, QDir::toNativeSeparators(target.absolutePath())));
+        return ExitUsage;
+    }
+    if (target.isDir()) {
+        CliErr(QStringLiteral("kestralin-cli receive: cannot save %1: it is a folder").arg(file));
+        return ExitUsage;
+    }
+    std::unique_ptr<EquipmentEmulator> demo;
+    if (!setUpLink("receive", options, &demo))
+        return ExitUsage;
+    CliFrontEnd ui;
+    Workbench workbench(ui);
+    if (!workbench.ReceiveDataExecute()) {
+        if (!ui.Captions().contains(QLatin1String("Warning")))
+            CliErr(QStringLiteral("Warning: ") + QLatin1String(ReceiveWarning));
+        return ExitFailed;
+    }
+    return workbench.SaveTo(file) ? ExitOk : ExitUsage;
+}
+
+// ---- ports ------------------------------------------------------------------
+
+constexpr char PortsUsage[] = "";
+constexpr char PortsHelp[] =
+    "Prints the port table in force: one line per COM name that has a device,\n"
+    "COMn, a TAB and the device, then a TAB and the USB description where the\n"
+    "system has one. Set the table with --ports or KESTRALIN_PORTS.";
+
+int runPorts(const CliOptions& options, const QStringList& args)
+{
+    const Arguments parsed = parseArguments(args, 0);
+    if (parsed.help) {
+        printCommandHelp("ports", PortsUsage, PortsHelp);
+        return ExitOk;
+    }
+    if (!parsed.error.isEmpty())
+        return usageError("ports", PortsUsage, parsed.error);
+    std::unique_ptr<EquipmentEmulator> demo;
+    if (!setUpLink("ports", options, &demo))
+        return ExitUsage;
+    const QList<PortEntry> entries = PortTable::Current().Entries();
+    for (const PortEntry& entry : entries) {
+        QString line = entry.name + QLatin1Char('\t') + entry.device;
+        if (!entry.description.isEmpty())
+            line += QLatin1Char('\t') + entry.description;
+        CliOut(line);
+    }
+    if (entries.isEmpty())
+        CliErr(QStringLiteral("kestralin-cli ports: no serial port is present or mapped"));
+    return ExitOk;
+}
+
+const CliCommandRegistration detectCommand({"detect", DetectUsage, "find the equipment on COM1..COM16", &runDetect});
+const CliCommandRegistration sendCommand({"send", SendUsage, "send a profile file to the equipment", &runSend});
+const CliCommandRegistration receiveCommand({"receive", ReceiveUsage, "receive the equipment's profile into a file", &runReceive});
+const CliCommandRegistration portsCommand({"ports", PortsUsage, "list the port table (COM names and devices)", &runPorts});
+
+} // namespace

@@ -1,0 +1,163 @@
+// kestralin-cli's equipment commands, run as a separate process: the demo
+// equipment in-process, an empty port table, bad arguments.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QStringList out;
+    QString err;
+};
+
+QStringList linesOf(const QByteArray& bytes)
+{
+    QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+} // namespace
+
+class CliTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    Run run(const QStringList& arguments)
+    {
+        QProcess process;
+        process.setWorkingDirectory(m_dir.path());
+        process.start(QCoreApplication::applicationDirPath() + QLatin1String("/kestralin-cli"), arguments);
+        Run result;
+        if (!process.waitForFinished(120000)) {
+            process.kill();
+            process.waitForFinished();
+            return result;
+        }
+        result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        result.out = linesOf(process.readAllStandardOutput());
+        result.err = QString::fromUtf8(process.readAllStandardError());
+        return result;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(QFile::exists(QCoreApplication::applicationDirPath() + QLatin1String("/kestralin-cli")));
+    }
+
+    void demoDetect()
+    {
+        const Run r = run({ QStringLiteral("--demo"), QStringLiteral("detect") });
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out.mid(0, 4), QStringList({ QStringLiteral("Detecting equipment and COM port"),
+                                                QStringLiteral("COM1 not available"),
+                                                QStringLiteral("COM2 not available"),
+                                                QStringLiteral("COM3 -> KESTRALIN+ ver3.39") }));
+        // The C-band notice is one entry shown as two lines.
+        QCOMPARE(r.out.mid(4), QStringList({ QStringLiteral("The equipment version must be upgraded if C-Band option is needed."),
+                                             QStringLiteral("Please, contact with your distributor.") }));
+        QCOMPARE(r.err, QString());
+    }
+
+    void demoReceiveThenSend()
+    {
+        const Run received = run({ QStringLiteral("--demo"), QStringLiteral("receive"), QStringLiteral("x.pro") });
+        QCOMPARE(received.exitCode, 0);
+        QVERIFY(received.out.first().startsWith(QLatin1String("Tools: receive data started at ")));
+        QVERIFY(received.out.contains(QStringLiteral("loading configuration data...")));
+        QVERIFY(received.out.contains(QStringLiteral("received data from remote equipment")));
+        QCOMPARE(received.out.filter(QRegularExpression(QStringLiteral("^\\*E2P[0-9A-F]+$"))).size(), 69);
+        QCOMPARE(received.out.last(), QStringLiteral("file saved as x.pro"));
+
+        QFile file(m_dir.filePath(QStringLiteral("x.pro")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        QCOMPARE(lines.size(), 79); // 78 lines, each ended by CR LF
+        QVERIFY(lines.at(1).startsWith("# x.pro created at "));
+        QCOMPARE(lines.at(77), QByteArray("# End of file x.pro\r"));
+
+        const Run sent = run({ QStringLiteral("--demo"), QStringLiteral("send"), QStringLiteral("x.pro") });
+        QCOMPARE(sent.exitCode, 0);
+        QCOMPARE(sent.out.first(), QStringLiteral("open file x.pro"));
+        QCOMPARE(sent.out.filter(QRegularExpression(QStringLiteral(" OK$"))).size(), 78);
+        QVERIFY(sent.out.contains(QStringLiteral("x.pro sent to remote equipment")));
+        QVERIFY(sent.out.contains(QStringLiteral("processed 69 data lines of 78")));
+        QVERIFY(sent.out.last().startsWith(QLatin1String("Tools: send data exit at ")));
+    }
+
+    void withoutEquipment_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("errorText");
+        QTest::newRow("detect finds nothing") << QStringList { QStringLiteral("detect") } << 1 << QString();
+        QTest::newRow("receive writes nothing")
+            << QStringList { QStringLiteral("receive"), QStringLiteral("nothing.pro") } << 1
+            << QStringLiteral("Warning: Error loading equipment data. Using default.\n");
+    }
+
+    void withoutEquipment()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, errorText);
+        // The test environment's port table is empty.
+        const Run r = run(arguments);
+        QCOMPARE(r.exitCode, exitCode);
+        QCOMPARE(r.out.filter(QStringLiteral(" not available")).size(), 16);
+        QCOMPARE(r.err, errorText);
+        QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("nothing.pro"))));
+    }
+
+    void sendOfAnUnreadableFile()
+    {
+        const Run r = run({ QStringLiteral("--demo"), QStringLiteral("send"), QStringLiteral("missing.pro") });
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY(r.out.isEmpty());
+        QVERIFY2(r.err.startsWith(QLatin1String("Kestralin error: ")) && r.err.contains(QLatin1String("missing.pro")),
+                 qPrintable(r.err));
+    }
+
+    void ports()
+    {
+        const Run r = run({ QStringLiteral("--ports"), QStringLiteral("COM10=/dev/ttyACM7,COM2=/dev/ttyUSB4"),
+                            QStringLiteral("ports") });
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out, QStringList({ QStringLiteral("COM2\t/dev/ttyUSB4"), QStringLiteral("COM10\t/dev/ttyACM7") }));
+    }
+
+    void usageErrors_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("send without FILE") << QStringList { QStringLiteral("send") };
+        QTest::newRow("detect with an argument") << QStringList { QStringLiteral("detect"), QStringLiteral("x") };
+        QTest::newRow("bad port map") << QStringList { QStringLiteral("--ports"), QStringLiteral("LPT1=/dev/lp0"),
+                                                       QStringLiteral("detect") };
+        QTest::newRow("--demo with --ports") << QStringList { QStringLiteral("--demo"), QStringLiteral("--ports"),
+                                                              QStringLiteral("COM1=/dev/null"), QStringLiteral("ports") };
+        QTest::newRow("receive into a missing folder")
+            << QStringList { QStringLiteral("--demo"), QStringLiteral("receive"), QStringLiteral("no/such/x.pro") };
+    }
+
+    void usageErrors()
+    {
+        QFETCH(QStringList, arguments);
+        const Run r = run(arguments);
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY(r.out.isEmpty());
+        QVERIFY(!r.err.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(CliTest)
+#include "cli_test.moc"
