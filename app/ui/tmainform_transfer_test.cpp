@@ -1,1 +1,252 @@
-// in progress
+// The main window against the emulated equipment on COM3 (a real
+// pseudo-terminal): Detect, Receive and Send run on the worker thread while
+// the window keeps handling events, and nothing that could disturb the line
+// can start meanwhile.
+
+#include "app/ui/mainform_fixture.h"
+#include "app/ui/tmainform.h"
+#include "app/workbench.h"
+#include "link/port_table.h"
+#include "sim/equipment_emulator.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+// The commands a running transfer holds disabled.
+const Command Locked[] = {Command::FileNew, Command::FileOpen, Command::FileSave, Command::FileSaveAs,
+                          Command::EditPoint, Command::EditConfig, Command::EditMessage, Command::SendData,
+                          Command::ReceiveData, Command::ToolsDetect, Command::ToolsTerm, Command::ToolsEditor,
+                          Command::ToolsMonitor};
+
+// What the GUI thread saw while a transfer ran, sampled by a timer of its own.
+struct Sampler {
+    int ticks = 0;            // timer ticks while the transfer ran
+    QList<int> logSizes;      // log pane lines at each tick
+    bool progressShown = false;
+    QString progressText;
+    bool lockHeld = true;     // every locked command was disabled at every tick
+};
+
+} // namespace
+
+class TMainFormTransferTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void detectShowsEquipment();
+    void sendKeepsWindowResponsive();
+    void receiveThenSend();
+    void closeDuringTransferWaitsForIt();
+
+private:
+    void StartEmulator(const EmulatorOptions& options);
+    // Runs command on the form and samples the GUI thread until it ends.
+    Sampler RunSampled(TMainForm& form, Command command);
+
+    std::unique_ptr<EquipmentEmulator> m_emulator;
+};
+
+void TMainFormTransferTest::init()
+{
+    QFile::remove(QDir::current().absoluteFilePath(QStringLiteral("KESTRALIN.LOG")));
+}
+
+void TMainFormTransferTest::cleanup()
+{
+    if (m_emulator)
+        m_emulator->Stop();
+    m_emulator.reset();
+    PortTable::SetCurrent(*PortTable::Parse(QString(), nullptr));
+}
+
+void TMainFormTransferTest::StartEmulator(const EmulatorOptions& options)
+{
+    m_emulator = std::make_unique<EquipmentEmulator>(options);
+    QString error;
+    QVERIFY2(m_emulator->Start(&error), qPrintable(error));
+    const auto table = PortTable::Parse(QStringLiteral("COM3=") + m_emulator->DevicePath(), &error);
+    QVERIFY2(table, qPrintable(error));
+    PortTable::SetCurrent(*table);
+}
+
+Sampler TMainFormTransferTest::RunSampled(TMainForm& form, Command command)
+{
+    Sampler seen;
+    QTimer timer;
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, &form, [&] {
+        if (!form.TransferRunning())
+            return;
+        ++seen.ticks;
+        seen.logSizes << int(form.LogPane()->document()->blockCount());
+        auto* progress = form.findChild<QProgressBar*>(QStringLiteral("TransferProgress"));
+        if (progress && progress->isVisible()) {
+            seen.progressShown = true;
+            seen.progressText = progress->text();
+        }
+        for (Command c : Locked)
+            seen.lockHeld = seen.lockHeld && !form.Action(c)->isEnabled();
+    });
+    QSignalSpy finished(&form, &TMainForm::TransferFinished);
+    timer.start();
+    form.Action(command)->trigger();
+    [&] { QVERIFY(finished.wait(60000)); }();
+    timer.stop();
+    return seen;
+}
+
+void TMainFormTransferTest::detectShowsEquipment()
+{
+    EmulatorOptions options;
+    options.modelName = "KESTRALIN";
+    options.versionText = "3.40";
+    StartEmulator(options);
+
+    TMainForm form;
+    form.show();
+    ScriptedDialogs dialogs(form);
+    RunSampled(form, Command::ToolsDetect);
+
+    const QStringList lines = LogLines(form);
+    QVERIFY2(lines.contains(QStringLiteral("COM3 -> KESTRALIN ver3.40")), qPrintable(lines.join('\n')));
+    QVERIFY(lines.contains(QStringLiteral("COM1 not available")));
+    QCOMPARE(form.StatusPanelText(1), QStringLiteral("KESTRALIN"));
+    QCOMPARE(form.StatusPanelText(2), QStringLiteral("COM3"));
+    QCOMPARE(form.Action(Command::ToolsDetect)->property("imageIndex").toInt(), 14);
+    QVERIFY(form.Detected());
+    QCOMPARE(form.GetDetectedModel(), 12);
+    // The port panel tells which device COM3 is.
+    auto* panel = form.statusBar()->findChild<QLabel*>(QStringLiteral("MainStatusBarPanel2"));
+    QVERIFY2(panel->toolTip().contains(QStringLiteral("COM3 -> ") + m_emulator->DevicePath()), qPrintable(panel->toolTip()));
+    QVERIFY(form.Action(Command::ToolsDetect)->isEnabled());
+    QCOMPARE(dialogs.Unexpected(), 0);
+}
+
+void TMainFormTransferTest::sendKeepsWindowResponsive()
+{
+    // Each reply takes a little while, so the transfer spans many timer ticks.
+    EmulatorOptions options;
+    options.modelName = "KESTRALIN+";
+    options.versionText = "3.40";
+    options.faults.replyDelayMs = 4;
+    options.faults.wirePacing = true;
+    StartEmulator(options);
+
+    TMainForm form;
+    form.show();
+    ScriptedDialogs dialogs(form);
+    form.Action(Command::FileNew)->trigger();
+    const int before = int(LogLines(form).size());
+    const Sampler seen = RunSampled(form, Command::SendData);
+
+    const QStringList added = LogLines(form).mid(before);
+    QVERIFY(added.first().startsWith(QLatin1String("Tools: send data started at ")));
+    QCOMPARE(CountStartingWith(added, QStringLiteral("error at: ")), 0);
+    int ok = 0;
+    for (const QString& line : added)
+        ok += line.endsWith(QLatin1String(" OK")) ? 1 : 0;
+    QCOMPARE(ok, 78);
+    QVERIFY(added.contains(QStringLiteral("Untitled.PRO sent to remote equipment")));
+    QVERIFY(added.contains(QStringLiteral("processed 69 data lines of 78")));
+    QVERIFY(added.last().startsWith(QLatin1String("Tools: send data exit at ")));
+    QCOMPARE(m_emulator->Commands().last(), QByteArray("*RST"));
+
+    // The GUI thread kept running: its timer fired during the transfer, the
+    // log grew between ticks, the progress showed, the locks held.
+    QVERIFY(seen.ticks > 0);
+    bool grewWhileRunning = false;
+    for (int i = 1; i < seen.logSizes.size(); ++i)
+        grewWhileRunning = grewWhileRunning || seen.logSizes[i] > seen.logSizes[i - 1];
+    QVERIFY(grewWhileRunning);
+    QVERIFY(seen.progressShown);
+    QVERIFY2(seen.progressText.startsWith(QLatin1String("line ")) && seen.progressText.contains(QLatin1String(" of ")),
+             qPrintable(seen.progressText));
+    QVERIFY(seen.lockHeld);
+
+    // Afterwards the commands are back as the document's state says.
+    QVERIFY(!form.findChild<QProgressBar*>(QStringLiteral("TransferProgress"))->isVisible());
+    for (Command c : {Command::FileNew, Command::FileOpen, Command::FileSave, Command::FileSaveAs, Command::EditPoint,
+                      Command::EditConfig, Command::EditMessage, Command::SendData, Command::ReceiveData,
+                      Command::ToolsDetect, Command::ToolsTerm, Command::ToolsEditor})
+        QVERIFY2(form.Action(c)->isEnabled(), qPrintable(form.Action(c)->objectName()));
+    QVERIFY(!form.Action(Command::ToolsMonitor)->isEnabled());
+    QVERIFY(form.GetWorkbench().Modified()); // Send does not save
+    QCOMPARE(dialogs.Unexpected(), 0);
+}
+
+void TMainFormTransferTest::receiveThenSend()
+{
+    EmulatorOptions options;
+    options.modelName = "KESTRALIN";
+    options.versionText = "3.40";
+    StartEmulator(options);
+
+    TMainForm form;
+    form.show();
+    ScriptedDialogs dialogs(form);
+    RunSampled(form, Command::ReceiveData);
+    QStringList lines = LogLines(form);
+    QVERIFY2(lines.contains(QStringLiteral("received data from remote equipment")), qPrintable(lines.join('\n')));
+    QCOMPARE(form.StatusPanelText(0), QStringLiteral("Untitled.PRO"));
+    QVERIFY(form.GetWorkbench().Modified());
+    for (Command c : {Command::FileSave, Command::FileSaveAs, Command::EditPoint, Command::EditConfig,
+                      Command::EditMessage, Command::SendData, Command::ReceiveData})
+        QVERIFY2(form.Action(c)->isEnabled(), qPrintable(form.Action(c)->objectName()));
+
+    // The received profile goes back: detection is not repeated.
+    const int before = int(lines.size());
+    RunSampled(form, Command::SendData);
+    lines = LogLines(form).mid(before);
+    QVERIFY(!lines.contains(QStringLiteral("Detecting equipment and COM port")));
+    QVERIFY(lines.contains(QStringLiteral("processed 69 data lines of 78")));
+    QCOMPARE(dialogs.Unexpected(), 0);
+}
+
+void TMainFormTransferTest::closeDuringTransferWaitsForIt()
+{
+    EmulatorOptions options;
+    options.faults.replyDelayMs = 4;
+    StartEmulator(options);
+
+    TMainForm form;
+    form.show();
+    ScriptedDialogs dialogs(form);
+    form.Action(Command::FileNew)->trigger();
+    dialogs.Reply(MessageReply::No); // the prompt at exit, once the Send has ended
+    QSignalSpy finished(&form, &TMainForm::TransferFinished);
+    form.Action(Command::SendData)->trigger();
+    QVERIFY(form.TransferRunning());
+
+    // Closing now does not cut the transfer: the window stays until it ends.
+    QVERIFY(!form.close());
+    QVERIFY(form.isVisible());
+    QCOMPARE(dialogs.Asked().size(), 0);
+
+    QVERIFY(finished.wait(60000));
+    QTRY_VERIFY(!form.isVisible());
+    const QStringList lines = LogLines(form);
+    QVERIFY(lines.contains(QStringLiteral("processed 69 data lines of 78")));
+    QCOMPARE(CountStartingWith(lines, QStringLiteral("Ended at ")), 1);
+    const int ended = int(lines.indexOf(QRegularExpression(QStringLiteral("Ended at .*"))));
+    QVERIFY(ended > int(lines.indexOf(QStringLiteral("processed 69 data lines of 78"))));
+    QCOMPARE(dialogs.Asked().size(), 1);
+    QCOMPARE(dialogs.Asked()[0].caption, QStringLiteral("Kestralin Editor"));
+    QVERIFY(QFile::exists(QDir::current().absoluteFilePath(QStringLiteral("KESTRALIN.LOG"))));
+}
+
+QTEST_MAIN(TMainFormTransferTest)
+#include "tmainform_transfer_test.moc"
