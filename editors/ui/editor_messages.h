@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// The message boxes the editors show.
+class EditorMessages {
+public:
+    static constexpr const char* ErrorCaption = "Kestralin error";
+    // A box text that is not a number: the stop icon, one OK button.
+    static void ConversionError(QWidget* parent, const QString& message);
+    // Advice shown at OK with "C-Band" chosen.
+    static void CBandNotice(QWidget* parent);
+};

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "editors/cfg_editor_logic.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSlider;
+class TProfile;
+class TRadioGroup;
+class TUpDown;
+
+// "Configuration editor": edits the profile's configuration record. Boxes
+// are brought into range when they lose the focus and again at OK; OK
+// writes the record (all boxes converted first), Cancel, Esc and the close
+// box put it back as it was at the opening.
+class TCfgEditorDlg : public QDialog {
+    Q_OBJECT
+public:
+    TCfgEditorDlg(QWidget* parent, TProfile& profile, std::function<void()> markModified);
+
+    CfgEditorLogic& Logic() { return m_logic; }
+
+public slots:
+    void OKBtnClick();
+    void CancelBtnClick() { reject(); }
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormShow();
+    void UpDown1Click(int step);
+    void UpDown2Click(int step);
+    void SatBandClick();
+    void BoxExit(CfgEditorLogic::Box box, QLineEdit* edit);
+    void ReadControls();
+    void WriteControls();
+    void ShowBandBoxes();
+    QLabel* AddLabel(const QString& name, const QString& text);
+    QLineEdit* AddBox(const QString& name, const QString& hint, int maxLength);
+    QComboBox* AddList(const QString& name, const QStringList& items, const QString& hint);
+
+    CfgEditorLogic m_logic;
+
+    QLabel* m_label1;
+    QLineEdit* m_edPointIndex;
+    TUpDown* m_upDown1;
+    QLabel* m_label2;
+    QLineEdit* m_edLastIndex;
+    TUpDown* m_upDown2;
+    TRadioGroup* m_vlnbGroup;
+    TRadioGroup* m_r22kHzGroup;
+    QLineEdit* m_edMinDetLev;
+    QLineEdit* m_edSNRHiQ;
+    TRadioGroup* m_satBand;
+    QLineEdit* m_oscBandCLNB;
+    QLineEdit* m_oscLowLNB;
+    QLineEdit* m_oscHighLNB;
+    TRadioGroup* m_lnbTask;
+    TRadioGroup* m_dl;
+    QComboBox* m_units;
+    QComboBox* m_sound;
+    QComboBox* m_showBER;
+    QSlider* m_contrastLCD;
+    QComboBox* m_showBER2;
+    QPushButton* m_okBtn;
+    QPushButton* m_cancelBtn;
+};

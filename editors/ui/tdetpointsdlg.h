@@ -1,0 +1,76 @@
+#pragma once
+
+#include "editors/det_points_logic.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class DetectedModelSource;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TFormError;
+class TProfile;
+class TRadioGroup;
+class TUpDown;
+
+// "Detection points editor": the sixteen detection points one at a time,
+// with the first IF, downlink and oscillator kept consistent and the range
+// check against the detected model's limits. Touching a frequency or the
+// symbol rate locks the point selector until "Check" passes. Cancel, Esc and
+// the close box put all sixteen points back as they were at the opening.
+class TDetPointsDlg : public QDialog {
+    Q_OBJECT
+public:
+    TDetPointsDlg(QWidget* parent, TProfile& profile, const DetectedModelSource& models, TFormError& formError,
+                  std::function<void()> markModified);
+
+    DetPointsLogic& Logic() { return m_logic; }
+
+public slots:
+    void OKBtnClick();
+    void CancelBtnClick() { reject(); }
+    void CheckBtnClick();
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormShow();
+    void UpDown1Click(int step);
+    void R22kHzGroupClick();
+    void DisableCheck();
+    void DVBChange();
+    void ConstChange();
+    void ShowNotices(const DetPointsLogic::Notices& notices);
+    void ReadControls();
+    void WriteControls();
+    QLineEdit* AddBox(const QString& name, int maxLength);
+
+    DetPointsLogic m_logic;
+    TFormError& m_formError;
+    bool m_writing = false;
+
+    QLabel* m_label1;
+    QLineEdit* m_edMPIndex;
+    TUpDown* m_upDown1;
+    QPushButton* m_checkBtn;
+    TRadioGroup* m_vlnbGroup;
+    TRadioGroup* m_r22kHzGroup;
+    QLineEdit* m_oscFreq;
+    QLineEdit* m_edFreqMHz;
+    QLineEdit* m_edFreqDLMHz;
+    QLineEdit* m_edSymRate;
+    QCheckBox* m_specInvCBox;
+    QComboBox* m_dvb;
+    QComboBox* m_const;
+    QComboBox* m_codeRateCBox;
+    QLineEdit* m_edName;
+    QPushButton* m_okBtn;
+    QPushButton* m_cancelBtn;
+};

@@ -1,0 +1,199 @@
+#include "editors/ui/tmesseditdlg.h"
+
+#include "editors/ui/latin1_validator.h"
+#include "editors/ui/tpassworddlg.h"
+#include "editors/ui/tupdown.h"
+
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TMessEditDlg::TMessEditDlg(QWidget* parent, TProfile& profile, TPasswordDlg& passwordDlg,
+                           std::function<void()> markModified)
+    : QDialog(parent), m_logic(profile, std::move(markModified)), m_passwordDlg(passwordDlg)
+{
+    setObjectName(QStringLiteral("MessEditDlg"));
+    setWindowTitle(QStringLiteral("Text messages editor"));
+    setModal(true);
+
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+
+    m_label1 = new QLabel(QStringLiteral("Select the message to edit:"), this);
+    m_label1->setObjectName(QStringLiteral("Label1"));
+    QFont bold = m_label1->font();
+    bold.setBold(true);
+    m_label1->setFont(bold);
+    m_edit1 = new QLineEdit(QStringLiteral("0"), this);
+    m_edit1->setObjectName(QStringLiteral("Edit1"));
+    m_edit1->setValidator(new QIntValidator(MessEditLogic::IndexMin, MessEditLogic::IndexMax, m_edit1));
+    m_edit1->setFixedWidth(40);
+    m_upDown1 = new TUpDown(this);
+    m_upDown1->setObjectName(QStringLiteral("UpDown1"));
+    m_label1->setBuddy(m_edit1);
+
+    m_label2 = new QLabel(QStringLiteral("current:"), this);
+    m_label2->setObjectName(QStringLiteral("Label2"));
+    m_messageNoEdit = new QLineEdit(this);
+    m_messageNoEdit->setObjectName(QStringLiteral("MessageNoEdit"));
+    m_messageNoEdit->setEnabled(false);
+    m_messageNoEdit->setFont(fixed);
+    m_messageNoEdit->setStyleSheet(QStringLiteral("QLineEdit { background: silver; }"));
+    m_messageNoEdit->setToolTip(QStringLiteral("current message"));
+
+    m_staticText1 = new QLabel(QString::fromLatin1(MessEditLogic::InitialRuler), this);
+    m_staticText1->setObjectName(QStringLiteral("StaticText1"));
+    m_staticText1->setFont(fixed);
+    m_staticText1->setFrameStyle(QFrame::Box | QFrame::Plain);
+    m_staticText1->setToolTip(QStringLiteral("hex index"));
+    // Line up each ruler character over a column of the boxes' text.
+    m_staticText1->setContentsMargins(2, 0, 2, 0);
+
+    m_label3 = new QLabel(QStringLiteral("edited:"), this);
+    m_label3->setObjectName(QStringLiteral("Label3"));
+    m_messageEdit = new QLineEdit(this);
+    m_messageEdit->setObjectName(QStringLiteral("MessageEdit"));
+    m_messageEdit->setFont(fixed);
+    m_messageEdit->setToolTip(QStringLiteral("editable window"));
+    m_messageEdit->setValidator(new Latin1Validator(m_messageEdit));
+    m_label3->setBuddy(m_messageEdit);
+    const int boxWidth = QFontMetrics(fixed).horizontalAdvance(QString(24, u'W')) + 12;
+    m_messageNoEdit->setFixedWidth(boxWidth);
+    m_messageEdit->setFixedWidth(boxWidth);
+
+    m_restoreButton = new QToolButton(this);
+    m_restoreButton->setObjectName(QStringLiteral("RestoreButton"));
+    m_restoreButton->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    m_restoreButton->setToolTip(QStringLiteral("restore text"));
+    m_restoreButton->setAccessibleName(QStringLiteral("restore text"));
+    m_speedButton1 = new QToolButton(this);
+    m_speedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    m_speedButton1->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+    m_speedButton1->setToolTip(QStringLiteral("enter password"));
+    m_speedButton1->setAccessibleName(QStringLiteral("enter password"));
+
+    m_okBtn = new QPushButton(QStringLiteral("OK"), this);
+    m_okBtn->setObjectName(QStringLiteral("OKBtn"));
+    m_okBtn->setDefault(true);
+    m_cancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    m_cancelBtn->setAutoDefault(false);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(m_label1);
+    top->addWidget(m_edit1);
+    top->addWidget(m_upDown1);
+    top->addStretch(1);
+    top->addWidget(m_speedButton1);
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(m_label2, 0, 0);
+    grid->addWidget(m_messageNoEdit, 0, 1);
+    grid->addWidget(m_staticText1, 1, 1, Qt::AlignLeft);
+    grid->addWidget(m_label3, 2, 0);
+    grid->addWidget(m_messageEdit, 2, 1);
+    grid->addWidget(m_restoreButton, 2, 2);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_okBtn);
+    buttons->addWidget(m_cancelBtn);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(m_upDown1, &TUpDown::Stepped, this, &TMessEditDlg::UpDown1Click);
+    connect(m_edit1, &QLineEdit::editingFinished, this, &TMessEditDlg::Edit1Finished);
+    connect(m_messageEdit, &QLineEdit::textEdited, this, [this](const QString& text) { m_logic.SetEditedText(text); });
+    connect(m_restoreButton, &QToolButton::clicked, this, &TMessEditDlg::RestoreButtonClick);
+    connect(m_speedButton1, &QToolButton::clicked, this, &TMessEditDlg::SpeedButton1Click);
+    connect(&m_passwordDlg, &TPasswordDlg::AccessLevelChecked, this, &TMessEditDlg::SetAccessLevel);
+    connect(m_okBtn, &QPushButton::clicked, this, &TMessEditDlg::OKBtnClick);
+    connect(m_cancelBtn, &QPushButton::clicked, this, &TMessEditDlg::CancelBtnClick);
+}
+
+void TMessEditDlg::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TMessEditDlg::FormShow()
+{
+    m_logic.FormShow();
+    WriteControls();
+    m_upDown1->setFocus(Qt::OtherFocusReason);
+}
+
+void TMessEditDlg::WriteControls()
+{
+    const QString index = QString::number(m_logic.CurrentIndex());
+    if (m_edit1->text() != index)
+        m_edit1->setText(index);
+    m_messageNoEdit->setText(m_logic.StoredText());
+    m_messageEdit->setReadOnly(!m_logic.Editable());
+    m_messageEdit->setEnabled(m_logic.Editable());
+    m_messageEdit->setMaxLength(std::max(1, m_logic.MaxLength()));
+    m_messageEdit->setText(m_logic.EditedText());
+    m_staticText1->setText(m_logic.RulerText());
+}
+
+void TMessEditDlg::UpDown1Click(int step)
+{
+    m_logic.SetEditedText(m_messageEdit->text());
+    m_logic.UpDown1Click(step);
+    WriteControls();
+}
+
+void TMessEditDlg::Edit1Finished()
+{
+    // A typed index moves there as the arrows would.
+    bool ok = false;
+    const int index = m_edit1->text().toInt(&ok);
+    if (ok && index != m_logic.CurrentIndex()) {
+        m_logic.SetEditedText(m_messageEdit->text());
+        m_logic.GoTo(index);
+    }
+    WriteControls();
+}
+
+void TMessEditDlg::RestoreButtonClick()
+{
+    m_logic.RestoreButtonClick();
+    WriteControls();
+}
+
+void TMessEditDlg::SpeedButton1Click()
+{
+    m_passwordDlg.exec();
+}
+
+void TMessEditDlg::SetAccessLevel(int level)
+{
+    m_logic.SetAccessLevel(level);
+    WriteControls();
+}
+
+void TMessEditDlg::OKBtnClick()
+{
+    m_logic.SetEditedText(m_messageEdit->text());
+    m_logic.OKBtnClick();
+    accept();
+}
+
+void TMessEditDlg::reject()
+{
+    m_logic.CancelBtnClick();
+    QDialog::reject();
+}

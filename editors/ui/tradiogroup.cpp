@@ -1,0 +1,44 @@
+#include "editors/ui/tradiogroup.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QRadioButton>
+
+TRadioGroup::TRadioGroup(const QString& name, const QString& title, const QStringList& items, int columns,
+                         QWidget* parent)
+    : QGroupBox(title, parent), m_buttons(new QButtonGroup(this))
+{
+    setObjectName(name);
+    auto* grid = new QGridLayout(this);
+    for (int i = 0; i < items.size(); ++i) {
+        auto* b = new QRadioButton(items[i], this);
+        b->setObjectName(name + QStringLiteral("Item%1").arg(i));
+        m_buttons->addButton(b, i);
+        m_items << b;
+        grid->addWidget(b, i / columns, i % columns);
+    }
+    connect(m_buttons, &QButtonGroup::idClicked, this, &TRadioGroup::Clicked);
+}
+
+int TRadioGroup::ItemIndex() const
+{
+    return m_buttons->checkedId();
+}
+
+void TRadioGroup::SetItemIndex(int index)
+{
+    if (index >= 0 && index < m_items.size()) {
+        m_items[index]->setChecked(true);
+        return;
+    }
+    // No item: lift exclusivity for a moment so every button can be cleared.
+    m_buttons->setExclusive(false);
+    for (QRadioButton* b : m_items)
+        b->setChecked(false);
+    m_buttons->setExclusive(true);
+}
+
+QRadioButton* TRadioGroup::Item(int index) const
+{
+    return m_items.value(index);
+}

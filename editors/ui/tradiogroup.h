@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QGroupBox>
+#include <QStringList>
+
+class QButtonGroup;
+class QRadioButton;
+
+// A framed group of radio buttons in columns, with the chosen item's
+// position (-1 = none).
+class TRadioGroup : public QGroupBox {
+    Q_OBJECT
+public:
+    TRadioGroup(const QString& name, const QString& title, const QStringList& items, int columns,
+                QWidget* parent = nullptr);
+
+    int ItemIndex() const;
+    void SetItemIndex(int index);  // no Clicked signal
+    QRadioButton* Item(int index) const;
+    int Count() const { return int(m_items.size()); }
+
+signals:
+    // The user chose an item.
+    void Clicked(int index);
+
+private:
+    QButtonGroup* m_buttons;
+    QList<QRadioButton*> m_items;
+};
