@@ -381,6 +381,10 @@ private slots:
         const qsizetype at = ui.log.indexOf(failed);
         QVERIFY2(at > 0, qPrintable(ui.log.join(QLatin1Char('\n'))));
         QCOMPARE(ui.log.at(at - 1), QString::fromLatin1(lines.at(19)) + QLatin1String(" OK"));
+        // The reason follows, naming the port and its device.
+        QVERIFY2(ui.log.at(at + 1).startsWith(QStringLiteral("COM3 (%1): ").arg(equipment->DevicePath())),
+                 qPrintable(ui.log.at(at + 1)));
+        QCOMPARE(ui.log.size(), at + 3);
         QVERIFY(ui.log.last().startsWith(QLatin1String("Tools: send data exit at ")));
         QVERIFY(ui.log.filter(QStringLiteral(" sent to remote equipment")).isEmpty());
         QVERIFY(!wb.Port());
