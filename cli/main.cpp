@@ -84,7 +84,8 @@ int main(int argc, char** argv)
         } else if (a.startsWith(QLatin1String("--ports="))) {
             options.ports = a.mid(8);
             options.portsGiven = true;
-        } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+        } else if ((a == QLatin1String("--help") || a == QLatin1String("-h")) && rest.isEmpty()) {
+            // After a command name, --help is that command's own.
             printHelp();
             return ExitOk;
         } else if (a == QLatin1String("--version")) {
