@@ -21,6 +21,10 @@ constexpr char NakByte = 0x15;
 // taken as one rejected line.
 constexpr int MaxCommandLine = 4096;
 
+// Pause before the first XON after a reply without line end: longer than
+// one read time-out of the program (105 ms).
+constexpr int UnendedReplyPauseMs = 250;
+
 // One byte on a 115200 baud 8N1 line: start bit, 8 data bits, stop bit.
 constexpr std::chrono::nanoseconds WireByteTime(10 * 1000000000LL / 115200);
 
@@ -229,11 +233,14 @@ void EmulatorEngine::Serve()
         } else if (fds[0].revents & (POLLHUP | POLLERR)) {
             SleepMs(10); // nobody on the line for a moment
         }
-        if (garbage) {
+        // The command just handled may have started a fault.
+        const EmulatorFaults now = Faults();
+        if (now.silentAfter >= 0 && m_commandCount >= now.silentAfter)
+            continue;
+        if (now.garbageAfter >= 0 && m_commandCount >= now.garbageAfter)
             StreamGarbage();
-        } else if (!silent && Clock::now() >= m_nextXon) {
+        else if (Clock::now() >= m_nextXon)
             SendIdleXon();
-        }
     }
 }
 
@@ -271,6 +278,12 @@ void EmulatorEngine::HandleLine(const QByteArray& line)
             reply += "\r\n";
         if (!Send(reply))
             return;
+        if (faults.noLineEnd) {
+            // Let the reader's wait for the line end time out once before
+            // the next XON, so the XON does not run on as part of the reply.
+            m_nextXon = Clock::now() + std::chrono::milliseconds(UnendedReplyPauseMs);
+            return;
+        }
     }
     m_nextXon = Clock::now(); // ready for the next command at once
 }

@@ -15,7 +15,7 @@ struct EmulatorFaults {
     int nakAtWrite = -1;      // answer NAK (after XOFF) to the n-th "*E2P" memory write; it is not stored
     int silentAfter = -1;     // after the n-th command line: no XON, XOFF, ACK or reply any more (0 = dead from the start)
     int garbageAfter = -1;    // after the n-th command line: stream bytes that are no handshake byte, without pause (0 = from the start)
-    bool noLineEnd = false;   // reply lines go out without CR LF
+    bool noLineEnd = false;   // reply lines go out without CR LF; the next XON follows 250 ms later
     int replyDelayMs = 0;     // pause between ACK and the reply line
     bool wirePacing = false;  // every byte takes its time on a 115200 baud 8N1 line (10 bits, about 87 us)
 };

@@ -105,7 +105,8 @@ int main(int argc, char* argv[])
                                                          "handshake byte, without pause (0 = from the start)."),
                                           QStringLiteral("n"));
     const QCommandLineOption noLineEnd(QStringLiteral("no-line-end"),
-                                       QStringLiteral("Fault: reply lines without CR LF."));
+                                       QStringLiteral("Fault: reply lines without CR LF (the next XON follows "
+                                                      "250 ms later)."));
     const QCommandLineOption replyDelay(QStringLiteral("reply-delay"),
                                         QStringLiteral("Fault: wait this many ms between ACK and the reply line."),
                                         QStringLiteral("ms"));

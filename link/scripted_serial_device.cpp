@@ -1,0 +1,94 @@
+#include "link/scripted_serial_device.h"
+
+ScriptedSerialDevice::ScriptedSerialDevice(QList<int> script, int after)
+    : m_script(std::move(script))
+    , m_after(after)
+    , m_record(std::make_shared<Record>())
+{
+    m_record->remaining = static_cast<int>(m_script.size());
+}
+
+bool ScriptedSerialDevice::Open(const QString&)
+{
+    m_open = true;
+    return Succeed();
+}
+
+void ScriptedSerialDevice::Close()
+{
+    m_open = false;
+}
+
+bool ScriptedSerialDevice::PurgeTransmit()
+{
+    m_record->purgedTransmit = true;
+    return Succeed();
+}
+
+bool ScriptedSerialDevice::PurgeReceive()
+{
+    m_record->purgedReceive = true;
+    return Succeed();
+}
+
+bool ScriptedSerialDevice::ReadLineSettings(LineSettings* settings)
+{
+    *settings = m_record->settings;
+    return Succeed();
+}
+
+bool ScriptedSerialDevice::WriteLineSettings(const LineSettings& settings)
+{
+    m_record->settings = settings;
+    return Succeed();
+}
+
+bool ScriptedSerialDevice::SetReadTimeouts(int, int)
+{
+    return Succeed();
+}
+
+bool ScriptedSerialDevice::SetDtr(bool on)
+{
+    m_record->dtr = on;
+    return Succeed();
+}
+
+bool ScriptedSerialDevice::SetRts(bool on)
+{
+    m_record->rts = on;
+    return Succeed();
+}
+
+bool ScriptedSerialDevice::ReadByte(std::uint8_t* byte, bool* got)
+{
+    *got = false;
+    ++m_record->reads;
+    int step = m_after;
+    if (!m_script.isEmpty()) {
+        step = m_script.takeFirst();
+        m_record->remaining = static_cast<int>(m_script.size());
+    }
+    if (step == ReadFailure)
+        return Fail(LinkError::Gone, QStringLiteral("scripted read failure"));
+    if (step >= 0) {
+        *byte = static_cast<std::uint8_t>(step);
+        *got = true;
+    }
+    return Succeed();
+}
+
+bool ScriptedSerialDevice::Write(const QByteArray& data, qint64* written)
+{
+    m_record->written += data;
+    *written = data.size();
+    return Succeed();
+}
+
+QList<int> ScriptedSerialDevice::Bytes(const QByteArray& text)
+{
+    QList<int> steps;
+    for (char c : text)
+        steps.append(static_cast<std::uint8_t>(c));
+    return steps;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "link/serial_device.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <memory>
+
+// A byte source for SerialPort that plays a script instead of a line: each
+// read takes the next step at once (a byte, a time-out or a failed read), so
+// the rules about time-outs run without waiting for them. What the port
+// writes is kept for inspection.
+class ScriptedSerialDevice final : public SerialDevice {
+public:
+    static constexpr int Timeout = -1;     // a read that brings no byte
+    static constexpr int ReadFailure = -2; // a read that fails (device gone)
+
+    // When the script is used up every read gives `after` (a step value,
+    // Timeout by default), or the byte it names, repeated.
+    explicit ScriptedSerialDevice(QList<int> script = {}, int after = Timeout);
+
+    // Shared view of what happened, kept after the device moved into a port.
+    struct Record {
+        QByteArray written;
+        int reads = 0;
+        int remaining = 0;   // steps of the script not yet read
+        bool purgedTransmit = false;
+        bool purgedReceive = false;
+        bool dtr = false;
+        bool rts = false;
+        LineSettings settings;
+    };
+    std::shared_ptr<const Record> Log() const { return m_record; }
+
+    bool Open(const QString& path) override;
+    void Close() override;
+    bool IsOpen() const override { return m_open; }
+    bool PurgeTransmit() override;
+    bool PurgeReceive() override;
+    bool ReadLineSettings(LineSettings* settings) override;
+    bool WriteLineSettings(const LineSettings& settings) override;
+    bool SetReadTimeouts(int multiplierMs, int constantMs) override;
+    bool SetDtr(bool on) override;
+    bool SetRts(bool on) override;
+    bool ReadByte(std::uint8_t* byte, bool* got) override;
+    bool Write(const QByteArray& data, qint64* written) override;
+
+    // Script helpers: the bytes of a text, one step each.
+    static QList<int> Bytes(const QByteArray& text);
+
+private:
+    QList<int> m_script;
+    int m_after;
+    bool m_open = false;
+    std::shared_ptr<Record> m_record;
+};
