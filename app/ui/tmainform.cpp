@@ -2,6 +2,11 @@
 
 #include "app/ui/image_list.h"
 #include "app/workbench.h"
+#include "editors/ui/tcfgeditordlg.h"
+#include "editors/ui/tdetpointsdlg.h"
+#include "editors/ui/tformerror.h"
+#include "editors/ui/tmesseditdlg.h"
+#include "editors/ui/tpassworddlg.h"
 #include "link/port_table.h"
 #include "profile/program_info.h"
 
@@ -259,6 +264,14 @@ void TMainForm::CreateDialogs()
     //   m_detPointsDlg = new TDetPointsDlg(GetProfile(), ..., this);
     //   m_messEditDlg  = new TMessEditDlg(GetProfile(), ..., this);
     //   then TPasswordDlg, TMonitorDlg, TFormError.
+    // The error window and the password dialog come before the editors that
+    // keep a reference to them.
+    auto* formError = new TFormError(this);
+    auto* passwordDlg = new TPasswordDlg(this);
+    const auto modified = [this] { MarkModified(); };
+    m_cfgEditorDlg = new TCfgEditorDlg(this, GetProfile(), modified);
+    m_detPointsDlg = new TDetPointsDlg(this, GetProfile(), *m_workbench, *formError, modified);
+    m_messEditDlg = new TMessEditDlg(this, GetProfile(), *passwordDlg, modified);
 }
 
 // ---------------------------------------------------------------------------
