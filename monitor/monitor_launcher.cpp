@@ -29,7 +29,7 @@ bool MonitorLauncher::ToolsMonitorExecute()
     bool shown = false;
     bool ok = false;
 
-    ui.SetCommandEnabled(Command::ToolsMonitor, false);
+    wb.EnableCommand(Command::ToolsMonitor, false);
     wb.Log(QLatin1String(StartedLine) + wb.TimeStamp());
 
     if (!wb.Detected()) {
@@ -76,6 +76,6 @@ bool MonitorLauncher::ToolsMonitorExecute()
     }
 
     wb.Log(QLatin1String(ExitLine) + wb.TimeStamp());
-    ui.SetCommandEnabled(Command::ToolsMonitor, true);
+    wb.EnableCommand(Command::ToolsMonitor, true);
     return shown && ok;
 }

@@ -122,6 +122,7 @@ private slots:
         QCOMPARE(ui.beeps, 1);
         QVERIFY(ui.messages.isEmpty());
         QCOMPARE(ui.monitorEnabled, (QList<bool>{false, true}));
+        QVERIFY(wb.CommandEnabled(Command::ToolsMonitor));
         QVERIFY(wb.Port() == nullptr || !wb.Port()->IsOpen());
 
         // Start line, the detection's own lines, the error line, the exit line.

@@ -108,7 +108,7 @@ private slots:
         QCOMPARE(ok->text(), QStringLiteral("OK"));
         QVERIFY(ok->font().bold());
         QCOMPARE(ok->size(), QSize(80, 38));
-        QCOMPARE(ok->geometry().center().x(), 823 / 2);
+        QVERIFY(qAbs(ok->x() - (823 - ok->x() - ok->width())) <= 1); // centred
         QVERIFY(ok->y() >= 8 + 249);
         for (const char* name : {"BtDetect", "BtIdent", "BtAdjust"})
             QVERIFY2(Named<QPushButton>(dlg, QLatin1String(name)), name);
