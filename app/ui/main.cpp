@@ -43,6 +43,8 @@ PortTable ChoosePorts(const StartOptions& options, EquipmentEmulator* demo)
         error = QStringLiteral("--ports: %1").arg(error);
     } else if (auto table = PortTable::FromEnvironment(&error)) {
         return *table;
+    } else {
+        error = QStringLiteral("%1: %2").arg(QLatin1String(PortTable::EnvironmentVariable), error);
     }
     ShowStartError(QStringLiteral("%1\nNo serial port is available until this is corrected.").arg(error));
     return *PortTable::Parse(QString(), nullptr);

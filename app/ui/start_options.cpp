@@ -39,6 +39,8 @@ std::optional<StartOptions> ParseStartOptions(const QStringList& args, QString* 
             options.file = a;
         }
     }
+    if (options.demo && options.portsGiven)
+        return fail(QStringLiteral("--demo maps the emulated equipment as COM3 and cannot be combined with --ports"));
     return options;
 }
 

@@ -28,8 +28,9 @@ void StartOptionsTest::parse_data()
     QTest::newRow("nothing") << QStringList{} << false << false << QString() << QString();
     QTest::newRow("demo") << QStringList{"--demo"} << true << false << QString() << QString();
     QTest::newRow("file") << QStringList{"dish.pro"} << false << false << QString() << QStringLiteral("dish.pro");
-    QTest::newRow("all") << QStringList{"--monitor", "--ports", "COM1=/dev/ttyUSB0", "a.pro", "--demo"} << true
+    QTest::newRow("all") << QStringList{"--monitor", "--ports", "COM1=/dev/ttyUSB0", "a.pro"} << false
                          << true << QStringLiteral("COM1=/dev/ttyUSB0") << QStringLiteral("a.pro");
+    QTest::newRow("demo with file") << QStringList{"a.pro", "--demo"} << true << false << QString() << QStringLiteral("a.pro");
     QTest::newRow("ports=") << QStringList{"--ports=COM2=/dev/ttyS1"} << false << false
                             << QStringLiteral("COM2=/dev/ttyS1") << QString();
     QTest::newRow("file after --") << QStringList{"--", "--odd.pro"} << false << false << QString()
@@ -60,6 +61,7 @@ void StartOptionsTest::rejects_data()
     QTest::newRow("unknown option") << QStringList{"--demon"} << QStringLiteral("--demon");
     QTest::newRow("ports without value") << QStringList{"--ports"} << QStringLiteral("--ports");
     QTest::newRow("two files") << QStringList{"a.pro", "b.pro"} << QStringLiteral("b.pro");
+    QTest::newRow("demo and ports") << QStringList{"--demo", "--ports=COM1=/dev/ttyS0"} << QStringLiteral("--ports");
 }
 
 void StartOptionsTest::rejects()

@@ -25,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QStackedLayout>
 #include <QStatusBar>
 #include <QThread>
 #include <QToolBar>
@@ -241,16 +242,27 @@ void TMainForm::CreateStatusBar()
         panel->setTextFormat(Qt::PlainText);
         panel->setFixedWidth(PanelWidths[i]);
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        bar->addWidget(panel);
         m_panels[size_t(i)] = panel;
     }
-    m_progress = new QProgressBar(bar);
+    // While a transfer runs, its progress takes the place of the file name
+    // (which a transfer does not change), so the panels keep their widths in
+    // the small window.
+    auto* first = new QWidget(bar);
+    first->setFixedWidth(PanelWidths[0]);
+    m_firstPanelStack = new QStackedLayout(first);
+    m_firstPanelStack->setContentsMargins(0, 0, 0, 0);
+    m_panels[0]->setParent(first);
+    m_firstPanelStack->addWidget(m_panels[0]);
+    m_progress = new QProgressBar(first);
     m_progress->setObjectName(QStringLiteral("TransferProgress"));
     m_progress->setFormat(QStringLiteral("line %v of %m"));
     m_progress->setTextVisible(true);
-    m_progress->setMaximumHeight(16);
-    m_progress->setVisible(false);
-    bar->addWidget(m_progress, 1);
+    m_progress->setAlignment(Qt::AlignCenter);
+    m_firstPanelStack->addWidget(m_progress);
+    m_firstPanelStack->setCurrentWidget(m_panels[0]);
+    bar->addWidget(first);
+    bar->addWidget(m_panels[1]);
+    bar->addWidget(m_panels[2]);
 }
 
 void TMainForm::CreateDialogs()
@@ -457,7 +469,7 @@ void TMainForm::WorkerFinished()
     m_worker->wait();
     delete m_worker;
     m_worker = nullptr;
-    m_progress->setVisible(false);
+    m_firstPanelStack->setCurrentWidget(m_panels[0]);
     ApplyEnabled();
     UpdatePortToolTip();
     emit TransferFinished();
@@ -599,12 +611,13 @@ void TMainForm::ShowProgress(int done, int total)
         return;
     }
     if (total <= 0) {
-        m_progress->setVisible(false);
+        m_firstPanelStack->setCurrentWidget(m_panels[0]);
         return;
     }
     m_progress->setRange(0, total);
     m_progress->setValue(qBound(0, done, total));
-    m_progress->setVisible(true);
+    m_progress->setToolTip(StatusPanelText(0));
+    m_firstPanelStack->setCurrentWidget(m_progress);
 }
 
 void TMainForm::ProcessMessages()

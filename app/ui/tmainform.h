@@ -16,6 +16,7 @@ class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QProgressBar;
+class QStackedLayout;
 class QThread;
 class QToolBar;
 class QToolButton;
@@ -164,6 +165,7 @@ private:
     QPlainTextEdit* m_logRichEdit = nullptr;
     std::array<QLabel*, 3> m_panels{};
     QProgressBar* m_progress = nullptr;
+    QStackedLayout* m_firstPanelStack = nullptr;
     QThread* m_worker = nullptr;
     bool m_closeAfterTransfer = false;
     bool m_closed = false; // the exit steps have run
