@@ -252,38 +252,49 @@ void EmulatorEngine::HandleLine(const QByteArray& line)
     if (star < 0 && !m_lineOverflow)
         return;
     const QByteArray command = star < 0 ? line : line.mid(star);
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_commands.append(command);
-    }
-    m_commandArrived.notify_all();
     ++m_commandCount;
+    // The log shows a command once the equipment has acted on it.
+    const auto logCommand = [this, &command] {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_commands.append(command);
+        }
+        m_commandArrived.notify_all();
+    };
 
     const EmulatorFaults faults = Faults();
-    if (faults.silentAfter >= 0 && m_commandCount > faults.silentAfter)
+    if ((faults.silentAfter >= 0 && m_commandCount > faults.silentAfter)
+        || (faults.garbageAfter >= 0 && m_commandCount > faults.garbageAfter)) {
+        logCommand();
         return;
-    if (faults.garbageAfter >= 0 && m_commandCount > faults.garbageAfter)
-        return;
-    if (!Send(QByteArray(1, XoffByte)))
-        return;
+    }
     bool hasReply = false;
     QByteArray reply;
     const bool accepted = !m_lineOverflow && Execute(command, &hasReply, &reply);
-    if (!Send(QByteArray(1, accepted ? AckByte : NakByte)))
-        return;
+    logCommand();
+    // XOFF, the verdict and the reply go out together, so no pause of this
+    // thread can come between them and look like a late reply.
+    QByteArray out;
+    out += XoffByte;
+    out += accepted ? AckByte : NakByte;
     if (accepted && hasReply) {
-        if (faults.replyDelayMs > 0)
-            SleepMs(faults.replyDelayMs);
         if (!faults.noLineEnd)
             reply += "\r\n";
-        if (!Send(reply))
-            return;
-        if (faults.noLineEnd) {
-            // Let the reader's wait for the line end time out once before
-            // the next XON, so the XON does not run on as part of the reply.
-            m_nextXon = Clock::now() + std::chrono::milliseconds(UnendedReplyPauseMs);
-            return;
+        if (faults.replyDelayMs > 0) {
+            if (!Send(out))
+                return;
+            SleepMs(faults.replyDelayMs);
+            out.clear();
         }
+        out += reply;
+    }
+    if (!Send(out))
+        return;
+    if (accepted && hasReply && faults.noLineEnd) {
+        // Let the reader's wait for the line end time out once before the
+        // next XON, so the XON does not run on as part of the reply.
+        m_nextXon = Clock::now() + std::chrono::milliseconds(UnendedReplyPauseMs);
+        return;
     }
     m_nextXon = Clock::now(); // ready for the next command at once
 }
