@@ -1,0 +1,217 @@
+#include "editors/ui/tmesseditdlg.h"
+
+#include "editors/service_password.h"
+#include "editors/ui/modal_watcher.h"
+#include "editors/ui/tpassworddlg.h"
+#include "editors/ui/tupdown.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+// Types any characters, also those beyond ASCII that keyClicks cannot.
+void typeText(QWidget* w, const QString& text)
+{
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &release);
+    }
+}
+
+struct MessDialogFixture {
+    FileLines lines;
+    TProfile profile{&lines};
+    int modified = 0;
+    TPasswordDlg passwordDlg;
+    TMessEditDlg dlg{nullptr, profile, passwordDlg, [this] { ++modified; }};
+    ModalWatcher watcher{&dlg};
+    QString password;  // what the watcher types into the password dialog
+
+    MessDialogFixture()
+    {
+        profile.SetDefaults();
+        watcher.On(QStringLiteral("TPasswordDlg"), [this](QWidget* w) {
+            auto* d = static_cast<TPasswordDlg*>(w);
+            QTest::keyClicks(d->PasswordEdit(), password);
+            QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("OKBtn")), Qt::LeftButton);
+            return true;
+        });
+    }
+    template <typename T>
+    T* child(const char* name) { return dlg.findChild<T*>(QString::fromLatin1(name)); }
+    QLineEdit* edited() { return child<QLineEdit>("MessageEdit"); }
+    QLineEdit* current() { return child<QLineEdit>("MessageNoEdit"); }
+    bool open()
+    {
+        dlg.open();
+        QApplication::setActiveWindow(&dlg);
+        return QTest::qWaitForWindowActive(&dlg);
+    }
+    void step(int n)
+    {
+        TUpDown* u = child<TUpDown>("UpDown1");
+        for (int i = 0; i < std::abs(n); ++i)
+            QTest::mouseClick(n > 0 ? u->UpButton() : u->DownButton(), Qt::LeftButton);
+    }
+    void enterPassword(const QString& typed)
+    {
+        password = typed;
+        QTest::mouseClick(child<QToolButton>("SpeedButton1"), Qt::LeftButton);
+    }
+};
+
+} // namespace
+
+class TMessEditDlgTest : public QObject {
+    Q_OBJECT
+private slots:
+    void opensOnMessageZero()
+    {
+        MessDialogFixture f;
+        QVERIFY(f.open());
+        QCOMPARE(f.dlg.windowTitle(), QStringLiteral("Text messages editor"));
+        QCOMPARE(f.child<QLineEdit>("Edit1")->text(), QStringLiteral("0"));
+        QCOMPARE(f.current()->text(), QStringLiteral("KESTRALIN"));
+        QCOMPARE(f.edited()->text(), QStringLiteral("KESTRALIN"));
+        QVERIFY(!f.edited()->isEnabled());
+        QVERIFY(!f.current()->isEnabled());
+        QCOMPARE(f.child<QLabel>("StaticText1")->text(), QStringLiteral("0123456789ABCDEFGH"));
+        QCOMPARE(f.child<QToolButton>("SpeedButton1")->toolTip(), QStringLiteral("enter password"));
+
+        f.step(-1);
+        QCOMPARE(f.child<QLineEdit>("Edit1")->text(), QStringLiteral("51"));
+        QCOMPARE(f.current()->text(), QStringLiteral("3)SELECT"));
+        f.step(+1);
+        QCOMPARE(f.child<QLineEdit>("Edit1")->text(), QStringLiteral("0"));
+        f.dlg.reject();
+    }
+
+    void editsBytesWithinMaxLen()
+    {
+        MessDialogFixture f;
+        QVERIFY(f.open());
+        f.step(+1);
+        QVERIFY(f.edited()->isEnabled());
+        f.edited()->selectAll();
+        typeText(f.edited(), QStringLiteral("M\u00DCLLER \u20AC AG"));
+        QCOMPARE(f.edited()->text(), QStringLiteral("M\u00DCLLER  AG"));
+        f.step(+1);
+        QCOMPARE(f.profile.GetMessageText(1), QByteArray("M\xDCLLER  AG"));
+
+        // Message 12 holds four characters.
+        f.enterPassword(QStringLiteral("tivora"));
+        QTRY_COMPARE(f.dlg.Logic().AccessLevel(), 1);
+        f.child<QLineEdit>("Edit1")->setText(QStringLiteral("12"));
+        emit f.child<QLineEdit>("Edit1")->editingFinished();
+        QCOMPARE(f.current()->text(), QStringLiteral("NET:"));
+        QCOMPARE(f.child<QLabel>("StaticText1")->text(), QStringLiteral("0123"));
+        f.edited()->selectAll();
+        QTest::keyClicks(f.edited(), QStringLiteral("NETWORK"));
+        QCOMPARE(f.edited()->text(), QStringLiteral("NETW"));
+
+        // The restore button brings back the stored text.
+        QTest::mouseClick(f.child<QToolButton>("RestoreButton"), Qt::LeftButton);
+        QCOMPARE(f.edited()->text(), QStringLiteral("NET:"));
+
+        f.edited()->selectAll();
+        QTest::keyClicks(f.edited(), QStringLiteral("WEB:"));
+        QTest::mouseClick(f.child<QPushButton>("OKBtn"), Qt::LeftButton);
+        QVERIFY(!f.dlg.isVisible());
+        QCOMPARE(f.profile.GetMessageText(12), QByteArray("WEB:"));
+        QCOMPARE(f.modified, 1);
+    }
+
+    void passwordLevels()
+    {
+        MessDialogFixture f;
+        QVERIFY(f.open());
+        f.child<QLineEdit>("Edit1")->setText(QStringLiteral("5"));
+        emit f.child<QLineEdit>("Edit1")->editingFinished();
+        QVERIFY(!f.edited()->isEnabled());
+
+        f.enterPassword(QStringLiteral("tivora"));
+        QTRY_VERIFY(f.edited()->isEnabled());
+        f.edited()->setText(QStringLiteral("UNSTORED"));
+        f.enterPassword(QStringLiteral("TIVESA"));
+        QTRY_VERIFY(!f.edited()->isEnabled());
+        QCOMPARE(f.edited()->text(), QStringLiteral("SATELLITE ANALYSER"));
+
+        f.enterPassword(QStringLiteral("tivesa"));
+        QTRY_COMPARE(f.dlg.Logic().AccessLevel(), 2);
+        f.child<QLineEdit>("Edit1")->setText(QStringLiteral("3"));
+        emit f.child<QLineEdit>("Edit1")->editingFinished();
+        QVERIFY(f.edited()->isEnabled());
+        f.dlg.reject();
+
+        // The next opening starts locked again.
+        QVERIFY(f.open());
+        QCOMPARE(f.dlg.Logic().AccessLevel(), 0);
+        f.dlg.reject();
+    }
+
+    void passwordDialog()
+    {
+        TPasswordDlg d;
+        QList<int> levels;
+        connect(&d, &TPasswordDlg::AccessLevelChecked, this, [&](int level) { levels << level; });
+        QCOMPARE(d.windowTitle(), QStringLiteral("Password"));
+        QCOMPARE(d.PasswordEdit()->echoMode(), QLineEdit::Password);
+        d.open();
+        QApplication::setActiveWindow(&d);
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        QCOMPARE(QApplication::focusWidget(), d.PasswordEdit());
+        QTest::keyClicks(d.PasswordEdit(), QStringLiteral("tivesa"));
+        QVERIFY(d.PasswordEdit()->displayText() != QStringLiteral("tivesa"));
+        // Ctrl+Enter checks and stays open.
+        QTest::keyClick(d.PasswordEdit(), Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(levels, QList<int>({2}));
+        QVERIFY(d.isVisible());
+        // Cancel checks nothing and forgets the typed text.
+        QTest::keyClick(&d, Qt::Key_Escape);
+        QVERIFY(!d.isVisible());
+        QCOMPARE(levels, QList<int>({2}));
+        QVERIFY(d.PasswordEdit()->text().isEmpty());
+
+        d.open();
+        QTest::keyClicks(d.PasswordEdit(), QStringLiteral("wrong"));
+        QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("OKBtn")), Qt::LeftButton);
+        QCOMPARE(levels, QList<int>({2, 0}));
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+    }
+
+    void cancelAfterMoving_data()
+    {
+        QTest::addColumn<bool>("closeBox");
+        QTest::newRow("Cancel") << false;
+        QTest::newRow("close box") << true;
+    }
+    void cancelAfterMoving()
+    {
+        QFETCH(bool, closeBox);
+        MessDialogFixture f;
+        QVERIFY(f.open());
+        f.step(+1);
+        f.edited()->selectAll();
+        QTest::keyClicks(f.edited(), QStringLiteral("CO: OTHER"));
+        f.step(+1);
+        QCOMPARE(f.profile.GetMessageText(1), QByteArray("CO: OTHER"));
+        if (closeBox)
+            f.dlg.close();
+        else
+            QTest::mouseClick(f.child<QPushButton>("CancelBtn"), Qt::LeftButton);
+        QCOMPARE(f.dlg.result(), int(QDialog::Rejected));
+        QCOMPARE(f.profile.GetMessageText(1), QByteArray("CO: ACME LTD."));
+        QCOMPARE(f.modified, 0);
+    }
+};
+
+QTEST_MAIN(TMessEditDlgTest)
+#include "tmesseditdlg_test.moc"
