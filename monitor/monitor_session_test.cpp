@@ -2,6 +2,7 @@
 #include "monitor/monitor_session.h"
 
 #include "link/port_table.h"
+#include "link/serial_device.h"
 #include "link/serial_port.h"
 #include "sim/equipment_emulator.h"
 
@@ -9,6 +10,7 @@
 #include <QTest>
 
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -19,6 +21,30 @@ int CountOf(const QList<QByteArray>& commands, const char* command)
 {
     return int(commands.count(QByteArray(command)));
 }
+
+// A line whose every read raises an error, as a broken driver layer might.
+class ThrowingDevice : public SerialDevice {
+public:
+    bool Open(const QString&) override { return m_open = true; }
+    void Close() override { m_open = false; }
+    bool IsOpen() const override { return m_open; }
+    bool PurgeTransmit() override { return true; }
+    bool PurgeReceive() override { return true; }
+    bool ReadLineSettings(LineSettings*) override { return true; }
+    bool WriteLineSettings(const LineSettings&) override { return true; }
+    bool SetReadTimeouts(int, int) override { return true; }
+    bool SetDtr(bool) override { return true; }
+    bool SetRts(bool) override { return true; }
+    bool ReadByte(std::uint8_t*, bool*) override { throw std::runtime_error("driver failure"); }
+    bool Write(const QByteArray& data, qint64* written) override
+    {
+        *written = data.size();
+        return true;
+    }
+
+private:
+    bool m_open = false;
+};
 
 } // namespace
 
@@ -245,6 +271,29 @@ private slots:
         // Once the step is over the next one starts as usual.
         QVERIFY(Step(session));
         QCOMPARE(CountOf(m_emulator->Commands(), "*?STT"), 4);
+    }
+
+    void errorRaisedByTheLinkEndsPolling()
+    {
+        auto table = PortTable::Parse(QStringLiteral("COM3=/dev/null"), nullptr);
+        QVERIFY(table);
+        PortTable::SetCurrent(*table);
+        SerialPort port(std::make_unique<ThrowingDevice>());
+        port.SelectPort(Com3);
+        QVERIFY(port.OpenPort());
+
+        MonitorSession session;
+        QSignalSpy faults(&session, &MonitorSession::FaultRaised);
+        session.SetPort(&port);
+        session.StartMonitor(nullptr);
+        QVERIFY(faults.wait(ExchangeWaitMs));
+        QCOMPARE(faults.at(0).at(0).toString(), QStringLiteral("driver failure"));
+        QVERIFY(session.Faulted());
+        QVERIFY(!session.Timer1().isActive());
+        QVERIFY(!session.Timer1Timer());
+        QVERIFY(!session.SendKey(RemoteKey::Detect));
+        session.Stop();
+        port.ClosePort();
     }
 
     void stopSkipsRestOfStep()

@@ -1,5 +1,6 @@
 #include "monitor/ui/tmonitordlg.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -86,9 +87,10 @@ TMonitorDlg::TMonitorDlg(QWidget* parent)
         left += KeyWidth + KeyGap;
         *k.button = b;
     }
-    connect(m_btDetect, &QPushButton::clicked, this, [this] { BtDetectClick(); });
-    connect(m_btIdent, &QPushButton::clicked, this, [this] { BtIdentClick(); });
-    connect(m_btAdjust, &QPushButton::clicked, this, [this] { BtAdjustClick(); });
+    // A key pressed while an exchange runs is not sent; the beep says so.
+    connect(m_btDetect, &QPushButton::clicked, this, [this] { if (!BtDetectClick()) QApplication::beep(); });
+    connect(m_btIdent, &QPushButton::clicked, this, [this] { if (!BtIdentClick()) QApplication::beep(); });
+    connect(m_btAdjust, &QPushButton::clicked, this, [this] { if (!BtAdjustClick()) QApplication::beep(); });
 
     connect(&m_session, &MonitorSession::FreqTextChanged, this, &TMonitorDlg::OnFreqTextChanged);
     connect(&m_session, &MonitorSession::FaultRaised, this, [this] { OnFault(); });
@@ -168,7 +170,8 @@ bool TMonitorDlg::RunModal(SerialPort& port, TProfile& profile)
     try {
         SetPort(&port);
         StartMonitor(&profile);
-        exec();
+        if (!m_session.Faulted())
+            exec();
     } catch (...) {
         // The launcher closes the port next: let go of it first.
         m_session.Stop();

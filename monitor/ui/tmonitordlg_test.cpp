@@ -1,6 +1,7 @@
 #include "monitor/ui/tmonitordlg.h"
 
 #include "link/port_table.h"
+#include "link/serial_device.h"
 #include "profile/tprofile.h"
 #include "link/serial_port.h"
 #include "sim/equipment_emulator.h"
@@ -15,6 +16,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -28,6 +30,30 @@ T* Named(const QWidget& dlg, const QString& name)
 {
     return dlg.findChild<T*>(name);
 }
+
+// A line whose reads raise an error, as a broken driver layer might.
+class ThrowingDevice : public SerialDevice {
+public:
+    bool Open(const QString&) override { return m_open = true; }
+    void Close() override { m_open = false; }
+    bool IsOpen() const override { return m_open; }
+    bool PurgeTransmit() override { return true; }
+    bool PurgeReceive() override { return true; }
+    bool ReadLineSettings(LineSettings*) override { return true; }
+    bool WriteLineSettings(const LineSettings&) override { return true; }
+    bool SetReadTimeouts(int, int) override { return true; }
+    bool SetDtr(bool) override { return true; }
+    bool SetRts(bool) override { return true; }
+    bool ReadByte(std::uint8_t*, bool*) override { throw std::runtime_error("driver failure"); }
+    bool Write(const QByteArray& data, qint64* written) override
+    {
+        *written = data.size();
+        return true;
+    }
+
+private:
+    bool m_open = false;
+};
 
 } // namespace
 
@@ -208,6 +234,22 @@ private slots:
         QCOMPARE(dlg.Session().Profile(), &realProfile);
         QVERIFY(!dlg.Session().Running());
         QVERIFY(port.IsOpen()); // the launcher closes it, not the dialog
+    }
+
+    void linkErrorClosesTheDialog()
+    {
+        // The launcher then shows "Unable to control equipment".
+        PortTable::SetCurrent(*PortTable::Parse(QStringLiteral("COM3=/dev/null"), nullptr));
+        SerialPort port(std::make_unique<ThrowingDevice>());
+        port.SelectPort(2);
+        QVERIFY(port.OpenPort());
+        FileLines lines;
+        TProfile profile(&lines);
+        TMonitorDlg dlg;
+        QVERIFY(!dlg.RunModal(port, profile));
+        QVERIFY(!dlg.isVisible());
+        QVERIFY(!dlg.Session().Running());
+        port.ClosePort();
     }
 };
 
