@@ -15,6 +15,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -473,10 +474,30 @@ void TMainForm::WorkerFinished()
     ApplyEnabled();
     UpdatePortToolTip();
     emit TransferFinished();
-    if (m_closeAfterTransfer) {
+    if (m_closeAfterTransfer && m_waitDepth == 0) {
         m_closeAfterTransfer = false;
         close();
     }
+}
+
+bool TMainForm::RunWorkflowAndWait(const std::function<void()>& job)
+{
+    if (m_worker)
+        return false;
+    QEventLoop loop;
+    connect(this, &TMainForm::TransferFinished, &loop, &QEventLoop::quit);
+    ++m_waitDepth;
+    RunOnWorker(job);
+    if (m_worker)
+        loop.exec();
+    --m_waitDepth;
+    if (m_closeAfterTransfer) {
+        // Closed while waiting: close once the launcher has returned.
+        m_closeAfterTransfer = false;
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        return false;
+    }
+    return true;
 }
 
 void TMainForm::WaitForWorker()

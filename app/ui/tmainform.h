@@ -64,6 +64,14 @@ public:
     // A Detect, Send or Receive is running on the worker thread.
     bool TransferRunning() const { return m_worker != nullptr; }
 
+    // For a launcher that needs a workflow's result before it goes on (the
+    // monitor's detection): runs job on the worker thread as Detect runs,
+    // the window painting meanwhile, and returns when it has ended. false:
+    // nothing was run because a transfer is running, or the user closed the
+    // window meanwhile; the launcher then stops, and the window closes once
+    // its handler has returned.
+    bool RunWorkflowAndWait(const std::function<void()>& job);
+
     // Tests answer the window's message boxes and file dialogs through this
     // hook instead of showing them. It runs on the GUI thread.
     struct DialogRequest {
@@ -168,6 +176,7 @@ private:
     QStackedLayout* m_firstPanelStack = nullptr;
     QThread* m_worker = nullptr;
     bool m_closeAfterTransfer = false;
+    int m_waitDepth = 0; // RunWorkflowAndWait calls under way
     bool m_closed = false; // the exit steps have run
     bool m_firstShow = true;
     // Set while the window is going away: questions from a worker that is

@@ -51,6 +51,7 @@ private slots:
     void sendKeepsWindowResponsive();
     void receiveThenSend();
     void closeDuringTransferWaitsForIt();
+    void launcherWaitsForWorkflow();
 
 private:
     void StartEmulator(const EmulatorOptions& options);
@@ -246,6 +247,32 @@ void TMainFormTransferTest::closeDuringTransferWaitsForIt()
     QCOMPARE(dialogs.Asked().size(), 1);
     QCOMPARE(dialogs.Asked()[0].caption, QStringLiteral("Kestralin Editor"));
     QVERIFY(QFile::exists(QDir::current().absoluteFilePath(QStringLiteral("KESTRALIN.LOG"))));
+}
+
+void TMainFormTransferTest::launcherWaitsForWorkflow()
+{
+    EmulatorOptions options;
+    options.faults.replyDelayMs = 20; // the scan outlasts the first turn of the event loop
+    StartEmulator(options);
+    TMainForm form;
+    form.show();
+    ScriptedDialogs dialogs(form);
+
+    // A launcher gets the scan's result before it goes on.
+    bool lockedWhileWaiting = false;
+    QTimer::singleShot(0, &form, [&] { lockedWhileWaiting = !form.Action(Command::FileOpen)->isEnabled(); });
+    QVERIFY(form.RunWorkflowAndWait([&form] { form.GetWorkbench().Detect(); }));
+    QVERIFY(form.Detected());
+    QCOMPARE(form.StatusPanelText(2), QStringLiteral("COM3"));
+    QVERIFY(lockedWhileWaiting);
+    QVERIFY(form.Action(Command::FileOpen)->isEnabled());
+
+    // Closed while it waits: the launcher is told to stop, then the window closes.
+    QTimer::singleShot(0, &form, [&form] { form.close(); });
+    QVERIFY(!form.RunWorkflowAndWait([&form] { form.GetWorkbench().Detect(); }));
+    QVERIFY(form.isVisible());
+    QTRY_VERIFY(!form.isVisible());
+    QCOMPARE(CountStartingWith(LogLines(form), QStringLiteral("Ended at ")), 1);
 }
 
 QTEST_MAIN(TMainFormTransferTest)
