@@ -2,6 +2,9 @@
 
 #include "profile/profile_defaults.h"
 
+#include <algorithm>
+#include <array>
+
 namespace {
 
 int hexDigit(char c)
@@ -63,13 +66,14 @@ std::uint32_t SwapLong(std::uint32_t v)
 
 std::uint16_t MessageAddress(int i)
 {
-    // Fields lie back to back from 0x000D, each MaxLen + 1 bytes long.
-    if (i < 0)
-        i = 0;
-    if (i > MessageCount)
-        i = MessageCount;
-    std::uint32_t address = MessagesAddress;
-    for (int j = 0; j < i; ++j)
-        address += DefaultMessageAt(j).maxLen + 1;
-    return std::uint16_t(address);
+    // Fields lie back to back from 0x000D, each MaxLen + 1 bytes long; entry
+    // MessageCount is the end of the region.
+    static const std::array<std::uint16_t, MessageCount + 1> addresses = [] {
+        std::array<std::uint16_t, MessageCount + 1> a{};
+        a[0] = MessagesAddress;
+        for (int j = 0; j < MessageCount; ++j)
+            a[std::size_t(j) + 1] = std::uint16_t(a[std::size_t(j)] + DefaultMessageAt(j).maxLen + 1);
+        return a;
+    }();
+    return addresses[std::size_t(std::clamp(i, 0, MessageCount))];
 }

@@ -16,4 +16,6 @@ std::uint16_t SwapWord(std::uint16_t v);
 std::uint32_t SwapLong(std::uint32_t v);
 
 // A(i): start address of message i in the equipment memory (0x000D for 0).
+// MessageAddress(52) is 0x037B, the end of the message region; indexes
+// outside 0..52 are clamped into that range.
 std::uint16_t MessageAddress(int i);
