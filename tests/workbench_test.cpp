@@ -527,6 +527,32 @@ private slots:
         QVERIFY(!wb.Port());
     }
 
+    void receiveWithTheCablePulledKeepsTheDocument()
+    {
+        auto equipment = startEquipment();
+        QVERIFY(equipment);
+        RecorderFrontEnd ui;
+        Workbench wb(ui);
+        wb.FileNewExecute();
+        wb.GetProfile().SetPointName(0, "MINE    ");
+        ui.replies = { MessageReply::No };
+        ui.onProgress = [&](int done, int) {
+            if (done == 5)
+                equipment->ClosePeer();
+        };
+
+        QVERIFY(!wb.ReceiveDataExecute());
+
+        QCOMPARE(ui.messages.last().caption, QStringLiteral("Warning"));
+        QVERIFY(ui.log.contains(QStringLiteral("loading text messages data...")));
+        QVERIFY(ui.log.last().startsWith(QLatin1String("Tools: receive data exit at ")));
+        QVERIFY(!wb.Port());
+        // The unsaved document the user chose not to save is still there.
+        QCOMPARE(wb.FileName(), QStringLiteral("Untitled.PRO"));
+        QVERIFY(wb.Modified());
+        QCOMPARE(wb.GetProfile().GetPointName(0), QByteArray("MINE    "));
+    }
+
     void receiveWithoutEquipmentDropsTheDocument()
     {
         RecorderFrontEnd ui;
