@@ -18,6 +18,8 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QLabel* label(QWidget* parent, const QString& name, const QString& text, QWidget* buddy = nullptr)
@@ -29,10 +31,25 @@ QLabel* label(QWidget* parent, const QString& name, const QString& text, QWidget
     return l;
 }
 
+constexpr const char* TypedLimit = "typedLimit";
+
+// The length limit of a box holds for typing only: a computed value longer
+// than it (a negative first IF, say) is shown whole, never cut.
 void setText(QLineEdit* edit, const QString& text)
 {
-    if (edit->text() != text)
-        edit->setText(text);
+    if (edit->text() == text)
+        return;
+    const QVariant limit = edit->property(TypedLimit);
+    if (limit.isValid())
+        edit->setMaxLength(std::max(limit.toInt(), int(text.size())));
+    edit->setText(text);
+}
+
+void keepTypedLimit(QLineEdit* edit)
+{
+    const int limit = edit->property(TypedLimit).toInt();
+    if (edit->text().size() <= limit)
+        edit->setMaxLength(limit);
 }
 
 } // namespace
@@ -172,8 +189,11 @@ QLineEdit* TDetPointsDlg::AddBox(const QString& name, int maxLength)
 {
     auto* edit = new QLineEdit(this);
     edit->setObjectName(name);
-    if (maxLength > 0)
+    if (maxLength > 0) {
         edit->setMaxLength(maxLength);
+        edit->setProperty(TypedLimit, maxLength);
+        connect(edit, &QLineEdit::textEdited, edit, [edit] { keepTypedLimit(edit); });
+    }
     return edit;
 }
 

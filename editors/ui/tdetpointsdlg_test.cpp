@@ -129,6 +129,21 @@ private slots:
         QCOMPARE(f.profile.GetPointFreq(0), 1178000u);
     }
 
+    void computedValuesAreNotCut()
+    {
+        PointsDialogFixture f;
+        f.profile.SetFreqOption(1);
+        f.profile.SetPointR22kHz(0, 0);
+        QVERIFY(f.open());
+        f.type("EdFreqDLMHz", QStringLiteral("5"));
+        QCOMPARE(f.box("EdFreqMHz")->text(), QStringLiteral("-9745,0"));
+        // Typing is still held to the box's limit.
+        f.type("EdFreqDLMHz", QStringLiteral("123456789"));
+        QCOMPARE(f.box("EdFreqDLMHz")->text(), QStringLiteral("1234567"));
+        QCOMPARE(f.box("EdFreqMHz")->text(), QStringLiteral("1224817,0"));
+        f.dlg.reject();
+    }
+
     void badTextShowsAtOnce()
     {
         PointsDialogFixture f;
