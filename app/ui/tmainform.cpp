@@ -142,6 +142,12 @@ TMainForm::TMainForm(QWidget* parent)
 TMainForm::~TMainForm()
 {
     WaitForWorker();
+    // The dialogs hold references to the profile and to each other: they go
+    // before the workbench, the last created first.
+    const QList<QDialog*> dialogs = findChildren<QDialog*>(Qt::FindDirectChildrenOnly);
+    for (auto it = dialogs.crbegin(); it != dialogs.crend(); ++it)
+        delete *it;
+    m_aboutBox = m_scratchPad = m_cfgEditorDlg = m_detPointsDlg = m_messEditDlg = nullptr;
 }
 
 void TMainForm::CreateActions()
@@ -474,7 +480,7 @@ void TMainForm::WorkerFinished()
     ApplyEnabled();
     UpdatePortToolTip();
     emit TransferFinished();
-    if (m_closeAfterTransfer && m_waitDepth == 0) {
+    if (m_closeAfterTransfer && m_waitDepth == 0 && !m_shuttingDown) {
         m_closeAfterTransfer = false;
         close();
     }
@@ -505,9 +511,10 @@ void TMainForm::WaitForWorker()
     if (!m_worker)
         return;
     // Questions the worker still asks are answered Cancel; its queued calls
-    // are delivered while it winds down.
+    // are delivered while it winds down (WorkerFinished may run among them).
     m_shuttingDown = true;
-    while (!m_worker->wait(20))
+    m_closeAfterTransfer = false;
+    while (m_worker && !m_worker->wait(20))
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     delete m_worker;
     m_worker = nullptr;
