@@ -169,7 +169,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&d));
         QCOMPARE(QApplication::focusWidget(), d.PasswordEdit());
         QTest::keyClicks(d.PasswordEdit(), QStringLiteral("tivesa"));
-        QVERIFY(d.PasswordEdit()->displayText() != QStringLiteral("tivesa"));
+        QCOMPARE(d.PasswordEdit()->displayText(), QStringLiteral("******"));
         // Ctrl+Enter checks and stays open.
         QTest::keyClick(d.PasswordEdit(), Qt::Key_Return, Qt::ControlModifier);
         QCOMPARE(levels, QList<int>({2}));
