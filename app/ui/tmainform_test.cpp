@@ -100,6 +100,8 @@ private slots:
     void failedSaveSaysWhyAndStaysModified();
     void exitWritesLogFile();
 
+    void editorLaunchers_data();
+    void editorLaunchers();
     void realPromptBox();
     void realFileDialogs();
 
@@ -568,6 +570,53 @@ void TMainFormTest::exitWritesLogFile()
     // Closing again does not run the exit steps twice.
     form->close();
     QCOMPARE(LogLines(*form).size(), 5);
+}
+
+void TMainFormTest::editorLaunchers_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QString>("started");
+    QTest::addColumn<QString>("exited");
+    QTest::newRow("configuration") << int(Command::EditConfig) << QStringLiteral("Edit: configuration editor started at ")
+                                   << QStringLiteral("Edit: configuration editor exit at ");
+    QTest::newRow("points") << int(Command::EditPoint) << QStringLiteral("Edit: MPoints editor started at ")
+                            << QStringLiteral("Edit: MPoints editor exit at ");
+    QTest::newRow("messages") << int(Command::EditMessage) << QStringLiteral("Edit: text messages editor started at ")
+                              << QStringLiteral("Edit: text messages editor exit at ");
+}
+
+void TMainFormTest::editorLaunchers()
+{
+    // The two lines around the modal run, and the dialog really was modal
+    // between them.
+    QFETCH(int, command);
+    QFETCH(QString, started);
+    QFETCH(QString, exited);
+    TMainForm form;
+    form.show();
+    form.Action(Command::FileNew)->trigger();
+    {
+        ScriptedDialogs dialogs(form);
+        dialogs.File(m_dir.filePath(QStringLiteral("launcher.pro")));
+        form.Action(Command::FileSaveAs)->trigger();
+        form.SetDialogHook({});
+    }
+    QVERIFY(!form.GetWorkbench().Modified());
+    const int before = int(LogLines(form).size());
+    QString during;
+    QTimer::singleShot(0, &form, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        during = LogLines(form).last();
+        dialog->reject();
+    });
+    form.Action(Command(command))->trigger();
+    const QStringList added = LogLines(form).mid(before);
+    QCOMPARE(added.size(), 2);
+    QVERIFY2(added[0].startsWith(started) && added[0].size() > started.size(), qPrintable(added[0]));
+    QVERIFY2(added[1].startsWith(exited) && added[1].size() > exited.size(), qPrintable(added[1]));
+    QCOMPARE(during, added[0]);
+    QVERIFY(!form.GetWorkbench().Modified()); // Cancel leaves the document clean
 }
 
 void TMainFormTest::realPromptBox()
