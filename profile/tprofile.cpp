@@ -31,7 +31,8 @@ void appendHex(QByteArray& out, std::uint32_t value, int digits)
 // ends, which would split the line and let the rest be read as a command.
 QByteArray commentText(const QByteArray& text)
 {
-    QByteArray out = text.left(text.indexOf('\0') < 0 ? text.size() : text.indexOf('\0'));
+    const qsizetype terminator = text.indexOf('\0');
+    QByteArray out = terminator < 0 ? text : text.left(terminator);
     for (char& c : out) {
         if (c == '\r' || c == '\n')
             c = '?';
