@@ -108,7 +108,6 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kestralin"));
     QApplication::setOrganizationName(QStringLiteral("Kestralin"));
-    QApplication::setApplicationDisplayName(QLatin1String(ApplicationTitle));
     QApplication::setApplicationVersion(QLatin1String(ProgramVersion));
     QApplication::setWindowIcon(ApplicationIcon());
     QApplication::setDesktopFileName(QStringLiteral("kestralin"));
