@@ -2,6 +2,7 @@
 // the unsaved-changes prompt, exit and the log file. No equipment is present
 // (the test helper maps no serial port at all).
 
+#include "app/ui/image_list.h"
 #include "app/ui/mainform_fixture.h"
 #include "app/ui/tmainform.h"
 #include "app/workbench.h"
@@ -165,8 +166,11 @@ void TMainFormTest::actions()
     QCOMPARE(action->toolTip(), hint);
     QCOMPARE(action->property("imageIndex").toInt(), image);
     QCOMPARE(action->icon().isNull(), image < 0);
-    if (image >= 0)
-        QCOMPARE(action->icon().actualSize(QSize(16, 16)), QSize(16, 16));
+    if (image >= 0) {
+        const QImage picture = action->icon().pixmap(QSize(16, 16)).toImage();
+        QCOMPARE(picture.size(), QSize(16, 16));
+        QVERIFY(picture != ImageListIcon(image == 0 ? 1 : 0).pixmap(QSize(16, 16)).toImage()); // its own picture
+    }
     QCOMPARE(action->isEnabled(), enabledAtStart);
     QCOMPARE(form.findChild<QAction*>(name), action);
 }
