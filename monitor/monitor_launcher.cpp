@@ -32,14 +32,17 @@ bool MonitorLauncher::ToolsMonitorExecute()
     wb.EnableCommand(Command::ToolsMonitor, false);
     wb.Log(QLatin1String(StartedLine) + wb.TimeStamp());
 
+    bool goOn = true;
     if (!wb.Detected()) {
         if (m_detect)
-            m_detect();
+            goOn = m_detect();
         else
             wb.Detect();
     }
 
-    if (wb.Detected()) {
+    if (!goOn && wb.Detected()) {
+        // Found, but the window is going away: no monitor to show.
+    } else if (wb.Detected()) {
         if (SerialPort* old = wb.Port()) {
             old->ClosePort();
             wb.DropPort();

@@ -16,8 +16,10 @@ public:
     // once the monitor has stopped using the port. false or an exception: the
     // run failed and the user is told.
     using ShowMonitor = std::function<bool(SerialPort& port, TProfile& profile)>;
-    // The scan to run while nothing has been found; the workbench's own by default.
-    using DetectEquipment = std::function<void()>;
+    // The scan to run while nothing has been found; the workbench's own by
+    // default. false: the run ends without the monitor even when the scan
+    // found the equipment (the main window is closing).
+    using DetectEquipment = std::function<bool()>;
 
     static constexpr const char* StartedLine = "Tools: remote control monitor started at ";
     static constexpr const char* ExitLine = "Tools: remote control monitor exit at ";

@@ -190,6 +190,38 @@ private slots:
         QVERIFY(lines.last().startsWith(QLatin1String(MonitorLauncher::ExitLine)));
     }
 
+    void detectionOfTheFrontEnd_data()
+    {
+        QTest::addColumn<bool>("goOn");
+        QTest::newRow("scan done, go on") << true;
+        QTest::newRow("window closing meanwhile") << false;
+    }
+
+    void detectionOfTheFrontEnd()
+    {
+        // The main window runs the scan on its own thread and may be closing
+        // when it ends.
+        QFETCH(bool, goOn);
+        QVERIFY(StartEmulator());
+        Recorder ui;
+        Workbench wb(ui);
+        int scans = 0;
+        bool shown = false;
+        MonitorLauncher launcher(
+            wb,
+            [&](SerialPort& port, TProfile& profile) { shown = true; return RunOneStep(port, profile); },
+            [&] { ++scans; wb.Detect(); return goOn; });
+        QCOMPARE(launcher.ToolsMonitorExecute(), goOn);
+        QCOMPARE(scans, 1);
+        QCOMPARE(shown, goOn);
+        QCOMPARE(ui.beeps, 0);
+        // Without the monitor, the scan's port object stays, closed, as after Detect.
+        QVERIFY(wb.Port() == nullptr || !wb.Port()->IsOpen());
+        const QStringList log = MonitorLog(wb);
+        QVERIFY(!log.contains(QLatin1String(MonitorLauncher::NotFoundLine)));
+        QVERIFY(log.last().startsWith(QLatin1String(MonitorLauncher::ExitLine)));
+    }
+
     void failureIsReported_data()
     {
         QTest::addColumn<bool>("throws");
