@@ -10,7 +10,11 @@ bool SetUpCliLink(const CliOptions& options, std::unique_ptr<EquipmentEmulator>*
             *error = QStringLiteral("--demo maps the emulated equipment as COM3 and cannot be combined with --ports");
             return false;
         }
-        auto emulator = std::make_unique<EquipmentEmulator>();
+        // The demo meter is a current KESTRALIN, as a newcomer would plug in.
+        EmulatorOptions emulated;
+        emulated.modelName = "KESTRALIN";
+        emulated.versionText = "3.40";
+        auto emulator = std::make_unique<EquipmentEmulator>(emulated);
         QString why;
         if (!emulator->Start(&why)) {
             *error = QStringLiteral("the emulated equipment cannot start: %1").arg(why);

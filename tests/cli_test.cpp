@@ -62,11 +62,30 @@ private slots:
         QCOMPARE(r.out.mid(0, 4), QStringList({ QStringLiteral("Detecting equipment and COM port"),
                                                 QStringLiteral("COM1 not available"),
                                                 QStringLiteral("COM2 not available"),
-                                                QStringLiteral("COM3 -> KESTRALIN+ ver3.39") }));
-        // The C-band notice is one entry shown as two lines.
-        QCOMPARE(r.out.mid(4), QStringList({ QStringLiteral("The equipment version must be upgraded if C-Band option is needed."),
-                                             QStringLiteral("Please, contact with your distributor.") }));
+                                                QStringLiteral("COM3 -> KESTRALIN ver3.40") }));
+        QCOMPARE(r.out.mid(4), QStringList());
         QCOMPARE(r.err, QString());
+    }
+
+    void lineBreakEntryPrintsAsTwoLines()
+    {
+        // An older meter on a separate emulator process: the C-band notice is
+        // one log entry holding a line break, printed as two lines.
+        QProcess sim;
+        sim.start(QCoreApplication::applicationDirPath() + QLatin1String("/kestralin-sim"),
+                  { QStringLiteral("--version-text"), QStringLiteral("3.39") });
+        QVERIFY(sim.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(sim.canReadLine(), 10000);
+        const QString device = QString::fromUtf8(sim.readLine()).trimmed();
+        QVERIFY(!device.isEmpty());
+        const Run r = run({ QStringLiteral("--ports"), QStringLiteral("COM1=") + device, QStringLiteral("detect") });
+        sim.terminate();
+        sim.waitForFinished();
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out, QStringList({ QStringLiteral("Detecting equipment and COM port"),
+                                      QStringLiteral("COM1 -> KESTRALIN+ ver3.39"),
+                                      QStringLiteral("The equipment version must be upgraded if C-Band option is needed."),
+                                      QStringLiteral("Please, contact with your distributor.") }));
     }
 
     void demoReceiveThenSend()
