@@ -7,6 +7,8 @@
 #include "editors/ui/tformerror.h"
 #include "editors/ui/tmesseditdlg.h"
 #include "editors/ui/tpassworddlg.h"
+#include "monitor/monitor_launcher.h"
+#include "monitor/ui/tmonitordlg.h"
 #include "link/port_table.h"
 #include "profile/program_info.h"
 
@@ -291,6 +293,7 @@ void TMainForm::CreateDialogs()
     m_cfgEditorDlg = new TCfgEditorDlg(this, GetProfile(), modified);
     m_detPointsDlg = new TDetPointsDlg(this, GetProfile(), *m_workbench, *formError, modified);
     m_messEditDlg = new TMessEditDlg(this, GetProfile(), *passwordDlg, modified);
+    m_monitorDlg = new TMonitorDlg(this);
 }
 
 // ---------------------------------------------------------------------------
@@ -405,24 +408,32 @@ void TMainForm::ToolsEditorExecute()
 {
     if (!m_scratchPad)
         return;
-    SetCommandEnabled(Command::ToolsEditor, false);
+    m_workbench->EnableCommand(Command::ToolsEditor, false);
     RunModalTool(QStringLiteral("Tools: text editor started at "), QStringLiteral("Tools: text editor exit at "), *m_scratchPad);
-    SetCommandEnabled(Command::ToolsEditor, true);
+    m_workbench->EnableCommand(Command::ToolsEditor, true);
 }
 
 void TMainForm::ToolsTermExecute()
 {
     // The terminal runs here between its two log lines:
-    //   SetCommandEnabled(Command::ToolsTerm, false);
+    //   m_workbench->EnableCommand(Command::ToolsTerm, false);
     //   RunLoggedTool("Tools: terminal started at ", "Tools: terminal exit at ",
     //                 [&] { /* create the terminal with the log, run it, save its settings */ });
-    //   SetCommandEnabled(Command::ToolsTerm, true);
+    //   m_workbench->EnableCommand(Command::ToolsTerm, true);
 }
 
 void TMainForm::ToolsMonitorExecute()
 {
-    // The remote control monitor's launcher runs here; the command is only
-    // enabled by `kestralin --monitor` (AllowMonitor).
+    // The command is only enabled by `kestralin --monitor` (AllowMonitor).
+    // The scan, when nothing was found yet, runs on the worker thread; the
+    // dialog runs its exchanges on its own thread.
+    if (!m_monitorDlg || m_worker)
+        return;
+    MonitorLauncher launcher(
+        *m_workbench,
+        [this](SerialPort& port, TProfile& profile) { return m_monitorDlg->RunModal(port, profile); },
+        [this] { return RunWorkflowAndWait([this] { m_workbench->Detect(); }); });
+    launcher.ToolsMonitorExecute();
 }
 
 void TMainForm::HelpAboutExecute()

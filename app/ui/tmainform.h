@@ -20,6 +20,7 @@ class QStackedLayout;
 class QThread;
 class QToolBar;
 class QToolButton;
+class TMonitorDlg;
 class TProfile;
 class Workbench;
 
@@ -191,4 +192,5 @@ private:
     QDialog* m_cfgEditorDlg = nullptr;
     QDialog* m_detPointsDlg = nullptr;
     QDialog* m_messEditDlg = nullptr;
+    TMonitorDlg* m_monitorDlg = nullptr;
 };
