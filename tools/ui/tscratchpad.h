@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QDialog>
+#include <QMessageBox>
+#include <QStringList>
+
+#include <memory>
+
+class QAction;
+class QPlainTextEdit;
+class QPrinter;
+class QStatusBar;
+class QToolBar;
+class ScratchFindDialog;
+
+// The small plain-text editor of the Tools menu. Created once and shown
+// modally each time; a close with the title-bar button keeps everything.
+class TScratchPad : public QDialog {
+    Q_OBJECT
+
+public:
+    static constexpr const char* Caption = "Tools Editor";
+    // Files above this size are refused rather than half loaded.
+    static constexpr qint64 MaxFileBytes = 16 * 1024 * 1024;
+
+    explicit TScratchPad(QWidget* parent = nullptr);
+    ~TScratchPad() override;
+
+    QPlainTextEdit* Memo() const { return m_memo; }
+    ScratchFindDialog* FindDlg() const { return m_findDlg; }
+    QToolBar* SpeedBar() const { return m_speedBar; }
+    QString OpenFileName() const { return m_openFileName; }
+    QString SaveFileName() const { return m_saveFileName; }
+    bool Modified() const;
+    QPrinter& Printer() { return *m_printer; }
+
+    struct PrintMetrics {
+        int lineHeight = 0;   // h, printer pixels
+        int linesPerPage = 0; // n: the last row of a page
+    };
+    static PrintMetrics MetricsFor(QPrinter& printer, const QFont& font);
+
+public slots:
+    void FileNewClick();
+    void FileOpenClick();
+    bool FileSaveClick();
+    bool FileSaveAsClick();
+    void FileExitClick();
+    void FilePrintClick();
+    void FilePrintSetupClick();
+    void EditUndoClick();
+    void EditSelectAllClick();
+    void EditCutClick();
+    void EditCopyClick();
+    void EditPasteClick();
+    void SpeedSearchBtnClick();
+    void FindDlgFind();
+
+protected:
+    // The user's answers; a test answers them itself.
+    virtual QMessageBox::StandardButton AskSaveChanges();
+    virtual QString AskOpenFileName();
+    virtual QString AskSaveFileName();
+    virtual bool AskPrint(QPrinter& printer);
+    virtual void AskPrinterSetup(QPrinter& printer);
+    virtual void ShowStop(const QString& text);
+
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    bool SaveQuery(); // false: the command stops
+    bool LoadFile(const QString& path);
+    bool SaveText(const QString& path);
+    void SetCaptionFor(const QString& path);
+    void PrintText(QPrinter& printer);
+    QStringList TextLines() const;
+
+    QPlainTextEdit* m_memo;
+    QToolBar* m_speedBar;
+    QStatusBar* m_statusBar;
+    ScratchFindDialog* m_findDlg;
+    std::unique_ptr<QPrinter> m_printer;
+    QString m_openFileName;
+    QString m_saveFileName;
+    bool m_crlf = false;   // line ends of the loaded file
+    bool m_utf8 = false;   // the loaded file was UTF-8 text
+};
