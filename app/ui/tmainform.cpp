@@ -11,6 +11,9 @@
 #include "monitor/ui/tmonitordlg.h"
 #include "link/port_table.h"
 #include "profile/program_info.h"
+#include "tools/ui/taboutbox.h"
+#include "tools/ui/terminal_window.h"
+#include "tools/ui/tscratchpad.h"
 
 #include <QAction>
 #include <QApplication>
@@ -287,6 +290,8 @@ void TMainForm::CreateDialogs()
     //   then TPasswordDlg, TMonitorDlg, TFormError.
     // The error window and the password dialog come before the editors that
     // keep a reference to them.
+    m_aboutBox = new TAboutBox(this);
+    m_scratchPad = new TScratchPad(this);
     auto* formError = new TFormError(this);
     auto* passwordDlg = new TPasswordDlg(this);
     const auto modified = [this] { MarkModified(); };
@@ -415,11 +420,15 @@ void TMainForm::ToolsEditorExecute()
 
 void TMainForm::ToolsTermExecute()
 {
-    // The terminal runs here between its two log lines:
-    //   m_workbench->EnableCommand(Command::ToolsTerm, false);
-    //   RunLoggedTool("Tools: terminal started at ", "Tools: terminal exit at ",
-    //                 [&] { /* create the terminal with the log, run it, save its settings */ });
-    //   m_workbench->EnableCommand(Command::ToolsTerm, true);
+    m_workbench->EnableCommand(Command::ToolsTerm, false);
+    RunLoggedTool(QStringLiteral("Tools: terminal started at "), QStringLiteral("Tools: terminal exit at "), [this] {
+        TerminalHost host;
+        host.log = [this](const QString& line) { Log(line); };
+        host.detected = Detected();
+        host.detectedPortName = StatusPanelText(2);
+        TerminalWindow::RunSession(host, this);
+    });
+    m_workbench->EnableCommand(Command::ToolsTerm, true);
 }
 
 void TMainForm::ToolsMonitorExecute()
