@@ -480,9 +480,15 @@ void TerminalUtility::DrawTitleLine(ConsoleHandle screen)
     x += WriteAt(screen, x, 0, " Terminal utility ", AttrLabel);
     const QByteArray version = "[v" + QByteArray(ProgramVersion) + ']';
     const int versionX = std::max(0, info.width - int(version.size()));
-    // The notice gives way to the version at the end of the row.
+    // The notice gives way to the version at the end of the row, at a word end.
     const QByteArray notice = ' ' + QByteArray(ProgramNotice) + ' ';
-    WriteAt(screen, x, 0, notice.left(std::max(0, versionX - x)), AttrValue);
+    const int room = std::max(0, versionX - x);
+    QByteArray shown = notice.left(room);
+    if (shown.size() < notice.size()) {
+        const qsizetype blank = shown.lastIndexOf(' ');
+        shown = blank > 0 ? shown.left(blank + 1) : QByteArray();
+    }
+    WriteAt(screen, x, 0, shown, AttrValue);
     WriteAt(screen, versionX, 0, version, AttrTitle);
 }
 

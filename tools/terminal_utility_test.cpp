@@ -276,7 +276,12 @@ void TerminalUtilityTest::headerWithoutSettingsOrEquipment_data()
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<int>("attribute");
 
-    const QByteArray notice = (' ' + QByteArray(ProgramNotice) + ' ').left(66 - 28);
+    // The notice ends at a word before the version.
+    QByteArray notice = ' ' + QByteArray(ProgramNotice) + ' ';
+    if (notice.size() > 66 - 28) {
+        notice = notice.left(66 - 28);
+        notice = notice.left(notice.lastIndexOf(' ') + 1);
+    }
     QTest::newRow("title") << 0 << 0 << QByteArray("Kestralin:") << 0x1F;
     QTest::newRow("title label") << 0 << 10 << QByteArray(" Terminal utility ") << 0x0A;
     QTest::newRow("notice") << 0 << 28 << notice << 0x02;

@@ -37,6 +37,29 @@ QFont MemoFont()
     return font;
 }
 
+// A small printer for the tool bar where the icon theme has none.
+QIcon PrinterGlyph()
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x30, 0x30, 0x30), 1.5));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(9, 3, 14, 10)); // paper going in
+    p.setBrush(QColor(0x90, 0x90, 0x98));
+    p.drawRoundedRect(QRectF(3, 12, 26, 12), 2, 2);
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(8, 20, 16, 9)); // paper coming out
+    p.setPen(QPen(QColor(0x50, 0x50, 0x50), 1));
+    p.drawLine(QPointF(11, 24), QPointF(21, 24));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x20, 0xC0, 0x20));
+    p.drawEllipse(QPointF(25, 16), 1.5, 1.5);
+    p.end();
+    return QIcon(pixmap);
+}
+
 QString FileFilter()
 {
     return QStringLiteral("PRO files (*.pro);;LOG files (*.log);;generic text files (*.txt);;All (*)");
@@ -100,19 +123,27 @@ TScratchPad::TScratchPad(QWidget* parent)
     edit->addAction(tr("&Search..."), this, &TScratchPad::SpeedSearchBtnClick);
 
     m_speedBar->setObjectName(QStringLiteral("SpeedBar"));
-    const auto button = [this](QStyle::StandardPixmap icon, const QString& hint, const QString& name, auto slot) {
-        QAction* action = m_speedBar->addAction(style()->standardIcon(icon), hint, this, slot);
+    const auto button = [this](const QIcon& icon, const QString& hint, const QString& name, auto slot) {
+        QAction* action = m_speedBar->addAction(icon, hint, this, slot);
         action->setToolTip(hint);
         action->setStatusTip(hint);
         action->setObjectName(name);
     };
-    button(QStyle::SP_DialogCloseButton, tr("Exit editor"), QStringLiteral("SpeedExitBtn"), &TScratchPad::FileExitClick);
-    button(QStyle::SP_FileIcon, tr("New file"), QStringLiteral("SpeedNewBtn"), &TScratchPad::FileNewClick);
-    button(QStyle::SP_DialogOpenButton, tr("Open a file"), QStringLiteral("SpeedOpenBtn"), &TScratchPad::FileOpenClick);
-    button(QStyle::SP_DialogSaveButton, tr("Save to file"), QStringLiteral("SpeedSaveBtn"), &TScratchPad::FileSaveClick);
-    button(QStyle::SP_FileDialogContentsView, tr("Search"), QStringLiteral("SpeedSearchBtn"),
+    const auto themed = [this](const char* name, QStyle::StandardPixmap fallback) {
+        return QIcon::fromTheme(QLatin1String(name), style()->standardIcon(fallback));
+    };
+    button(themed("application-exit", QStyle::SP_DialogCloseButton), tr("Exit editor"), QStringLiteral("SpeedExitBtn"),
+           &TScratchPad::FileExitClick);
+    button(themed("document-new", QStyle::SP_FileIcon), tr("New file"), QStringLiteral("SpeedNewBtn"),
+           &TScratchPad::FileNewClick);
+    button(themed("document-open", QStyle::SP_DialogOpenButton), tr("Open a file"), QStringLiteral("SpeedOpenBtn"),
+           &TScratchPad::FileOpenClick);
+    button(themed("document-save", QStyle::SP_DialogSaveButton), tr("Save to file"), QStringLiteral("SpeedSaveBtn"),
+           &TScratchPad::FileSaveClick);
+    button(themed("edit-find", QStyle::SP_FileDialogContentsView), tr("Search"), QStringLiteral("SpeedSearchBtn"),
            &TScratchPad::SpeedSearchBtnClick);
-    button(QStyle::SP_DialogApplyButton, tr("Print"), QStringLiteral("SpeedPrintBtn"), &TScratchPad::FilePrintClick);
+    button(QIcon::fromTheme(QStringLiteral("document-print"), PrinterGlyph()), tr("Print"),
+           QStringLiteral("SpeedPrintBtn"), &TScratchPad::FilePrintClick);
 
     m_statusBar->setSizeGripEnabled(false);
     auto* layout = new QVBoxLayout(this);
