@@ -279,17 +279,10 @@ void TMainForm::CreateStatusBar()
 
 void TMainForm::CreateDialogs()
 {
-    // Each dialog of the program is created here, once, in this order, with
-    // this window as its parent, and assigned to its member; the editors take
-    // the profile from GetProfile().
-    //   m_aboutBox     = new TAboutBox(this);
-    //   m_scratchPad   = new TScratchPad(this);
-    //   m_cfgEditorDlg = new TCfgEditorDlg(GetProfile(), ..., this);
-    //   m_detPointsDlg = new TDetPointsDlg(GetProfile(), ..., this);
-    //   m_messEditDlg  = new TMessEditDlg(GetProfile(), ..., this);
-    //   then TPasswordDlg, TMonitorDlg, TFormError.
-    // The error window and the password dialog come before the editors that
-    // keep a reference to them.
+    // Each dialog of the program is created here, once, with this window as
+    // its parent; the editors take the profile from GetProfile(). The error
+    // window and the password dialog come before the editors that keep a
+    // reference to them.
     m_aboutBox = new TAboutBox(this);
     m_scratchPad = new TScratchPad(this);
     auto* formError = new TFormError(this);

@@ -137,9 +137,9 @@ private:
     void CreateToolBar();
     void CreateStatusBar();
     void CreateLogPane();
-    // The dialogs and tool windows, created once after the window, in the
-    // order about box, text editor, configuration, points, messages,
-    // password, monitor, error window.
+    // The dialogs and tool windows, created once after the window: about
+    // box, text editor, error window and password dialog (the editors keep
+    // references to them), the three editors, the monitor.
     void CreateDialogs();
 
     // Logs startText, runs the tool, logs exitText; each text is followed by
