@@ -2,6 +2,10 @@
 
 #include <QString>
 
+#include <memory>
+
+struct termios;
+
 // The terminal's own serial handle: opened for reading and writing,
 // exclusively, with no flow control; bytes go out and come in one at a time.
 // Every call that fails records the system's error code in LastError().
@@ -9,7 +13,7 @@ class TerminalPort {
 public:
     enum class Ready { None = 0, Console = 1, Port = 2, Both = 3 };
 
-    TerminalPort() = default;
+    TerminalPort();
     ~TerminalPort();
     TerminalPort(const TerminalPort&) = delete;
     TerminalPort& operator=(const TerminalPort&) = delete;
@@ -46,6 +50,5 @@ private:
 
     int m_fd = -1;
     int m_error = 0;
-    bool m_haveSettings = false;
-    unsigned char m_settings[128] = {}; // the driver's termios record
+    std::unique_ptr<termios> m_settings; // as the driver reported them
 };

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -11,7 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-static_assert(sizeof(termios) <= 128, "termios record does not fit its buffer");
+TerminalPort::TerminalPort() = default;
 
 TerminalPort::~TerminalPort()
 {
@@ -54,7 +55,7 @@ bool TerminalPort::Open(const QString& devicePath)
     }
     ioctl(fd, TIOCEXCL);
     m_fd = fd;
-    m_haveSettings = false;
+    m_settings.reset();
     return true;
 }
 
@@ -81,8 +82,7 @@ bool TerminalPort::ReadLineSettings()
     termios settings{};
     if (tcgetattr(m_fd, &settings) != 0)
         return Fail(errno);
-    std::memcpy(m_settings, &settings, sizeof settings);
-    m_haveSettings = true;
+    m_settings = std::make_unique<termios>(settings);
     return true;
 }
 
@@ -90,9 +90,7 @@ bool TerminalPort::WriteLineSettings()
 {
     if (!IsOpen())
         return Fail(EBADF);
-    termios settings{};
-    if (m_haveSettings)
-        std::memcpy(&settings, m_settings, sizeof settings);
+    termios settings = m_settings ? *m_settings : termios{};
     cfmakeraw(&settings);
     settings.c_cflag &= ~(CSIZE | PARENB | CSTOPB | CRTSCTS);
     settings.c_cflag |= CS8 | CREAD | CLOCAL;

@@ -259,6 +259,7 @@ private slots:
     void missingSwitchValue();
     void portNameChoice_data();
     void portNameChoice();
+    void unwritableSettings();
 };
 
 void TerminalUtilityTest::init()
@@ -691,6 +692,18 @@ void TerminalUtilityTest::portNameChoice()
         QVERIFY(run.Log().isEmpty());
     else
         QVERIFY2(run.Log().size() == 1 && run.Log().first().contains(logPart), qPrintable(run.Log().join('\n')));
+}
+
+void TerminalUtilityTest::unwritableSettings()
+{
+    // A folder where the settings file belongs: nothing can be stored.
+    const QString file = Settings().fileName();
+    QFile::remove(file);
+    QVERIFY(QDir().mkpath(file));
+    TerminalRun run;
+    run.Terminal().SaveSettings();
+    QDir().rmdir(file);
+    QCOMPARE(run.Messages(), QStringList{QStringLiteral("Tools Terminal: Unable to save data to the Registry")});
 }
 
 QTEST_APPLESS_MAIN(TerminalUtilityTest)
