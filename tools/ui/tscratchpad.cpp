@@ -381,17 +381,24 @@ void TScratchPad::PrintText(QPrinter& printer)
 {
     const QFont font = m_memo->font();
     const PrintMetrics metrics = MetricsFor(printer, font);
-    const int h = metrics.lineHeight;
-    const int n = metrics.linesPerPage;
-    const int width = printer.width();
-    const int height = printer.height();
-
     QPainter painter;
     if (!painter.begin(&printer)) {
         ShowStop(tr("Unable to print: the printer could not be started"));
         return;
     }
     painter.setFont(font);
+    PaintPages(painter, QSize(printer.width(), printer.height()), metrics, m_openFileName, TextLines(),
+               [&printer] { printer.newPage(); });
+    painter.end();
+}
+
+int TScratchPad::PaintPages(QPainter& painter, const QSize& pageSize, const PrintMetrics& metrics,
+                            const QString& fileName, const QStringList& lines, const std::function<void()>& newPage)
+{
+    const int h = metrics.lineHeight;
+    const int n = metrics.linesPerPage;
+    const int width = pageSize.width();
+    const int height = pageSize.height();
     int page = 1;
     const auto footer = [&] {
         const QRect band(2 * h, height - 2 * h, width - 2 * h, h);
@@ -402,17 +409,17 @@ void TScratchPad::PrintText(QPrinter& printer)
 
     const QRect header(2 * h, h, width - 2 * h, h);
     painter.setPen(Qt::black);
-    painter.drawText(header, Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Tools Editor: %1").arg(m_openFileName));
+    painter.drawText(header, Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Tools Editor: %1").arg(fileName));
     painter.setPen(QPen(Qt::blue, 1));
     painter.drawRect(header);
 
     // Printed in black: the edit control's yellow is for its navy background.
     painter.setPen(Qt::black);
     int row = HeaderRow;
-    for (const QString& line : TextLines()) {
+    for (const QString& line : lines) {
         if (row >= n) {
             footer();
-            printer.newPage();
+            newPage();
             ++page;
             painter.setPen(Qt::black);
             row = HeaderRow;
@@ -423,7 +430,7 @@ void TScratchPad::PrintText(QPrinter& printer)
                          Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextExpandTabs, line);
     }
     footer();
-    painter.end();
+    return page;
 }
 
 void TScratchPad::FilePrintSetupClick()

@@ -4,9 +4,11 @@
 #include <QMessageBox>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QAction;
+class QPainter;
 class QPlainTextEdit;
 class QPrinter;
 class QStatusBar;
@@ -39,6 +41,10 @@ public:
         int linesPerPage = 0; // n: the last row of a page
     };
     static PrintMetrics MetricsFor(QPrinter& printer, const QFont& font);
+    // Lays out the printed pages on painter (a page of pageSize pixels);
+    // newPage starts the next one. Returns the number of pages.
+    static int PaintPages(QPainter& painter, const QSize& pageSize, const PrintMetrics& metrics,
+                          const QString& fileName, const QStringList& lines, const std::function<void()>& newPage);
 
 public slots:
     void FileNewClick();
