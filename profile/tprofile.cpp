@@ -1,6 +1,7 @@
 #include "profile/tprofile.h"
 
 #include "profile/hex.h"
+#include "profile/pro_line.h"
 #include "profile/profile_defaults.h"
 #include "profile/program_info.h"
 
@@ -38,21 +39,6 @@ QByteArray commentText(const QByteArray& text)
             c = '?';
     }
     return out;
-}
-
-bool isFirstWordDelimiter(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '(';
-}
-
-bool isSecondWordDelimiter(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',' || c == '(' || c == ')';
-}
-
-char asciiUpper(char c)
-{
-    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
 }
 
 std::uint8_t normaliseChoice(std::uint8_t v)
@@ -170,61 +156,14 @@ void TProfile::WriteToList(FileLines& list, const QString& fileName)
 
 bool TProfile::ParseLine(const QByteArray& line)
 {
-    if (line.isEmpty())
-        return true;
-
-    // A LF ends the line; so does a zero byte, as in the equipment's own texts.
-    qsizetype end = line.size();
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        if (line[i] == '\n' || line[i] == '\0') {
-            end = i;
-            break;
-        }
-    }
-
-    qsizetype pos = 0;
-    while (pos < end && (line[pos] == ' ' || line[pos] == '\t'))
-        ++pos;
-    if (pos < end && line[pos] == '#')
-        return true;
-
-    QByteArray text = line.mid(pos, end - pos);
-    for (char& c : text)
-        c = asciiUpper(c);
-
-    // First word.
-    qsizetype at = 0;
-    const qsizetype size = text.size();
-    while (at < size && isFirstWordDelimiter(text[at]))
-        ++at;
-    if (at >= size)
-        return true;
-    const qsizetype firstStart = at;
-    while (at < size && !isFirstWordDelimiter(text[at]))
-        ++at;
-    if (text.mid(firstStart, at - firstStart) != "SEND")
-        return true;
-
-    // Second word, from just after the first word's delimiter.
-    if (at < size)
-        ++at;
-    while (at < size && isSecondWordDelimiter(text[at]))
-        ++at;
-    if (at >= size || text[at] == '#')
+    const ProLine words = ProLine::Split(line);
+    if (words.kind == ProLine::Kind::Incomplete)
         return false;
-    const qsizetype secondStart = at;
-    while (at < size && !isSecondWordDelimiter(text[at]))
-        ++at;
-    const QByteArray word = text.mid(secondStart, at - secondStart);
-
-    if (word.startsWith("*E2P")) {
-        const QByteArray rest = word.mid(4);
-        if (rest.size() < 4) {
-            // Not even an address: nothing for any decoder.
-            ApplyMemoryImage(HexWord(rest, 0), QByteArray());
-        } else {
-            ApplyMemoryImage(HexWord(rest, 0), rest.mid(4));
-        }
+    if (words.kind == ProLine::Kind::Data) {
+        // The four characters after "*E2P" are the address, the rest the data;
+        // without a whole address there is nothing for any decoder.
+        const QByteArray rest = words.word.mid(4);
+        ApplyMemoryImage(HexWord(rest, 0), rest.size() < 4 ? QByteArray() : rest.mid(4));
     }
     return true;
 }

@@ -3,6 +3,8 @@
 #include "sim/emulator_engine.h"
 
 #include "profile/detected_model_source.h"
+#include "profile/pro_file.h"
+#include "profile/pro_line.h"
 #include "profile/tprofile.h"
 
 #include <QFile>
@@ -11,9 +13,6 @@
 #include <algorithm>
 
 namespace {
-
-// Profiles are small; anything bigger is not one.
-constexpr qint64 MaxProFileBytes = 1024 * 1024;
 
 bool IsUpperHexText(const QByteArray& text)
 {
@@ -28,61 +27,20 @@ bool SetError(QString* error, const QString& message)
     return false;
 }
 
-// The words of a .pro line as the program splits them to send it: the
-// first word ends at blank, tab or "(", the second at blank, tab, ",", "(" or ")".
-QByteArray DataWordOf(const QByteArray& rawLine, bool* incomplete)
-{
-    *incomplete = false;
-    QByteArray line = rawLine;
-    const qsizetype lf = line.indexOf('\n');
-    if (lf >= 0)
-        line.truncate(lf);
-    qsizetype pos = 0;
-    while (pos < line.size() && (line.at(pos) == ' ' || line.at(pos) == '\t'))
-        ++pos;
-    if (pos >= line.size() || line.at(pos) == '#')
-        return QByteArray();
-    line = line.toUpper();
-    const auto isFirstDelimiter = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '('; };
-    const auto isSecondDelimiter = [](char c) {
-        return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ',' || c == '(' || c == ')';
-    };
-    while (pos < line.size() && isFirstDelimiter(line.at(pos)))
-        ++pos;
-    const qsizetype firstStart = pos;
-    while (pos < line.size() && !isFirstDelimiter(line.at(pos)))
-        ++pos;
-    if (line.mid(firstStart, pos - firstStart) != "SEND")
-        return QByteArray();
-    if (pos < line.size())
-        ++pos; // the first word's delimiter
-    while (pos < line.size() && isSecondDelimiter(line.at(pos)))
-        ++pos;
-    const qsizetype secondStart = pos;
-    while (pos < line.size() && !isSecondDelimiter(line.at(pos)))
-        ++pos;
-    const QByteArray word = line.mid(secondStart, pos - secondStart);
-    if (word.isEmpty() || word.startsWith('#')) {
-        *incomplete = true;
-        return QByteArray();
-    }
-    return word.startsWith("*E2P") ? word : QByteArray();
-}
-
 // Applies every memory write of a profile's lines to an image. False with
 // the 1-based line number of a data line the equipment would reject.
 bool ApplyProLines(const QList<QByteArray>& lines, QByteArray* image, int* badLine, QByteArray* badWord)
 {
+    // The lines are split as the program splits them to send them.
     for (int n = 0; n < lines.size(); ++n) {
-        bool incomplete = false;
-        const QByteArray word = DataWordOf(lines.at(n), &incomplete);
-        if (incomplete)
+        const ProLine words = ProLine::Split(lines.at(n));
+        if (words.kind == ProLine::Kind::Incomplete)
             break; // "send" without a command ends the script, as it ends a load
-        if (word.isEmpty())
+        if (words.kind != ProLine::Kind::Data)
             continue;
-        if (!EquipmentEmulator::ApplyWriteCommand(word, image)) {
+        if (!EquipmentEmulator::ApplyWriteCommand(words.word, image)) {
             *badLine = n + 1;
-            *badWord = word;
+            *badWord = words.word;
             return false;
         }
     }
@@ -213,21 +171,15 @@ bool EquipmentEmulator::ApplyWriteCommand(const QByteArray& command, QByteArray*
 
 bool EquipmentEmulator::LoadProFile(const QString& path, QByteArray* memory, QString* error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return SetError(error, QStringLiteral("%1: cannot read the profile: %2").arg(path, file.errorString()));
-    if (file.size() > MaxProFileBytes)
-        return SetError(error, QStringLiteral("%1: not a profile: larger than %2 bytes").arg(path).arg(MaxProFileBytes));
-    QByteArray text = file.readAll();
-    const qsizetype nul = text.indexOf('\0');
-    if (nul >= 0)
-        text.truncate(nul);
-    text.replace("\r\n", "\n");
-    text.replace('\r', '\n');
+    // Read as the program reads a profile: the same line ends and limits.
+    FileLines lines;
+    const ProFileResult read = ReadProFile(path, lines);
+    if (!read.ok)
+        return SetError(error, read.error);
     QByteArray image(EmulatorMemorySize, char(0xFF));
     int badLine = 0;
     QByteArray badWord;
-    if (!ApplyProLines(text.split('\n'), &image, &badLine, &badWord))
+    if (!ApplyProLines(lines, &image, &badLine, &badWord))
         return SetError(error, QStringLiteral("%1:%2: not a memory write the equipment takes: %3")
                                    .arg(path)
                                    .arg(badLine)
