@@ -1,5 +1,7 @@
 #include "link/scripted_serial_device.h"
 
+#include <stdexcept>
+
 ScriptedSerialDevice::ScriptedSerialDevice(QList<int> script, int after)
     : m_script(std::move(script))
     , m_after(after)
@@ -71,6 +73,8 @@ bool ScriptedSerialDevice::ReadByte(std::uint8_t* byte, bool* got)
     }
     if (step == ReadFailure)
         return Fail(LinkError::Gone, QStringLiteral("scripted read failure"));
+    if (step == ReadThrows)
+        throw std::runtime_error("driver failure");
     if (step >= 0) {
         *byte = static_cast<std::uint8_t>(step);
         *got = true;

@@ -9,12 +9,14 @@
 
 // A byte source for SerialPort that plays a script instead of a line: each
 // read takes the next step at once (a byte, a time-out or a failed read), so
-// the rules about time-outs run without waiting for them. What the port
-// writes is kept for inspection.
+// the rules about time-outs run without waiting for them, and a read can
+// raise an error as a broken driver layer might. What the port writes is
+// kept for inspection.
 class ScriptedSerialDevice final : public SerialDevice {
 public:
     static constexpr int Timeout = -1;     // a read that brings no byte
     static constexpr int ReadFailure = -2; // a read that fails (device gone)
+    static constexpr int ReadThrows = -3;  // a read that raises std::runtime_error("driver failure")
 
     // When the script is used up every read gives `after` (a step value,
     // Timeout by default), or the byte it names, repeated.

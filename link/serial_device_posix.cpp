@@ -60,14 +60,19 @@ QString ErrnoText(int err)
     return QString::fromLocal8Bit(std::strerror(err));
 }
 
+struct SpeedEntry {
+    int baud;
+    speed_t speed;
+};
+
+constexpr SpeedEntry Speeds[] = {
+    {1200, B1200}, {2400, B2400}, {4800, B4800}, {9600, B9600}, {19200, B19200},
+    {38400, B38400}, {57600, B57600}, {115200, B115200}, {230400, B230400},
+};
+
 bool SpeedFor(int baud, speed_t* speed)
 {
-    struct Entry { int baud; speed_t speed; };
-    static constexpr Entry table[] = {
-        {1200, B1200}, {2400, B2400}, {4800, B4800}, {9600, B9600}, {19200, B19200},
-        {38400, B38400}, {57600, B57600}, {115200, B115200}, {230400, B230400},
-    };
-    for (const Entry& e : table) {
+    for (const SpeedEntry& e : Speeds) {
         if (e.baud == baud) {
             *speed = e.speed;
             return true;
@@ -78,12 +83,7 @@ bool SpeedFor(int baud, speed_t* speed)
 
 int BaudOf(speed_t speed)
 {
-    struct Entry { int baud; speed_t speed; };
-    static constexpr Entry table[] = {
-        {1200, B1200}, {2400, B2400}, {4800, B4800}, {9600, B9600}, {19200, B19200},
-        {38400, B38400}, {57600, B57600}, {115200, B115200}, {230400, B230400},
-    };
-    for (const Entry& e : table) {
+    for (const SpeedEntry& e : Speeds) {
         if (e.speed == speed)
             return e.baud;
     }

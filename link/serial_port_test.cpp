@@ -3,45 +3,11 @@
 #include "link/port_table.h"
 #include "link/protocol.h"
 #include "link/serial_port.h"
-#include "sim/equipment_emulator.h"
+#include "sim/emulated_line.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryFile>
 #include <QTest>
-
-namespace {
-
-// The emulator on COM1 and a port opened and configured on it.
-struct Line {
-    explicit Line(EmulatorOptions options = {})
-        : emulator(options)
-    {
-        QString error;
-        started = emulator.Start(&error);
-        if (!started)
-            qWarning("%s", qPrintable(error));
-        PortTable::SetCurrent(*PortTable::Parse(QStringLiteral("COM1=") + emulator.DevicePath(), nullptr));
-        port.SelectPort(0);
-        opened = port.OpenPort();
-        port.ConfigurePort();
-    }
-    ~Line() { port.ClosePort(); }
-
-    QByteArray Ask(const QByteArray& command, int limit = NamQueryLimit)
-    {
-        QByteArray buffer = command;
-        if (!port.Query(buffer, limit))
-            return QByteArray("<failed>");
-        return buffer;
-    }
-
-    EquipmentEmulator emulator;
-    SerialPort port;
-    bool started = false;
-    bool opened = false;
-};
-
-} // namespace
 
 class SerialPortTest : public QObject {
     Q_OBJECT
@@ -74,8 +40,8 @@ private slots:
         EmulatorOptions options;
         options.modelName = model;
         options.versionText = version;
-        Line line(options);
-        QVERIFY(line.started && line.opened);
+        EmulatedLine line(options);
+        QVERIFY(line.Ready());
         QCOMPARE(ModelNameFromReply(line.Ask("*?NAM")), name);
         const EquipmentVersion v = VersionFromReply(line.Ask("*?VER"));
         QCOMPARE(v.text, versionText);
@@ -88,7 +54,7 @@ private slots:
     {
         EmulatorOptions options;
         options.modelName = "A\tB\aC";
-        Line line(options);
+        EmulatedLine line(options);
         QCOMPARE(line.Ask("*?NAM"), QByteArray("*NAM A B.C"));
     }
 
@@ -99,7 +65,7 @@ private slots:
     {
         EmulatorOptions options;
         options.rawLine = false;
-        Line line(options);
+        EmulatedLine line(options);
         QVERIFY(line.opened);
         QVERIFY(line.port.SendCommand("*58203"));
         QCOMPARE(line.Ask("*?NAM"), QByteArray("*NAM KESTRALIN+"));
@@ -109,7 +75,7 @@ private slots:
 
     void memoryWriteAndRead()
     {
-        Line line;
+        EmulatedLine line;
         QVERIFY(line.port.SendCommand("*E2P1F00A0B00C"));
         QCOMPARE(line.Ask(MemoryReadCommand(0x1F00, 3), LongQueryLimit), QByteArray("*E2PA0B00C"));
         QCOMPARE(line.emulator.Memory().mid(0x1F00, 3), QByteArray("\xA0\xB0\x0C", 3));
@@ -119,7 +85,7 @@ private slots:
     {
         EmulatorOptions options;
         options.faults.nakAtWrite = 2;
-        Line line(options);
+        EmulatedLine line(options);
         QVERIFY(line.port.SendCommand("*E2P180041"));
         QVERIFY(!line.port.SendCommand("*E2P180142"));
         QCOMPARE(line.port.LastError(), LinkError::Rejected);
@@ -129,7 +95,7 @@ private slots:
 
     void longCommandIsCut()
     {
-        Line line;
+        EmulatedLine line;
         QByteArray text = "*E2P0000" + QByteArray(292, '0');
         QCOMPARE(text.size(), 300);
         QVERIFY(line.port.WriteLine(text));
@@ -141,7 +107,7 @@ private slots:
     {
         EmulatorOptions options;
         options.faults.replyDelayMs = 300;
-        Line line(options);
+        EmulatedLine line(options);
         QByteArray buffer("*?NAM");
         QVERIFY(line.port.Query(buffer, NamQueryLimit));
         QVERIFY(buffer.isEmpty());
@@ -154,7 +120,7 @@ private slots:
     {
         EmulatorOptions options;
         options.faults.noLineEnd = true;
-        Line line(options);
+        EmulatedLine line(options);
         QCOMPARE(line.Ask("*?NAM"), QByteArray("*NAM KESTRALIN+"));
         QCOMPARE(line.Ask("*?VER"), QByteArray("*VER 3.39"));
     }
@@ -164,7 +130,7 @@ private slots:
     {
         EmulatorOptions options;
         options.faults.silentAfter = 1;
-        Line line(options);
+        EmulatedLine line(options);
         QCOMPARE(line.Ask("*?NAM"), QByteArray("*NAM KESTRALIN+"));
         QVERIFY(!line.port.SendCommand("*RST"));
         QCOMPARE(line.port.LastError(), LinkError::Timeout);
@@ -175,7 +141,7 @@ private slots:
     {
         EmulatorOptions options;
         options.faults.garbageAfter = 0;
-        Line line(options);
+        EmulatedLine line(options);
         QVERIFY(!line.port.SendCommand("*?NAM"));
         QCOMPARE(line.port.LastError(), LinkError::Timeout);
         QVERIFY(line.port.LastErrorText().contains(QStringLiteral("other bytes")));
@@ -183,7 +149,7 @@ private slots:
 
     void pulledCable()
     {
-        Line line;
+        EmulatedLine line;
         QVERIFY(line.port.SendCommand("*RST"));
         line.emulator.ClosePeer();
         QVERIFY(!line.port.SendCommand("*RST"));
@@ -192,7 +158,7 @@ private slots:
 
     void exclusiveOpen()
     {
-        Line line;
+        EmulatedLine line;
         SerialPort second;
         second.SelectPort(0);
         QVERIFY(!second.OpenPort());
@@ -213,7 +179,7 @@ private slots:
     // Detection opens, closes and reopens ports with one object.
     void reopen()
     {
-        Line line;
+        EmulatedLine line;
         for (int round = 0; round < 3; ++round) {
             line.port.SelectPort(0);
             QVERIFY(line.port.OpenPort());

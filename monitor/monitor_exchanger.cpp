@@ -28,24 +28,32 @@ std::uint16_t MonitorExchanger::RegisterValueOf(const QByteArray& reply)
     return HexWord(reply, RegisterDigitsAt);
 }
 
+void MonitorExchanger::Guarded(const std::function<void()>& exchange)
+{
+    // An error raised below the link (a driver layer gone wrong) must not
+    // escape the worker's event loop: it ends the run and the user is told.
+    try {
+        exchange();
+    } catch (const std::exception& e) {
+        emit Fault(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        emit Fault(QStringLiteral("unknown error"));
+    }
+}
+
 void MonitorExchanger::QueryRegister()
 {
     bool ok = false;
     quint16 value = 0;
-    try {
+    // An exchange that raised an error counts as failed: ok stays false.
+    Guarded([&] {
         if (m_port && !m_stop->load()) {
             QByteArray buffer(RegisterCommand);
             ok = m_port->Query(buffer, ReplyLimit);
             if (ok)
                 value = RegisterValueOf(buffer);
         }
-    } catch (const std::exception& e) {
-        ok = false;
-        emit Fault(QString::fromLocal8Bit(e.what()));
-    } catch (...) {
-        ok = false;
-        emit Fault(QStringLiteral("unknown error"));
-    }
+    });
     emit RegisterDone(ok, value);
 }
 
@@ -59,33 +67,23 @@ bool MonitorExchanger::StatusAnswered()
 
 void MonitorExchanger::PollStatus()
 {
-    try {
+    Guarded([this] {
         for (int query = 1; query <= 2; ++query) {
             // Closing the monitor skips the rest of the step.
             if (m_stop->load())
                 break;
             emit StatusDone(query, StatusAnswered());
         }
-    } catch (const std::exception& e) {
-        emit Fault(QString::fromLocal8Bit(e.what()));
-    } catch (...) {
-        emit Fault(QStringLiteral("unknown error"));
-    }
+    });
     emit StepDone();
 }
 
 void MonitorExchanger::PressKey(RemoteKey key)
 {
     bool ok = false;
-    try {
+    Guarded([&] {
         if (m_port && !m_stop->load())
             ok = m_port->SendCommand(RemoteKeyCommand(key));
-    } catch (const std::exception& e) {
-        ok = false;
-        emit Fault(QString::fromLocal8Bit(e.what()));
-    } catch (...) {
-        ok = false;
-        emit Fault(QStringLiteral("unknown error"));
-    }
+    });
     emit KeyDone(key, ok);
 }

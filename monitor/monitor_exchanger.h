@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 class SerialPort;
 
@@ -44,6 +45,8 @@ signals:
 
 private:
     bool StatusAnswered();
+    // Runs one exchange; an error it raises becomes a Fault.
+    void Guarded(const std::function<void()>& exchange);
 
     SerialPort* m_port;
     const std::atomic_bool* m_stop;

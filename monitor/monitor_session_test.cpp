@@ -2,15 +2,14 @@
 #include "monitor/monitor_session.h"
 
 #include "link/port_table.h"
-#include "link/serial_device.h"
+#include "link/scripted_serial_device.h"
 #include "link/serial_port.h"
-#include "sim/equipment_emulator.h"
+#include "sim/emulated_line.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
-#include <stdexcept>
 
 namespace {
 
@@ -21,30 +20,6 @@ int CountOf(const QList<QByteArray>& commands, const char* command)
 {
     return int(commands.count(QByteArray(command)));
 }
-
-// A line whose every read raises an error, as a broken driver layer might.
-class ThrowingDevice : public SerialDevice {
-public:
-    bool Open(const QString&) override { return m_open = true; }
-    void Close() override { m_open = false; }
-    bool IsOpen() const override { return m_open; }
-    bool PurgeTransmit() override { return true; }
-    bool PurgeReceive() override { return true; }
-    bool ReadLineSettings(LineSettings*) override { return true; }
-    bool WriteLineSettings(const LineSettings&) override { return true; }
-    bool SetReadTimeouts(int, int) override { return true; }
-    bool SetDtr(bool) override { return true; }
-    bool SetRts(bool) override { return true; }
-    bool ReadByte(std::uint8_t*, bool*) override { throw std::runtime_error("driver failure"); }
-    bool Write(const QByteArray& data, qint64* written) override
-    {
-        *written = data.size();
-        return true;
-    }
-
-private:
-    bool m_open = false;
-};
 
 } // namespace
 
@@ -57,29 +32,15 @@ private:
     // Starts the emulator, maps it as COM3 and opens a port on it.
     bool Connect(const EmulatorOptions& options = {})
     {
-        m_emulator = std::make_unique<EquipmentEmulator>(options);
-        QString error;
-        if (!m_emulator->Start(&error)) {
-            qWarning("emulator: %s", qPrintable(error));
-            return false;
-        }
-        auto table = PortTable::Parse(QStringLiteral("COM3=") + m_emulator->DevicePath(), &error);
-        if (!table)
-            return false;
-        PortTable::SetCurrent(*table);
-        m_port = std::make_unique<SerialPort>();
-        m_port->SelectPort(Com3);
-        if (!m_port->OpenPort())
-            return false;
-        m_port->ConfigurePort();
-        return true;
+        m_line = std::make_unique<EmulatedLine>(options, Com3);
+        return m_line->Ready();
     }
 
     // StartMonitor and wait for the register reply.
     bool Start(MonitorSession& session)
     {
         QSignalSpy registered(&session, &MonitorSession::RegisterQueried);
-        session.SetPort(m_port.get());
+        session.SetPort(&m_line->port);
         session.StartMonitor(nullptr);
         return registered.wait(ExchangeWaitMs);
     }
@@ -93,16 +54,12 @@ private:
         return finished.wait(ExchangeWaitMs);
     }
 
-    std::unique_ptr<EquipmentEmulator> m_emulator;
-    std::unique_ptr<SerialPort> m_port;
+    std::unique_ptr<EmulatedLine> m_line;
 
 private slots:
     void cleanup()
     {
-        if (m_port)
-            m_port->ClosePort();
-        m_port.reset();
-        m_emulator.reset();
+        m_line.reset();
         PortTable::SetCurrent(*PortTable::Parse(QString(), nullptr));
     }
 
@@ -149,7 +106,7 @@ private slots:
         QVERIFY(session.RegisterRead());
         QCOMPARE(int(session.RegisterValue()), registerValue);
         QVERIFY(session.Timer1().isActive());
-        QCOMPARE(m_emulator->Commands(), QList<QByteArray>{"*?REG00"});
+        QCOMPARE(m_line->emulator.Commands(), QList<QByteArray>{"*?REG00"});
     }
 
     void firstTickWithAnsweringEquipment()
@@ -168,7 +125,7 @@ private slots:
         QCOMPARE(changed.count(), 2);
         QCOMPARE(changed.at(0).at(0).toInt(), 1);
         QCOMPARE(changed.at(1).at(0).toInt(), 2);
-        QCOMPARE(m_emulator->Commands(),
+        QCOMPARE(m_line->emulator.Commands(),
                  (QList<QByteArray>{"*?REG00", "*?STT", "*?STT"}));
         QCOMPARE(session.StepsDone(), 1);
     }
@@ -182,7 +139,7 @@ private slots:
         QCOMPARE(session.FreqText(1), QStringLiteral("???"));
         QCOMPARE(session.FreqText(2), QStringLiteral("---"));
 
-        m_emulator->ClosePeer();
+        m_line->emulator.ClosePeer();
         QSignalSpy changed(&session, &MonitorSession::FreqTextChanged);
         QVERIFY(Step(session));
         QCOMPARE(session.FreqText(2), QStringLiteral("???"));
@@ -238,7 +195,7 @@ private slots:
         QVERIFY(finished.wait(ExchangeWaitMs));
         QCOMPARE(finished.at(0).at(0).value<RemoteKey>(), key);
         QCOMPARE(finished.at(0).at(1).toBool(), true);
-        QCOMPARE(m_emulator->Commands(), (QList<QByteArray>{"*?REG00", command}));
+        QCOMPARE(m_line->emulator.Commands(), (QList<QByteArray>{"*?REG00", command}));
     }
 
     void slowEquipmentDoesNotNest()
@@ -264,13 +221,13 @@ private slots:
         }
         QVERIFY(skipped > 0);
         QVERIFY(!session.Busy());
-        QCOMPARE(m_emulator->Commands(),
+        QCOMPARE(m_line->emulator.Commands(),
                  (QList<QByteArray>{"*?REG00", "*?STT", "*?STT"}));
         QCOMPARE(session.StepsDone(), 1);
 
         // Once the step is over the next one starts as usual.
         QVERIFY(Step(session));
-        QCOMPARE(CountOf(m_emulator->Commands(), "*?STT"), 4);
+        QCOMPARE(CountOf(m_line->emulator.Commands(), "*?STT"), 4);
     }
 
     void errorRaisedByTheLinkEndsPolling()
@@ -278,7 +235,7 @@ private slots:
         auto table = PortTable::Parse(QStringLiteral("COM3=/dev/null"), nullptr);
         QVERIFY(table);
         PortTable::SetCurrent(*table);
-        SerialPort port(std::make_unique<ThrowingDevice>());
+        SerialPort port(std::make_unique<ScriptedSerialDevice>(QList<int>{}, ScriptedSerialDevice::ReadThrows));
         port.SelectPort(Com3);
         QVERIFY(port.OpenPort());
 
@@ -304,14 +261,14 @@ private slots:
         MonitorSession session;
         QVERIFY(Start(session));
         QVERIFY(session.Timer1Timer());
-        QVERIFY(m_emulator->WaitForCommands(2, ExchangeWaitMs));
+        QVERIFY(m_line->emulator.WaitForCommands(2, ExchangeWaitMs));
 
         session.Stop();
         QVERIFY(!session.Running());
         QVERIFY(!session.Busy());
         QVERIFY(!session.Timer1().isActive());
         // The worker has let go of the port: the second query never went out.
-        QCOMPARE(CountOf(m_emulator->Commands(), "*?STT"), 1);
+        QCOMPARE(CountOf(m_line->emulator.Commands(), "*?STT"), 1);
         QVERIFY(!session.Timer1Timer());
         QVERIFY(!session.SendKey(RemoteKey::Adjust));
         session.Stop(); // twice is harmless

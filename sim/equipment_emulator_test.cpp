@@ -6,6 +6,7 @@
 #include "link/serial_port.h"
 #include "profile/pro_file.h"
 #include "profile/tprofile.h"
+#include "sim/emulated_line.h"
 #include "sim/equipment_emulator.h"
 
 #include <QFile>
@@ -14,25 +15,6 @@
 #include <QTest>
 
 namespace {
-
-struct Line {
-    explicit Line(EmulatorOptions options = {})
-        : emulator(options)
-    {
-        QString error;
-        started = emulator.Start(&error);
-        PortTable::SetCurrent(*PortTable::Parse(QStringLiteral("COM1=") + emulator.DevicePath(), nullptr));
-        port.SelectPort(0);
-        opened = port.OpenPort();
-        port.ConfigurePort();
-    }
-    ~Line() { port.ClosePort(); }
-
-    EquipmentEmulator emulator;
-    SerialPort port;
-    bool started = false;
-    bool opened = false;
-};
 
 bool WriteText(const QString& path, const QByteArray& text)
 {
@@ -70,8 +52,8 @@ private slots:
         QFETCH(QByteArray, command);
         QFETCH(bool, accepted);
         QFETCH(QByteArray, reply);
-        Line line;
-        QVERIFY(line.started && line.opened);
+        EmulatedLine line;
+        QVERIFY(line.Ready());
         QByteArray buffer = command;
         QCOMPARE(line.port.Query(buffer, LongQueryLimit), accepted);
         QCOMPARE(buffer, reply);
@@ -97,7 +79,7 @@ private slots:
     {
         QFETCH(QByteArray, command);
         QFETCH(bool, accepted);
-        Line line;
+        EmulatedLine line;
         const QByteArray before = line.emulator.Memory();
         QCOMPARE(line.port.SendCommand(command), accepted);
         if (!accepted)
@@ -107,7 +89,7 @@ private slots:
 
     void memoryRoundTrip()
     {
-        Line line;
+        EmulatedLine line;
         QVERIFY(line.port.SendCommand("*E2P092C0102030405"));
         QByteArray buffer = MemoryReadCommand(0x092C, 5);
         QVERIFY(line.port.Query(buffer, LongQueryLimit));
@@ -120,7 +102,7 @@ private slots:
     // for one is served; noise bytes before the star of a line do not count.
     void lineNoiseBeforeCommand()
     {
-        Line line;
+        EmulatedLine line;
         QThread::msleep(200);
         QByteArray noise("~~");
         QVERIFY(line.port.WriteLine(noise)); // a line without a star gets no answer
@@ -132,7 +114,7 @@ private slots:
     {
         EmulatorOptions options;
         options.faults.wirePacing = true;
-        Line line(options);
+        EmulatedLine line(options);
         QByteArray buffer = MemoryReadCommand(0x0000, 0x30);
         QVERIFY(line.port.Query(buffer, LongQueryLimit));
         QCOMPARE(buffer.size(), MemoryReplyPrefix + 2 * 0x30);
@@ -140,7 +122,7 @@ private slots:
 
     void runTimeFaults()
     {
-        Line line;
+        EmulatedLine line;
         QVERIFY(line.port.SendCommand("*RST"));
         EmulatorFaults faults;
         faults.nakAtWrite = 1;
@@ -223,7 +205,7 @@ private slots:
         const QString commandsPath = dir.filePath(QStringLiteral("commands.txt"));
         QString error;
         {
-            Line line;
+            EmulatedLine line;
             QVERIFY(line.port.SendCommand("*58203"));
             QVERIFY(line.port.SendCommand("*E2P1800C0FFEE"));
             line.emulator.Stop();

@@ -47,19 +47,32 @@ void OnSignal(int)
     g_stop = 1;
 }
 
-bool ReadCount(const QCommandLineParser& parser, const QCommandLineOption& option, int* value, int minimum)
+int Fail(const QString& message, int status)
 {
-    if (!parser.isSet(option))
-        return true;
-    bool ok = false;
-    const int v = parser.value(option).toInt(&ok);
-    if (!ok || v < minimum) {
-        std::fprintf(stderr, "kestralin-sim: --%s needs a whole number of at least %d, not '%s'\n",
-                     qPrintable(option.names().constFirst()), minimum, qPrintable(parser.value(option)));
-        return false;
-    }
-    *value = v;
-    return true;
+    std::fprintf(stderr, "kestralin-sim: %s\n", qPrintable(message));
+    return status;
+}
+
+// Options that take a whole number, with the field each one sets.
+struct CountOption {
+    const char* name;
+    const char* help;
+    const char* valueName;
+    int minimum;
+    int* target;
+};
+
+// Options that only switch something on.
+struct SwitchOption {
+    const char* name;
+    const char* help;
+    bool* target;
+};
+
+QCommandLineOption MakeOption(const char* name, const char* help, const char* valueName = nullptr)
+{
+    return valueName ? QCommandLineOption(QLatin1String(name), QLatin1String(help), QLatin1String(valueName))
+                     : QCommandLineOption(QLatin1String(name), QLatin1String(help));
 }
 
 } // namespace
@@ -69,67 +82,54 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kestralin-sim"));
 
+    EmulatorOptions options;
+    bool cookedLine = false;
+    bool verbose = false;
+    const CountOption counts[] = {
+        {"nak-at-write", "Fault: NAK the n-th memory write (1 = first); it is not stored.", "n", 1,
+         &options.faults.nakAtWrite},
+        {"silent-after", "Fault: after the n-th command send nothing at all any more (0 = silent from the start).",
+         "n", 0, &options.faults.silentAfter},
+        {"garbage-after",
+         "Fault: after the n-th command stream bytes that are no handshake byte, without pause (0 = from the start).",
+         "n", 0, &options.faults.garbageAfter},
+        {"reply-delay", "Fault: wait this many ms between ACK and the reply line.", "ms", 0,
+         &options.faults.replyDelayMs},
+        {"xon-interval", "Repeat XON this often while idle, ms (default 50).", "ms", 1, &options.xonIntervalMs},
+    };
+    const SwitchOption switches[] = {
+        {"no-line-end", "Fault: reply lines without CR LF (the next XON follows 250 ms later).",
+         &options.faults.noLineEnd},
+        {"wire-pacing", "Send every byte at the pace of 115200 baud 8N1 (about 87 us).", &options.faults.wirePacing},
+        {"cooked-line",
+         "Leave the terminal's usual line settings (echo, line editing, XON/XOFF flow control) for the opening "
+         "program to turn off.",
+         &cookedLine},
+        {"verbose", "Print every command line received on standard error.", &verbose},
+    };
+
     QCommandLineParser parser;
     parser.setApplicationDescription(QString::fromLatin1(Description));
     parser.addHelpOption();
-    const QCommandLineOption model(QStringLiteral("model"),
-                                   QStringLiteral("Model name in the *?NAM reply (default KESTRALIN+)."),
-                                   QStringLiteral("name"));
-    const QCommandLineOption version(QStringLiteral("version-text"),
-                                     QStringLiteral("Version text in the *?VER reply (default 3.39)."),
-                                     QStringLiteral("text"));
-    const QCommandLineOption reg(QStringLiteral("register"),
-                                 QStringLiteral("Register 00 value, hexadecimal (default 00FF)."),
-                                 QStringLiteral("hex"));
-    const QCommandLineOption pro(QStringLiteral("pro"),
-                                 QStringLiteral("Initial memory from the memory writes of a .pro file."),
-                                 QStringLiteral("file"));
-    const QCommandLineOption memory(QStringLiteral("memory"),
-                                    QStringLiteral("Initial memory from a raw dump (up to 8192 bytes)."),
-                                    QStringLiteral("file"));
-    const QCommandLineOption dumpMemory(QStringLiteral("dump-memory"),
-                                        QStringLiteral("At exit, write the memory (8192 raw bytes) to this file."),
-                                        QStringLiteral("file"));
-    const QCommandLineOption dumpCommands(QStringLiteral("dump-commands"),
-                                          QStringLiteral("At exit, write every command line received, one a line."),
-                                          QStringLiteral("file"));
-    const QCommandLineOption nakAtWrite(QStringLiteral("nak-at-write"),
-                                        QStringLiteral("Fault: NAK the n-th memory write (1 = first); it is not stored."),
-                                        QStringLiteral("n"));
-    const QCommandLineOption silentAfter(QStringLiteral("silent-after"),
-                                         QStringLiteral("Fault: after the n-th command send nothing at all any more "
-                                                        "(0 = silent from the start)."),
-                                         QStringLiteral("n"));
-    const QCommandLineOption garbageAfter(QStringLiteral("garbage-after"),
-                                          QStringLiteral("Fault: after the n-th command stream bytes that are no "
-                                                         "handshake byte, without pause (0 = from the start)."),
-                                          QStringLiteral("n"));
-    const QCommandLineOption noLineEnd(QStringLiteral("no-line-end"),
-                                       QStringLiteral("Fault: reply lines without CR LF (the next XON follows "
-                                                      "250 ms later)."));
-    const QCommandLineOption replyDelay(QStringLiteral("reply-delay"),
-                                        QStringLiteral("Fault: wait this many ms between ACK and the reply line."),
-                                        QStringLiteral("ms"));
-    const QCommandLineOption wirePacing(QStringLiteral("wire-pacing"),
-                                        QStringLiteral("Send every byte at the pace of 115200 baud 8N1 (about 87 us)."));
-    const QCommandLineOption xonInterval(QStringLiteral("xon-interval"),
-                                         QStringLiteral("Repeat XON this often while idle, ms (default 50)."),
-                                         QStringLiteral("ms"));
-    const QCommandLineOption cooked(QStringLiteral("cooked-line"),
-                                    QStringLiteral("Leave the terminal's usual line settings (echo, line editing, "
-                                                   "XON/XOFF flow control) for the opening program to turn off."));
-    const QCommandLineOption verbose(QStringLiteral("verbose"),
-                                     QStringLiteral("Print every command line received on standard error."));
-    parser.addOptions({model, version, reg, pro, memory, dumpMemory, dumpCommands, nakAtWrite, silentAfter,
-                       garbageAfter, noLineEnd, replyDelay, wirePacing, xonInterval, cooked, verbose});
+    const QCommandLineOption model = MakeOption("model", "Model name in the *?NAM reply (default KESTRALIN+).", "name");
+    const QCommandLineOption version =
+        MakeOption("version-text", "Version text in the *?VER reply (default 3.39).", "text");
+    const QCommandLineOption reg = MakeOption("register", "Register 00 value, hexadecimal (default 00FF).", "hex");
+    const QCommandLineOption pro = MakeOption("pro", "Initial memory from the memory writes of a .pro file.", "file");
+    const QCommandLineOption memory = MakeOption("memory", "Initial memory from a raw dump (up to 8192 bytes).", "file");
+    const QCommandLineOption dumpMemory =
+        MakeOption("dump-memory", "At exit, write the memory (8192 raw bytes) to this file.", "file");
+    const QCommandLineOption dumpCommands =
+        MakeOption("dump-commands", "At exit, write every command line received, one a line.", "file");
+    parser.addOptions({model, version, reg, pro, memory, dumpMemory, dumpCommands});
+    for (const CountOption& c : counts)
+        parser.addOption(MakeOption(c.name, c.help, c.valueName));
+    for (const SwitchOption& s : switches)
+        parser.addOption(MakeOption(s.name, s.help));
     parser.process(app);
-    if (!parser.positionalArguments().isEmpty()) {
-        std::fprintf(stderr, "kestralin-sim: unexpected argument '%s' (see --help)\n",
-                     qPrintable(parser.positionalArguments().constFirst()));
-        return 2;
-    }
+    if (!parser.positionalArguments().isEmpty())
+        return Fail(QStringLiteral("unexpected argument '%1' (see --help)").arg(parser.positionalArguments().constFirst()), 2);
 
-    EmulatorOptions options;
     if (parser.isSet(model))
         options.modelName = parser.value(model).toLatin1();
     if (parser.isSet(version))
@@ -137,45 +137,42 @@ int main(int argc, char* argv[])
     if (parser.isSet(reg)) {
         bool ok = false;
         const uint v = parser.value(reg).toUInt(&ok, 16);
-        if (!ok || v > 0xFFFF) {
-            std::fprintf(stderr, "kestralin-sim: --register needs up to four hexadecimal digits, not '%s'\n",
-                         qPrintable(parser.value(reg)));
-            return 2;
-        }
+        if (!ok || v > 0xFFFF)
+            return Fail(QStringLiteral("--register needs up to four hexadecimal digits, not '%1'").arg(parser.value(reg)), 2);
         options.registerValue = static_cast<std::uint16_t>(v);
     }
-    if (parser.isSet(pro) && parser.isSet(memory)) {
-        std::fprintf(stderr, "kestralin-sim: give either --pro or --memory, not both\n");
-        return 2;
-    }
+    if (parser.isSet(pro) && parser.isSet(memory))
+        return Fail(QStringLiteral("give either --pro or --memory, not both"), 2);
     QString error;
-    if (parser.isSet(pro) && !EquipmentEmulator::LoadProFile(parser.value(pro), &options.memory, &error)) {
-        std::fprintf(stderr, "kestralin-sim: %s\n", qPrintable(error));
-        return 1;
+    if (parser.isSet(pro) && !EquipmentEmulator::LoadProFile(parser.value(pro), &options.memory, &error))
+        return Fail(error, 1);
+    if (parser.isSet(memory) && !EquipmentEmulator::LoadMemoryDump(parser.value(memory), &options.memory, &error))
+        return Fail(error, 1);
+    for (const CountOption& c : counts) {
+        const QString name = QLatin1String(c.name);
+        if (!parser.isSet(name))
+            continue;
+        bool ok = false;
+        const int v = parser.value(name).toInt(&ok);
+        if (!ok || v < c.minimum)
+            return Fail(QStringLiteral("--%1 needs a whole number of at least %2, not '%3'")
+                            .arg(name)
+                            .arg(c.minimum)
+                            .arg(parser.value(name)),
+                        2);
+        *c.target = v;
     }
-    if (parser.isSet(memory) && !EquipmentEmulator::LoadMemoryDump(parser.value(memory), &options.memory, &error)) {
-        std::fprintf(stderr, "kestralin-sim: %s\n", qPrintable(error));
-        return 1;
-    }
-    if (!ReadCount(parser, nakAtWrite, &options.faults.nakAtWrite, 1)
-        || !ReadCount(parser, silentAfter, &options.faults.silentAfter, 0)
-        || !ReadCount(parser, garbageAfter, &options.faults.garbageAfter, 0)
-        || !ReadCount(parser, replyDelay, &options.faults.replyDelayMs, 0)
-        || !ReadCount(parser, xonInterval, &options.xonIntervalMs, 1))
-        return 2;
-    options.faults.noLineEnd = parser.isSet(noLineEnd);
-    options.faults.wirePacing = parser.isSet(wirePacing);
-    options.rawLine = !parser.isSet(cooked);
+    for (const SwitchOption& s : switches)
+        *s.target = parser.isSet(QLatin1String(s.name));
+    options.rawLine = !cookedLine;
 
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     std::signal(SIGHUP, OnSignal);
 
     EquipmentEmulator emulator(options);
-    if (!emulator.Start(&error)) {
-        std::fprintf(stderr, "kestralin-sim: %s\n", qPrintable(error));
-        return 1;
-    }
+    if (!emulator.Start(&error))
+        return Fail(error, 1);
     std::printf("%s\n", qPrintable(emulator.DevicePath()));
     std::fflush(stdout);
     std::fprintf(stderr, "kestralin-sim: %s version %s on %s; Ctrl+C ends\n", options.modelName.constData(),
@@ -185,7 +182,7 @@ int main(int argc, char* argv[])
     while (!g_stop) {
         const timespec pause {0, 50 * 1000 * 1000};
         nanosleep(&pause, nullptr);
-        if (parser.isSet(verbose)) {
+        if (verbose) {
             const QList<QByteArray> commands = emulator.Commands();
             for (; shown < commands.size(); ++shown)
                 std::fprintf(stderr, "kestralin-sim: %s\n", commands.at(shown).constData());
@@ -194,13 +191,9 @@ int main(int argc, char* argv[])
     emulator.Stop();
 
     int status = 0;
-    if (parser.isSet(dumpMemory) && !emulator.DumpMemory(parser.value(dumpMemory), &error)) {
-        std::fprintf(stderr, "kestralin-sim: %s\n", qPrintable(error));
-        status = 1;
-    }
-    if (parser.isSet(dumpCommands) && !emulator.DumpCommands(parser.value(dumpCommands), &error)) {
-        std::fprintf(stderr, "kestralin-sim: %s\n", qPrintable(error));
-        status = 1;
-    }
+    if (parser.isSet(dumpMemory) && !emulator.DumpMemory(parser.value(dumpMemory), &error))
+        status = Fail(error, 1);
+    if (parser.isSet(dumpCommands) && !emulator.DumpCommands(parser.value(dumpCommands), &error))
+        status = Fail(error, 1);
     return status;
 }

@@ -1,10 +1,10 @@
 #include "monitor/ui/tmonitordlg.h"
 
 #include "link/port_table.h"
-#include "link/serial_device.h"
+#include "link/scripted_serial_device.h"
 #include "profile/tprofile.h"
 #include "link/serial_port.h"
-#include "sim/equipment_emulator.h"
+#include "sim/emulated_line.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -16,7 +16,6 @@
 #include <QTimer>
 
 #include <memory>
-#include <stdexcept>
 
 namespace {
 
@@ -31,64 +30,25 @@ T* Named(const QWidget& dlg, const QString& name)
     return dlg.findChild<T*>(name);
 }
 
-// A line whose reads raise an error, as a broken driver layer might.
-class ThrowingDevice : public SerialDevice {
-public:
-    bool Open(const QString&) override { return m_open = true; }
-    void Close() override { m_open = false; }
-    bool IsOpen() const override { return m_open; }
-    bool PurgeTransmit() override { return true; }
-    bool PurgeReceive() override { return true; }
-    bool ReadLineSettings(LineSettings*) override { return true; }
-    bool WriteLineSettings(const LineSettings&) override { return true; }
-    bool SetReadTimeouts(int, int) override { return true; }
-    bool SetDtr(bool) override { return true; }
-    bool SetRts(bool) override { return true; }
-    bool ReadByte(std::uint8_t*, bool*) override { throw std::runtime_error("driver failure"); }
-    bool Write(const QByteArray& data, qint64* written) override
-    {
-        *written = data.size();
-        return true;
-    }
-
-private:
-    bool m_open = false;
-};
-
 } // namespace
 
 class TMonitorDlgTest : public QObject {
     Q_OBJECT
 
 private:
+    // The emulated equipment as COM3, with a port opened on it.
     bool Connect()
     {
-        m_emulator = std::make_unique<EquipmentEmulator>();
-        QString error;
-        if (!m_emulator->Start(&error))
-            return false;
-        auto table = PortTable::Parse(QStringLiteral("COM3=") + m_emulator->DevicePath(), &error);
-        if (!table)
-            return false;
-        PortTable::SetCurrent(*table);
-        m_port = std::make_unique<SerialPort>();
-        m_port->SelectPort(2);
-        if (!m_port->OpenPort())
-            return false;
-        m_port->ConfigurePort();
-        return true;
+        m_line = std::make_unique<EmulatedLine>(EmulatorOptions{}, 2);
+        return m_line->Ready();
     }
 
-    std::unique_ptr<EquipmentEmulator> m_emulator;
-    std::unique_ptr<SerialPort> m_port;
+    std::unique_ptr<EmulatedLine> m_line;
 
 private slots:
     void cleanup()
     {
-        if (m_port)
-            m_port->ClosePort();
-        m_port.reset();
-        m_emulator.reset();
+        m_line.reset();
     }
 
     void layoutAndInitialTexts()
@@ -171,7 +131,7 @@ private slots:
         QFETCH(bool, byOk);
         QVERIFY(Connect());
         TMonitorDlg dlg;
-        dlg.SetPort(m_port.get());
+        dlg.SetPort(&m_line->port);
         dlg.StartMonitor(nullptr);
         QVERIFY(dlg.Timer1().isActive());
         dlg.show();
@@ -202,7 +162,7 @@ private slots:
     {
         QVERIFY(Connect());
         TMonitorDlg dlg;
-        dlg.SetPort(m_port.get());
+        dlg.SetPort(&m_line->port);
         dlg.StartMonitor(nullptr);
         dlg.show();
         QSignalSpy keys(&dlg.Session(), &MonitorSession::KeyFinished);
@@ -212,7 +172,7 @@ private slots:
         QTest::mouseClick(dlg.BtIdent(), Qt::LeftButton);
         QVERIFY(keys.wait(ExchangeWaitMs));
         QCOMPARE(keys.at(0).at(1).toBool(), true);
-        QVERIFY(m_emulator->Commands().contains("*KF1"));
+        QVERIFY(m_line->emulator.Commands().contains("*KF1"));
         dlg.accept();
     }
 
@@ -227,7 +187,7 @@ private slots:
                 dlg.BtOkClick();
         });
         closer.start(20);
-        SerialPort& port = *m_port;
+        SerialPort& port = m_line->port;
         FileLines lines;
         TProfile realProfile(&lines);
         QVERIFY(dlg.RunModal(port, realProfile));
@@ -240,7 +200,7 @@ private slots:
     {
         // The launcher then shows "Unable to control equipment".
         PortTable::SetCurrent(*PortTable::Parse(QStringLiteral("COM3=/dev/null"), nullptr));
-        SerialPort port(std::make_unique<ThrowingDevice>());
+        SerialPort port(std::make_unique<ScriptedSerialDevice>(QList<int>{}, ScriptedSerialDevice::ReadThrows));
         port.SelectPort(2);
         QVERIFY(port.OpenPort());
         FileLines lines;
