@@ -87,11 +87,21 @@ void Workbench::SetPanel(int panel, const QString& text)
     m_ui.SetStatusPanel(panel, text);
 }
 
-void Workbench::EnableEditCommands()
+void Workbench::PresentDocument(const QString& name)
+{
+    m_fileName = name;
+    SetPanel(0, m_fileName);
+    m_documentPresent = true;
+    SetEnabled(Command::FileSave, true);
+    SetEnabled(Command::FileSaveAs, true);
+}
+
+void Workbench::EnableEditingAndSending()
 {
     SetEnabled(Command::EditMessage, m_profile.HasMessages());
     SetEnabled(Command::EditConfig, m_profile.HasConfig());
     SetEnabled(Command::EditPoint, m_profile.HasPoints());
+    SetEnabled(Command::SendData, true);
 }
 
 void Workbench::Log(const QString& entry)
@@ -152,14 +162,9 @@ void Workbench::FileNewExecute()
     if (!UnsavedChangesPrompt())
         return;
     m_lines->clear();
-    m_fileName = QLatin1String(UntitledName);
-    SetPanel(0, m_fileName);
-    m_documentPresent = true;
-    SetEnabled(Command::FileSave, true);
-    SetEnabled(Command::FileSaveAs, true);
+    PresentDocument(QLatin1String(UntitledName));
     m_profile.SetDefaults();
-    EnableEditCommands();
-    SetEnabled(Command::SendData, true);
+    EnableEditingAndSending();
     m_modified = true;
     Log(QLatin1String("new file ") + m_fileName);
 }
@@ -184,15 +189,10 @@ bool Workbench::OpenFile(const QString& path)
         return false;
     }
     *m_lines = std::move(lines);
-    m_fileName = path;
-    SetPanel(0, m_fileName);
-    m_documentPresent = true;
-    SetEnabled(Command::FileSave, true);
-    SetEnabled(Command::FileSaveAs, true);
+    PresentDocument(path);
     m_modified = false;
     m_profile.LoadFromList();
-    EnableEditCommands();
-    SetEnabled(Command::SendData, true);
+    EnableEditingAndSending();
     Log(QLatin1String("open file ") + m_fileName);
     for (qsizetype i = 0; i < m_lines->size() && i < 3; ++i)
         Log(latin1(m_lines->at(i)));
@@ -237,6 +237,9 @@ bool Workbench::SaveTo(const QString& path)
     return true;
 }
 
+// The box names the file and the reason under the fixed text, so the user
+// knows what to mend; the document stays modified, and the old file is intact
+// (WriteProFile replaces it only once the new text is complete).
 bool Workbench::ReportSaveResult(bool ok, const QString& error)
 {
     if (ok)
@@ -604,11 +607,7 @@ bool Workbench::ReceiveDataExecute()
                 } else {
                     Log(QStringLiteral("received data from remote equipment"));
                     m_profile.WriteToList(*m_lines, QLatin1String(UntitledName));
-                    m_fileName = QLatin1String(UntitledName);
-                    SetPanel(0, m_fileName);
-                    m_documentPresent = true;
-                    SetEnabled(Command::FileSave, true);
-                    SetEnabled(Command::FileSaveAs, true);
+                    PresentDocument(QLatin1String(UntitledName));
                     m_modified = true;
                     received = true;
                 }
@@ -633,8 +632,7 @@ bool Workbench::ReceiveDataExecute()
                                    Command::EditConfig, Command::EditPoint, Command::SendData })
                     SetEnabled(c, savedEnabled[std::size_t(c)]);
             } else {
-                EnableEditCommands();
-                SetEnabled(Command::SendData, true);
+                EnableEditingAndSending();
             }
         }
     }

@@ -95,7 +95,10 @@ public:
 private:
     void SetEnabled(Command command, bool enabled);
     void SetPanel(int panel, const QString& text);
-    void EnableEditCommands();
+    // A document is there: its name in panel 0, Save and Save As enabled.
+    void PresentDocument(const QString& name);
+    // The Edit commands as the profile's block flags say, and Send.
+    void EnableEditingAndSending();
     bool IdentifyEquipment();
     void OpenDetectedPort();
     void LogLinkProblem();

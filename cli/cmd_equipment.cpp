@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <optional>
+
 namespace {
 
 const char* const ReceiveWarning = "Error loading equipment data. Using default.";
@@ -47,48 +49,64 @@ Arguments parseArguments(const QStringList& args, int fileCount)
     return parsed;
 }
 
-int usageError(const char* command, const char* usage, const QString& error)
+// What --help and a usage error say of a command.
+struct CommandText {
+    const char* name;
+    const char* usage; // its arguments
+    const char* help;
+};
+
+QString usageLine(const CommandText& command)
 {
-    CliErr(QStringLiteral("kestralin-cli %1: %2").arg(QLatin1String(command), error));
-    CliErr(QStringLiteral("Usage: kestralin-cli [--demo] [--ports MAP] %1 %2").arg(QLatin1String(command), QLatin1String(usage)));
-    return ExitUsage;
+    return QStringLiteral("Usage: kestralin-cli [--demo] [--ports MAP] %1 %2")
+        .arg(QLatin1String(command.name), QLatin1String(command.usage))
+        .trimmed();
 }
 
-void printCommandHelp(const char* command, const char* usage, const char* text)
+// Reads the command's arguments into parsed; the exit code when the command
+// ends here (its --help was asked for, or the arguments are wrong).
+std::optional<int> takeArguments(const CommandText& command, const QStringList& args, int fileCount,
+                                 Arguments& parsed)
 {
-    CliOut(QStringLiteral("Usage: kestralin-cli [--demo] [--ports MAP] %1 %2").arg(QLatin1String(command), QLatin1String(usage)));
-    CliOut(QString());
-    CliOut(QLatin1String(text));
+    parsed = parseArguments(args, fileCount);
+    if (parsed.help) {
+        CliOut(usageLine(command));
+        CliOut(QString());
+        CliOut(QLatin1String(command.help));
+        return ExitOk;
+    }
+    if (!parsed.error.isEmpty()) {
+        CliErr(QStringLiteral("kestralin-cli %1: %2").arg(QLatin1String(command.name), parsed.error));
+        CliErr(usageLine(command));
+        return ExitUsage;
+    }
+    return std::nullopt;
 }
 
 // The port table for this run; false (after saying why) when it cannot be set.
-bool setUpLink(const char* command, const CliOptions& options, std::unique_ptr<EquipmentEmulator>* demo)
+bool setUpLink(const CommandText& command, const CliOptions& options, std::unique_ptr<EquipmentEmulator>* demo)
 {
     QString error;
     if (SetUpCliLink(options, demo, &error))
         return true;
-    CliErr(QStringLiteral("kestralin-cli %1: %2").arg(QLatin1String(command), error));
+    CliErr(QStringLiteral("kestralin-cli %1: %2").arg(QLatin1String(command.name), error));
     return false;
 }
 
 // ---- detect -----------------------------------------------------------------
 
-constexpr char DetectUsage[] = "";
-constexpr char DetectHelp[] =
+constexpr CommandText DetectText = {
+    "detect", "",
     "Scans COM1 to COM16 for an equipment of a known model and prints the log of the scan.\n"
-    "Exit status: 0 when an equipment was found, 1 when none, 2 for a usage error.";
+    "Exit status: 0 when an equipment was found, 1 when none, 2 for a usage error."};
 
 int runDetect(const CliOptions& options, const QStringList& args)
 {
-    const Arguments parsed = parseArguments(args, 0);
-    if (parsed.help) {
-        printCommandHelp("detect", DetectUsage, DetectHelp);
-        return ExitOk;
-    }
-    if (!parsed.error.isEmpty())
-        return usageError("detect", DetectUsage, parsed.error);
+    Arguments parsed;
+    if (const std::optional<int> done = takeArguments(DetectText, args, 0, parsed))
+        return *done;
     std::unique_ptr<EquipmentEmulator> demo;
-    if (!setUpLink("detect", options, &demo))
+    if (!setUpLink(DetectText, options, &demo))
         return ExitUsage;
     CliFrontEnd ui;
     Workbench workbench(ui);
@@ -98,23 +116,19 @@ int runDetect(const CliOptions& options, const QStringList& args)
 
 // ---- send -------------------------------------------------------------------
 
-constexpr char SendUsage[] = "FILE";
-constexpr char SendHelp[] =
+constexpr CommandText SendText = {
+    "send", "FILE",
     "Opens the profile FILE and sends it into the equipment's memory, detecting the\n"
     "equipment first. Exit status: 0 when every line was accepted, 1 when the\n"
-    "equipment was not found or a line failed, 2 for a usage or file error.";
+    "equipment was not found or a line failed, 2 for a usage or file error."};
 
 int runSend(const CliOptions& options, const QStringList& args)
 {
-    const Arguments parsed = parseArguments(args, 1);
-    if (parsed.help) {
-        printCommandHelp("send", SendUsage, SendHelp);
-        return ExitOk;
-    }
-    if (!parsed.error.isEmpty())
-        return usageError("send", SendUsage, parsed.error);
+    Arguments parsed;
+    if (const std::optional<int> done = takeArguments(SendText, args, 1, parsed))
+        return *done;
     std::unique_ptr<EquipmentEmulator> demo;
-    if (!setUpLink("send", options, &demo))
+    if (!setUpLink(SendText, options, &demo))
         return ExitUsage;
     CliFrontEnd ui;
     Workbench workbench(ui);
@@ -125,23 +139,19 @@ int runSend(const CliOptions& options, const QStringList& args)
 
 // ---- receive ----------------------------------------------------------------
 
-constexpr char ReceiveUsage[] = "FILE";
-constexpr char ReceiveHelp[] =
+constexpr CommandText ReceiveText = {
+    "receive", "FILE",
     "Reads the configuration, the detection points and the text messages from the\n"
     "equipment, detecting it first, and saves them as the profile FILE. FILE is\n"
     "written only when every block was read. Exit status: 0 when the profile was\n"
     "received and saved, 1 when the equipment was not found or a block failed,\n"
-    "2 for a usage or file error.";
+    "2 for a usage or file error."};
 
 int runReceive(const CliOptions& options, const QStringList& args)
 {
-    const Arguments parsed = parseArguments(args, 1);
-    if (parsed.help) {
-        printCommandHelp("receive", ReceiveUsage, ReceiveHelp);
-        return ExitOk;
-    }
-    if (!parsed.error.isEmpty())
-        return usageError("receive", ReceiveUsage, parsed.error);
+    Arguments parsed;
+    if (const std::optional<int> done = takeArguments(ReceiveText, args, 1, parsed))
+        return *done;
     const QString file = parsed.files.first();
     // Say so before the transfer, not after it, when the file cannot go there.
     const QFileInfo target(file);
@@ -155,7 +165,7 @@ int runReceive(const CliOptions& options, const QStringList& args)
         return ExitUsage;
     }
     std::unique_ptr<EquipmentEmulator> demo;
-    if (!setUpLink("receive", options, &demo))
+    if (!setUpLink(ReceiveText, options, &demo))
         return ExitUsage;
     CliFrontEnd ui;
     Workbench workbench(ui);
@@ -169,23 +179,19 @@ int runReceive(const CliOptions& options, const QStringList& args)
 
 // ---- ports ------------------------------------------------------------------
 
-constexpr char PortsUsage[] = "";
-constexpr char PortsHelp[] =
+constexpr CommandText PortsText = {
+    "ports", "",
     "Prints the port table in force: one line per COM name that has a device,\n"
     "COMn, a TAB and the device, then a TAB and the USB description where the\n"
-    "system has one. Set the table with --ports or KESTRALIN_PORTS.";
+    "system has one. Set the table with --ports or KESTRALIN_PORTS."};
 
 int runPorts(const CliOptions& options, const QStringList& args)
 {
-    const Arguments parsed = parseArguments(args, 0);
-    if (parsed.help) {
-        printCommandHelp("ports", PortsUsage, PortsHelp);
-        return ExitOk;
-    }
-    if (!parsed.error.isEmpty())
-        return usageError("ports", PortsUsage, parsed.error);
+    Arguments parsed;
+    if (const std::optional<int> done = takeArguments(PortsText, args, 0, parsed))
+        return *done;
     std::unique_ptr<EquipmentEmulator> demo;
-    if (!setUpLink("ports", options, &demo))
+    if (!setUpLink(PortsText, options, &demo))
         return ExitUsage;
     const QList<PortEntry> entries = PortTable::Current().Entries();
     for (const PortEntry& entry : entries) {
@@ -199,9 +205,9 @@ int runPorts(const CliOptions& options, const QStringList& args)
     return ExitOk;
 }
 
-const CliCommandRegistration detectCommand({"detect", DetectUsage, "find the equipment on COM1..COM16", &runDetect});
-const CliCommandRegistration sendCommand({"send", SendUsage, "send a profile file to the equipment", &runSend});
-const CliCommandRegistration receiveCommand({"receive", ReceiveUsage, "receive the equipment's profile into a file", &runReceive});
-const CliCommandRegistration portsCommand({"ports", PortsUsage, "list the port table (COM names and devices)", &runPorts});
+const CliCommandRegistration detectCommand({DetectText.name, DetectText.usage, "find the equipment on COM1..COM16", &runDetect});
+const CliCommandRegistration sendCommand({SendText.name, SendText.usage, "send a profile file to the equipment", &runSend});
+const CliCommandRegistration receiveCommand({ReceiveText.name, ReceiveText.usage, "receive the equipment's profile into a file", &runReceive});
+const CliCommandRegistration portsCommand({PortsText.name, PortsText.usage, "list the port table (COM names and devices)", &runPorts});
 
 } // namespace

@@ -2,8 +2,8 @@
 // on a pseudo-terminal, without equipment, interrupted, and with bad arguments.
 
 #include "sim/equipment_emulator.h"
+#include "tests/cli_process.h"
 
-#include <QCoreApplication>
 #include <QProcess>
 #include <QTest>
 
@@ -12,21 +12,6 @@
 
 namespace {
 
-constexpr int ProcessWaitMs = 120000;
-
-QStringList linesOf(const QByteArray& bytes)
-{
-    QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
-QString cliPath()
-{
-    return QCoreApplication::applicationDirPath() + QLatin1String("/kestralin-cli");
-}
-
 const QString AnsweredLine = QStringLiteral("Freq1: ???\tFreq2: ---");
 
 } // namespace
@@ -34,27 +19,7 @@ const QString AnsweredLine = QStringLiteral("Freq1: ???\tFreq2: ---");
 class CliMonitorTest : public QObject {
     Q_OBJECT
 
-    struct Run {
-        int exitCode = -1;
-        QStringList out;
-        QString err;
-    };
-
-    static Run run(const QStringList& arguments)
-    {
-        QProcess process;
-        process.start(cliPath(), arguments);
-        Run result;
-        if (!process.waitForFinished(ProcessWaitMs)) {
-            process.kill();
-            process.waitForFinished();
-            return result;
-        }
-        result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        result.out = linesOf(process.readAllStandardOutput());
-        result.err = QString::fromUtf8(process.readAllStandardError());
-        return result;
-    }
+    static CliRun run(const QStringList& arguments) { return RunCli(arguments); }
 
 private slots:
     void ticksOnEmulatedEquipment()
@@ -62,8 +27,8 @@ private slots:
         EquipmentEmulator emulator;
         QString error;
         QVERIFY2(emulator.Start(&error), qPrintable(error));
-        const Run r = run({QStringLiteral("--ports"), QStringLiteral("COM3=") + emulator.DevicePath(),
-                           QStringLiteral("monitor"), QStringLiteral("--ticks"), QStringLiteral("2")});
+        const CliRun r = run({QStringLiteral("--ports"), QStringLiteral("COM3=") + emulator.DevicePath(),
+                              QStringLiteral("monitor"), QStringLiteral("--ticks"), QStringLiteral("2")});
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.err, QString());
         QVERIFY(r.out.first().startsWith(QLatin1String("Tools: remote control monitor started at ")));
@@ -84,7 +49,7 @@ private slots:
     void withoutEquipment()
     {
         // The test environment's port table is empty.
-        const Run r = run({QStringLiteral("monitor"), QStringLiteral("--ticks"), QStringLiteral("1")});
+        const CliRun r = run({QStringLiteral("monitor"), QStringLiteral("--ticks"), QStringLiteral("1")});
         QCOMPARE(r.exitCode, 1);
         QCOMPARE(r.out.size(), 1 + 1 + 16 + 2);
         QVERIFY(r.out.first().startsWith(QLatin1String("Tools: remote control monitor started at ")));
@@ -106,7 +71,7 @@ private slots:
     {
         QFETCH(int, signal);
         QProcess process;
-        process.start(cliPath(), {QStringLiteral("--demo"), QStringLiteral("monitor")});
+        process.start(CliPath(), {QStringLiteral("--demo"), QStringLiteral("monitor")});
         QVERIFY(process.waitForStarted());
         QByteArray out;
         while (!out.contains(AnsweredLine.toUtf8()) && process.state() == QProcess::Running) {
@@ -115,11 +80,11 @@ private slots:
         }
         QVERIFY(out.contains(AnsweredLine.toUtf8()));
         ::kill(pid_t(process.processId()), signal);
-        QVERIFY(process.waitForFinished(ProcessWaitMs));
+        QVERIFY(process.waitForFinished(CliProcessWaitMs));
         out += process.readAllStandardOutput();
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 0);
-        QVERIFY(linesOf(out).last().startsWith(QLatin1String("Tools: remote control monitor exit at ")));
+        QVERIFY(LinesOf(out).last().startsWith(QLatin1String("Tools: remote control monitor exit at ")));
     }
 
     void badArguments_data()
@@ -135,7 +100,7 @@ private slots:
     void badArguments()
     {
         QFETCH(QStringList, arguments);
-        const Run r = run(QStringList{QStringLiteral("monitor")} + arguments);
+        const CliRun r = run(QStringList{QStringLiteral("monitor")} + arguments);
         QCOMPARE(r.exitCode, 2);
         QVERIFY(r.out.isEmpty());
         QVERIFY(r.err.startsWith(QLatin1String("kestralin-cli monitor: ")));

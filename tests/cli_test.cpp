@@ -1,63 +1,33 @@
 // kestralin-cli's equipment commands, run as a separate process: the demo
 // equipment in-process, an empty port table, bad arguments.
 
+#include "tests/cli_process.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-
-namespace {
-
-struct Run {
-    int exitCode = -1;
-    QStringList out;
-    QString err;
-};
-
-QStringList linesOf(const QByteArray& bytes)
-{
-    QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
-} // namespace
 
 class CliTest : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
 
-    Run run(const QStringList& arguments)
-    {
-        QProcess process;
-        process.setWorkingDirectory(m_dir.path());
-        process.start(QCoreApplication::applicationDirPath() + QLatin1String("/kestralin-cli"), arguments);
-        Run result;
-        if (!process.waitForFinished(120000)) {
-            process.kill();
-            process.waitForFinished();
-            return result;
-        }
-        result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        result.out = linesOf(process.readAllStandardOutput());
-        result.err = QString::fromUtf8(process.readAllStandardError());
-        return result;
-    }
+    CliRun run(const QStringList& arguments) { return RunCli(arguments, m_dir.path()); }
 
 private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        QVERIFY(QFile::exists(QCoreApplication::applicationDirPath() + QLatin1String("/kestralin-cli")));
+        QVERIFY(QFile::exists(CliPath()));
     }
 
     void demoDetect()
     {
-        const Run r = run({ QStringLiteral("--demo"), QStringLiteral("detect") });
+        const CliRun r = run({ QStringLiteral("--demo"), QStringLiteral("detect") });
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.out.mid(0, 4), QStringList({ QStringLiteral("Detecting equipment and COM port"),
                                                 QStringLiteral("COM1 not available"),
@@ -78,7 +48,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(sim.canReadLine(), 10000);
         const QString device = QString::fromUtf8(sim.readLine()).trimmed();
         QVERIFY(!device.isEmpty());
-        const Run r = run({ QStringLiteral("--ports"), QStringLiteral("COM1=") + device, QStringLiteral("detect") });
+        const CliRun r = run({ QStringLiteral("--ports"), QStringLiteral("COM1=") + device, QStringLiteral("detect") });
         sim.terminate();
         sim.waitForFinished();
         QCOMPARE(r.exitCode, 0);
@@ -90,7 +60,7 @@ private slots:
 
     void demoReceiveThenSend()
     {
-        const Run received = run({ QStringLiteral("--demo"), QStringLiteral("receive"), QStringLiteral("x.pro") });
+        const CliRun received = run({ QStringLiteral("--demo"), QStringLiteral("receive"), QStringLiteral("x.pro") });
         QCOMPARE(received.exitCode, 0);
         QVERIFY(received.out.first().startsWith(QLatin1String("Tools: receive data started at ")));
         QVERIFY(received.out.contains(QStringLiteral("loading configuration data...")));
@@ -105,7 +75,7 @@ private slots:
         QVERIFY(lines.at(1).startsWith("# x.pro created at "));
         QCOMPARE(lines.at(77), QByteArray("# End of file x.pro\r"));
 
-        const Run sent = run({ QStringLiteral("--demo"), QStringLiteral("send"), QStringLiteral("x.pro") });
+        const CliRun sent = run({ QStringLiteral("--demo"), QStringLiteral("send"), QStringLiteral("x.pro") });
         QCOMPARE(sent.exitCode, 0);
         QCOMPARE(sent.out.first(), QStringLiteral("open file x.pro"));
         QCOMPARE(sent.out.filter(QRegularExpression(QStringLiteral(" OK$"))).size(), 78);
@@ -131,7 +101,7 @@ private slots:
         QFETCH(int, exitCode);
         QFETCH(QString, errorText);
         // The test environment's port table is empty.
-        const Run r = run(arguments);
+        const CliRun r = run(arguments);
         QCOMPARE(r.exitCode, exitCode);
         QCOMPARE(r.out.filter(QStringLiteral(" not available")).size(), 16);
         QCOMPARE(r.err, errorText);
@@ -140,7 +110,7 @@ private slots:
 
     void sendOfAnUnreadableFile()
     {
-        const Run r = run({ QStringLiteral("--demo"), QStringLiteral("send"), QStringLiteral("missing.pro") });
+        const CliRun r = run({ QStringLiteral("--demo"), QStringLiteral("send"), QStringLiteral("missing.pro") });
         QCOMPARE(r.exitCode, 2);
         QVERIFY(r.out.isEmpty());
         QVERIFY2(r.err.startsWith(QLatin1String("Kestralin error: ")) && r.err.contains(QLatin1String("missing.pro")),
@@ -149,8 +119,8 @@ private slots:
 
     void ports()
     {
-        const Run r = run({ QStringLiteral("--ports"), QStringLiteral("COM10=/dev/ttyACM7,COM2=/dev/ttyUSB4"),
-                            QStringLiteral("ports") });
+        const CliRun r = run({ QStringLiteral("--ports"), QStringLiteral("COM10=/dev/ttyACM7,COM2=/dev/ttyUSB4"),
+                               QStringLiteral("ports") });
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.out, QStringList({ QStringLiteral("COM2\t/dev/ttyUSB4"), QStringLiteral("COM10\t/dev/ttyACM7") }));
     }
@@ -171,7 +141,7 @@ private slots:
     void usageErrors()
     {
         QFETCH(QStringList, arguments);
-        const Run r = run(arguments);
+        const CliRun r = run(arguments);
         QCOMPARE(r.exitCode, 2);
         QVERIFY(r.out.isEmpty());
         QVERIFY(!r.err.isEmpty());

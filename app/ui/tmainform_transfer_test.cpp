@@ -54,7 +54,8 @@ private slots:
     void launcherWaitsForWorkflow();
 
 private:
-    void StartEmulator(const EmulatorOptions& options);
+    // The emulated equipment on COM3, the only port.
+    void StartEmulator(const QByteArray& model, const QByteArray& version, const EmulatorFaults& faults = {});
     // Runs command on the form and samples the GUI thread until it ends.
     Sampler RunSampled(TMainForm& form, Command command);
 
@@ -74,8 +75,13 @@ void TMainFormTransferTest::cleanup()
     PortTable::SetCurrent(*PortTable::Parse(QString(), nullptr));
 }
 
-void TMainFormTransferTest::StartEmulator(const EmulatorOptions& options)
+void TMainFormTransferTest::StartEmulator(const QByteArray& model, const QByteArray& version,
+                                          const EmulatorFaults& faults)
 {
+    EmulatorOptions options;
+    options.modelName = model;
+    options.versionText = version;
+    options.faults = faults;
     m_emulator = std::make_unique<EquipmentEmulator>(options);
     QString error;
     QVERIFY2(m_emulator->Start(&error), qPrintable(error));
@@ -112,10 +118,7 @@ Sampler TMainFormTransferTest::RunSampled(TMainForm& form, Command command)
 
 void TMainFormTransferTest::detectShowsEquipment()
 {
-    EmulatorOptions options;
-    options.modelName = "KESTRALIN";
-    options.versionText = "3.40";
-    StartEmulator(options);
+    StartEmulator("KESTRALIN", "3.40");
 
     TMainForm form;
     form.show();
@@ -140,12 +143,10 @@ void TMainFormTransferTest::detectShowsEquipment()
 void TMainFormTransferTest::sendKeepsWindowResponsive()
 {
     // Each reply takes a little while, so the transfer spans many timer ticks.
-    EmulatorOptions options;
-    options.modelName = "KESTRALIN+";
-    options.versionText = "3.40";
-    options.faults.replyDelayMs = 4;
-    options.faults.wirePacing = true;
-    StartEmulator(options);
+    EmulatorFaults faults;
+    faults.replyDelayMs = 4;
+    faults.wirePacing = true;
+    StartEmulator("KESTRALIN+", "3.40", faults);
 
     TMainForm form;
     form.show();
@@ -191,10 +192,7 @@ void TMainFormTransferTest::sendKeepsWindowResponsive()
 
 void TMainFormTransferTest::receiveThenSend()
 {
-    EmulatorOptions options;
-    options.modelName = "KESTRALIN";
-    options.versionText = "3.40";
-    StartEmulator(options);
+    StartEmulator("KESTRALIN", "3.40");
 
     TMainForm form;
     form.show();
@@ -219,9 +217,9 @@ void TMainFormTransferTest::receiveThenSend()
 
 void TMainFormTransferTest::closeDuringTransferWaitsForIt()
 {
-    EmulatorOptions options;
-    options.faults.replyDelayMs = 4;
-    StartEmulator(options);
+    EmulatorFaults faults;
+    faults.replyDelayMs = 4;
+    StartEmulator("KESTRALIN+", "3.40", faults);
 
     TMainForm form;
     form.show();
@@ -251,9 +249,9 @@ void TMainFormTransferTest::closeDuringTransferWaitsForIt()
 
 void TMainFormTransferTest::launcherWaitsForWorkflow()
 {
-    EmulatorOptions options;
-    options.faults.replyDelayMs = 20; // the scan outlasts the first turn of the event loop
-    StartEmulator(options);
+    EmulatorFaults faults;
+    faults.replyDelayMs = 20; // the scan outlasts the first turn of the event loop
+    StartEmulator("KESTRALIN+", "3.40", faults);
     TMainForm form;
     form.show();
     ScriptedDialogs dialogs(form);

@@ -1,0 +1,51 @@
+#pragma once
+
+// Runs the kestralin-cli built beside the test binary as a separate process
+// and collects what it printed.
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+// Long enough for a full scan of silent ports under the sanitizers.
+inline constexpr int CliProcessWaitMs = 120000;
+
+struct CliRun {
+    int exitCode = -1; // -1: crashed or did not end in time
+    QStringList out;   // standard output, one entry per line
+    QString err;       // standard error as printed
+};
+
+inline QString CliPath()
+{
+    return QCoreApplication::applicationDirPath() + QLatin1String("/kestralin-cli");
+}
+
+// The lines of a process's output, without the empty entry after the last line end.
+inline QStringList LinesOf(const QByteArray& bytes)
+{
+    QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// workingFolder empty: the test's own current folder.
+inline CliRun RunCli(const QStringList& arguments, const QString& workingFolder = QString())
+{
+    QProcess process;
+    if (!workingFolder.isEmpty())
+        process.setWorkingDirectory(workingFolder);
+    process.start(CliPath(), arguments);
+    CliRun result;
+    if (!process.waitForFinished(CliProcessWaitMs)) {
+        process.kill();
+        process.waitForFinished();
+        return result;
+    }
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.out = LinesOf(process.readAllStandardOutput());
+    result.err = QString::fromUtf8(process.readAllStandardError());
+    return result;
+}
