@@ -123,6 +123,8 @@ public:
         const int fd = ::open(native.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             return FailErrno(errno, true);
+        // Only a terminal is a serial line: a mistyped port table that names
+        // a plain file must not get commands written into it.
         if (!::isatty(fd)) {
             ::close(fd);
             return Fail(LinkError::NotSerial, QStringLiteral("not a serial device"));
