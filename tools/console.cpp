@@ -157,18 +157,24 @@ bool Console::GetScreenBufferInfo(ConsoleHandle output, ConsoleScreenBufferInfo*
     return true;
 }
 
-bool Console::SetCursorPosition(ConsoleHandle output, ConsoleCoord at)
+template <typename Change>
+bool Console::ChangeBuffer(ConsoleHandle output, Change change)
 {
     {
         std::lock_guard lock(m_mutex);
         ConsoleScreenBuffer* buffer = BufferLocked(output);
         if (!buffer)
             return FailLocked(ConsoleErrorInvalidHandle);
-        if (!buffer->SetCursorPosition(at))
+        if (!change(*buffer))
             return FailLocked(ConsoleErrorInvalidParameter);
     }
     Notify(Event::Changed);
     return true;
+}
+
+bool Console::SetCursorPosition(ConsoleHandle output, ConsoleCoord at)
+{
+    return ChangeBuffer(output, [at](ConsoleScreenBuffer& buffer) { return buffer.SetCursorPosition(at); });
 }
 
 bool Console::SetTextAttribute(ConsoleHandle output, quint8 attribute)
@@ -184,14 +190,11 @@ bool Console::SetTextAttribute(ConsoleHandle output, quint8 attribute)
 bool Console::Write(ConsoleHandle output, const QByteArray& bytes)
 {
     int bells = 0;
-    {
-        std::lock_guard lock(m_mutex);
-        ConsoleScreenBuffer* buffer = BufferLocked(output);
-        if (!buffer)
-            return FailLocked(ConsoleErrorInvalidHandle);
-        bells = buffer->Write(bytes);
-    }
-    Notify(Event::Changed);
+    if (!ChangeBuffer(output, [&bytes, &bells](ConsoleScreenBuffer& buffer) {
+            bells = buffer.Write(bytes);
+            return true;
+        }))
+        return false;
     for (int i = 0; i < bells; ++i)
         Notify(Event::Bell);
     return true;
@@ -200,46 +203,25 @@ bool Console::Write(ConsoleHandle output, const QByteArray& bytes)
 bool Console::FillOutputCharacter(ConsoleHandle output, quint8 character, int length,
                                   ConsoleCoord start, int* written)
 {
-    {
-        std::lock_guard lock(m_mutex);
-        ConsoleScreenBuffer* buffer = BufferLocked(output);
-        if (!buffer)
-            return FailLocked(ConsoleErrorInvalidHandle);
-        if (!buffer->FillCharacter(character, length, start, written))
-            return FailLocked(ConsoleErrorInvalidParameter);
-    }
-    Notify(Event::Changed);
-    return true;
+    return ChangeBuffer(output, [&](ConsoleScreenBuffer& buffer) {
+        return buffer.FillCharacter(character, length, start, written);
+    });
 }
 
 bool Console::FillOutputAttribute(ConsoleHandle output, quint8 attribute, int length,
                                   ConsoleCoord start, int* written)
 {
-    {
-        std::lock_guard lock(m_mutex);
-        ConsoleScreenBuffer* buffer = BufferLocked(output);
-        if (!buffer)
-            return FailLocked(ConsoleErrorInvalidHandle);
-        if (!buffer->FillAttribute(attribute, length, start, written))
-            return FailLocked(ConsoleErrorInvalidParameter);
-    }
-    Notify(Event::Changed);
-    return true;
+    return ChangeBuffer(output, [&](ConsoleScreenBuffer& buffer) {
+        return buffer.FillAttribute(attribute, length, start, written);
+    });
 }
 
 bool Console::ScrollScreenBuffer(ConsoleHandle output, const ConsoleRect& scroll,
                                  const ConsoleRect* clip, ConsoleCoord destination, ConsoleCell fill)
 {
-    {
-        std::lock_guard lock(m_mutex);
-        ConsoleScreenBuffer* buffer = BufferLocked(output);
-        if (!buffer)
-            return FailLocked(ConsoleErrorInvalidHandle);
-        if (!buffer->Scroll(scroll, clip, destination, fill))
-            return FailLocked(ConsoleErrorInvalidParameter);
-    }
-    Notify(Event::Changed);
-    return true;
+    return ChangeBuffer(output, [&](ConsoleScreenBuffer& buffer) {
+        return buffer.Scroll(scroll, clip, destination, fill);
+    });
 }
 
 void Console::PushInput(const ConsoleInputEvent& event)

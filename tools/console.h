@@ -103,6 +103,10 @@ private:
     static constexpr ConsoleHandle MainOutput = 2;
 
     ConsoleScreenBuffer* BufferLocked(ConsoleHandle output);
+    // Runs change on the buffer under the lock (false from it: invalid
+    // parameter), then tells the observer the screen changed.
+    template <typename Change>
+    bool ChangeBuffer(ConsoleHandle output, Change change);
     bool FailLocked(int code);
     void UpdateSignalLocked();
     void Notify(Event event) const;

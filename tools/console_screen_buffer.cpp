@@ -66,7 +66,8 @@ int ConsoleScreenBuffer::Write(const QByteArray& bytes)
     return bells;
 }
 
-bool ConsoleScreenBuffer::FillCharacter(quint8 character, int length, ConsoleCoord start, int* written)
+template <typename SetCell>
+bool ConsoleScreenBuffer::Fill(int length, ConsoleCoord start, int* written, SetCell set)
 {
     if (written)
         *written = 0;
@@ -75,25 +76,20 @@ bool ConsoleScreenBuffer::FillCharacter(quint8 character, int length, ConsoleCoo
     const int first = Index(start.x, start.y);
     const int count = std::min<int>(length, int(m_cells.size()) - first);
     for (int i = 0; i < count; ++i)
-        m_cells[first + i].character = character;
+        set(m_cells[first + i]);
     if (written)
         *written = count;
     return true;
 }
 
+bool ConsoleScreenBuffer::FillCharacter(quint8 character, int length, ConsoleCoord start, int* written)
+{
+    return Fill(length, start, written, [character](ConsoleCell& cell) { cell.character = character; });
+}
+
 bool ConsoleScreenBuffer::FillAttribute(quint8 attribute, int length, ConsoleCoord start, int* written)
 {
-    if (written)
-        *written = 0;
-    if (!Contains(start) || length < 0)
-        return false;
-    const int first = Index(start.x, start.y);
-    const int count = std::min<int>(length, int(m_cells.size()) - first);
-    for (int i = 0; i < count; ++i)
-        m_cells[first + i].attribute = attribute;
-    if (written)
-        *written = count;
-    return true;
+    return Fill(length, start, written, [attribute](ConsoleCell& cell) { cell.attribute = attribute; });
 }
 
 bool ConsoleScreenBuffer::Scroll(const ConsoleRect& scroll, const ConsoleRect* clip,
@@ -147,24 +143,23 @@ ConsoleCell ConsoleScreenBuffer::Cell(int x, int y) const
     return m_cells[Index(x, y)];
 }
 
-QByteArray ConsoleScreenBuffer::RowText(int y) const
+QByteArray ConsoleScreenBuffer::Row(int y, quint8 ConsoleCell::*part) const
 {
     QByteArray row;
     if (y < 0 || y >= m_height)
         return row;
     row.reserve(m_width);
     for (int x = 0; x < m_width; ++x)
-        row.append(char(m_cells[Index(x, y)].character));
+        row.append(char(m_cells[Index(x, y)].*part));
     return row;
+}
+
+QByteArray ConsoleScreenBuffer::RowText(int y) const
+{
+    return Row(y, &ConsoleCell::character);
 }
 
 QByteArray ConsoleScreenBuffer::RowAttributes(int y) const
 {
-    QByteArray row;
-    if (y < 0 || y >= m_height)
-        return row;
-    row.reserve(m_width);
-    for (int x = 0; x < m_width; ++x)
-        row.append(char(m_cells[Index(x, y)].attribute));
-    return row;
+    return Row(y, &ConsoleCell::attribute);
 }

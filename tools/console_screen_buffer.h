@@ -78,6 +78,10 @@ public:
 private:
     int Index(int x, int y) const { return y * m_width + x; }
     void NextRow();
+    // Applies set to length cells from start (run-length, row after row).
+    template <typename SetCell>
+    bool Fill(int length, ConsoleCoord start, int* written, SetCell set);
+    QByteArray Row(int y, quint8 ConsoleCell::*part) const;
 
     int m_width;
     int m_height;

@@ -2,17 +2,14 @@
 
 #include "link/port_table.h"
 #include "profile/program_info.h"
+#include "tools/pty_peer.h"
 
 #include <QSettings>
 #include <QtTest>
 
 #include <chrono>
-#include <cstdlib>
-#include <fcntl.h>
 #include <mutex>
-#include <poll.h>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -30,61 +27,6 @@ bool WaitUntil(const std::function<bool()>& condition)
     }
     return true;
 }
-
-// The far end of a serial line: the master side of a pseudo-terminal whose
-// slave the terminal opens as a COM port.
-class PtyPeer {
-public:
-    PtyPeer()
-    {
-        m_master = posix_openpt(O_RDWR | O_NOCTTY);
-        if (m_master >= 0 && grantpt(m_master) == 0 && unlockpt(m_master) == 0)
-            m_slave = QString::fromLocal8Bit(ptsname(m_master));
-        fcntl(m_master, F_SETFL, fcntl(m_master, F_GETFL) | O_NONBLOCK);
-        // Once opened and closed, the master reports a hang-up until the next
-        // opener: that is how the peer sees the terminal take the line.
-        const int slave = ::open(m_slave.toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
-        if (slave >= 0)
-            ::close(slave);
-    }
-    bool SlaveOpen() const
-    {
-        pollfd p{m_master, POLLIN, 0};
-        return poll(&p, 1, 0) >= 0 && !(p.revents & POLLHUP);
-    }
-    ~PtyPeer() { Hangup(); }
-    bool IsValid() const { return m_master >= 0 && !m_slave.isEmpty(); }
-    QString SlavePath() const { return m_slave; }
-    void Send(const QByteArray& bytes) const
-    {
-        QCOMPARE_EQ(::write(m_master, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
-    }
-    // Reads until count bytes have come (or the wait limit).
-    QByteArray Receive(int count) const
-    {
-        QByteArray got;
-        const auto deadline = std::chrono::steady_clock::now() + WaitLimit;
-        while (got.size() < count && std::chrono::steady_clock::now() < deadline) {
-            pollfd p{m_master, POLLIN, 0};
-            if (poll(&p, 1, 20) == 1 && (p.revents & POLLIN)) {
-                char c;
-                if (::read(m_master, &c, 1) == 1)
-                    got.append(c);
-            }
-        }
-        return got;
-    }
-    void Hangup()
-    {
-        if (m_master >= 0)
-            ::close(m_master);
-        m_master = -1;
-    }
-
-private:
-    int m_master = -1;
-    QString m_slave;
-};
 
 QByteArray Trimmed(QByteArray row)
 {
@@ -128,6 +70,18 @@ QByteArray AttributeDigits(const QByteArray& attributes)
     return digits;
 }
 
+bool MapPorts(const QString& spec)
+{
+    QString error;
+    const std::optional<PortTable> table = PortTable::Parse(spec, &error);
+    if (!table) {
+        qWarning("port table %s: %s", qPrintable(spec), qPrintable(error));
+        return false;
+    }
+    PortTable::SetCurrent(*table);
+    return true;
+}
+
 // One run of the terminal on its own thread, as the main window runs it.
 class TerminalRun {
 public:
@@ -161,6 +115,15 @@ public:
             m_terminal->Run();
             m_finished = true;
         });
+    }
+    // The usual set-up: the peer's line as COM1, the run started and its
+    // loop on that line.
+    bool StartOn(const PtyPeer& peer)
+    {
+        if (!peer.IsValid() || !MapPorts(QStringLiteral("COM1=") + peer.SlavePath()))
+            return false;
+        Start();
+        return WaitForLoop(peer);
     }
     bool Finish()
     {
@@ -223,14 +186,6 @@ private:
     QStringList m_messages;
 };
 
-void MapPorts(const QString& spec)
-{
-    QString error;
-    const std::optional<PortTable> table = PortTable::Parse(spec, &error);
-    QVERIFY2(table, qPrintable(error));
-    PortTable::SetCurrent(*table);
-}
-
 } // namespace
 
 class TerminalUtilityTest : public QObject {
@@ -267,7 +222,7 @@ void TerminalUtilityTest::init()
     QSettings settings = Settings();
     settings.remove(QStringLiteral("Tervix"));
     settings.sync();
-    MapPorts(QString());
+    QVERIFY(MapPorts(QString()));
 }
 
 void TerminalUtilityTest::headerWithoutSettingsOrEquipment_data()
@@ -372,14 +327,11 @@ void TerminalUtilityTest::receivedBytes()
     QFETCH(QList<QByteArray>, attributes);
 
     PtyPeer peer;
-    QVERIFY(peer.IsValid());
-    MapPorts(QStringLiteral("COM1=") + peer.SlavePath());
     if (crlf)
         StoreSettings({{"ComPort", "COM1"}, {"bLocal", 0}, {"bCRLF", 1}, {"bHex", 0}});
 
     TerminalRun run;
-    run.Start();
-    QVERIFY(run.WaitForLoop(peer));
+    QVERIFY(run.StartOn(peer));
     if (hexKey) {
         run.Key('x', true);
         QVERIFY(run.WaitForText(3, 29, "Hex  "));
@@ -404,11 +356,8 @@ void TerminalUtilityTest::receivedBytes()
 void TerminalUtilityTest::localEchoAndEnter()
 {
     PtyPeer peer;
-    QVERIFY(peer.IsValid());
-    MapPorts(QStringLiteral("COM1=") + peer.SlavePath());
     TerminalRun run;
-    run.Start();
-    QVERIFY(run.WaitForLoop(peer));
+    QVERIFY(run.StartOn(peer));
     run.Key('l', true);
     QVERIFY(run.WaitForText(3, 2, "CR=CR     Echo=Local  Mode=Text  "));
     run.Key('a');
@@ -439,11 +388,8 @@ void TerminalUtilityTest::scrollingKeepsHeader()
     QFETCH(int, lines);
 
     PtyPeer peer;
-    QVERIFY(peer.IsValid());
-    MapPorts(QStringLiteral("COM1=") + peer.SlavePath());
     TerminalRun run(height);
-    run.Start();
-    QVERIFY(run.WaitForLoop(peer));
+    QVERIFY(run.StartOn(peer));
     QList<QByteArray> header;
     for (int y = 0; y < TerminalUtility::HeaderRows; ++y)
         header.append(run.Row(y) + run.Attributes(y));
@@ -471,11 +417,8 @@ void TerminalUtilityTest::scrollingKeepsHeader()
 void TerminalUtilityTest::lastColumnNeverWritten()
 {
     PtyPeer peer;
-    QVERIFY(peer.IsValid());
-    MapPorts(QStringLiteral("COM1=") + peer.SlavePath());
     TerminalRun run;
-    run.Start();
-    QVERIFY(run.WaitForLoop(peer));
+    QVERIFY(run.StartOn(peer));
     peer.Send(QByteArray(79, 'x') + "y" + QByteArray(79, 'z') + "w");
     QVERIFY(run.WaitForRow(8, "zw"));
     run.Key('Q', true);
@@ -488,11 +431,8 @@ void TerminalUtilityTest::lastColumnNeverWritten()
 void TerminalUtilityTest::switchToAbsentPort()
 {
     PtyPeer peer;
-    QVERIFY(peer.IsValid());
-    MapPorts(QStringLiteral("COM1=") + peer.SlavePath());
     TerminalRun run;
-    run.Start();
-    QVERIFY(run.WaitForLoop(peer));
+    QVERIFY(run.StartOn(peer));
     run.Key('3', true);
     QVERIFY(run.Finish());
     QCOMPARE(run.Row(2).mid(2, 6), QByteArray("COM3: "));
@@ -506,7 +446,7 @@ void TerminalUtilityTest::switchToOtherPort()
     PtyPeer first;
     PtyPeer second;
     QVERIFY(first.IsValid() && second.IsValid());
-    MapPorts(QStringLiteral("COM1=%1,COM2=%2").arg(first.SlavePath(), second.SlavePath()));
+    QVERIFY(MapPorts(QStringLiteral("COM1=%1,COM2=%2").arg(first.SlavePath(), second.SlavePath())));
     TerminalRun run;
     run.Start();
     QVERIFY(run.WaitForLoop(first));
@@ -537,11 +477,8 @@ void TerminalUtilityTest::altQEndsCleanlyAndSaves()
 {
     QFETCH(char, key);
     PtyPeer peer;
-    QVERIFY(peer.IsValid());
-    MapPorts(QStringLiteral("COM1=") + peer.SlavePath());
     TerminalRun run;
-    run.Start();
-    QVERIFY(run.WaitForLoop(peer));
+    QVERIFY(run.StartOn(peer));
     run.Key('L', true);
     run.Key('c', true);
     run.Key(key, true);
@@ -567,7 +504,7 @@ void TerminalUtilityTest::idleTimeEndsRun()
 {
     PtyPeer peer;
     QVERIFY(peer.IsValid());
-    MapPorts(QStringLiteral("COM1=") + peer.SlavePath());
+    QVERIFY(MapPorts(QStringLiteral("COM1=") + peer.SlavePath()));
     TerminalRun run;
     QCOMPARE(TerminalUtility::IdleTimeoutMs, 1'000'000);
     run.Terminal().SetIdleTimeout(50);
@@ -580,11 +517,8 @@ void TerminalUtilityTest::idleTimeEndsRun()
 void TerminalUtilityTest::closingConsoleEndsRun()
 {
     PtyPeer peer;
-    QVERIFY(peer.IsValid());
-    MapPorts(QStringLiteral("COM1=") + peer.SlavePath());
     TerminalRun run;
-    run.Start();
-    QVERIFY(run.WaitForLoop(peer));
+    QVERIFY(run.StartOn(peer));
     run.Screen().RequestClose();
     QVERIFY(run.Finish());
     QVERIFY(run.Log().isEmpty());
@@ -594,11 +528,8 @@ void TerminalUtilityTest::closingConsoleEndsRun()
 void TerminalUtilityTest::peerHangupEndsRun()
 {
     PtyPeer peer;
-    QVERIFY(peer.IsValid());
-    MapPorts(QStringLiteral("COM1=") + peer.SlavePath());
     TerminalRun run;
-    run.Start();
-    QVERIFY(run.WaitForLoop(peer));
+    QVERIFY(run.StartOn(peer));
     peer.Hangup();
     QVERIFY(run.Finish());
     QCOMPARE(run.Log(), QStringList{QStringLiteral("In ProcessIO -> Error number: 5")});
@@ -609,11 +540,8 @@ void TerminalUtilityTest::peerHangupEndsRun()
 void TerminalUtilityTest::helpScreen()
 {
     PtyPeer peer;
-    QVERIFY(peer.IsValid());
-    MapPorts(QStringLiteral("COM1=") + peer.SlavePath());
     TerminalRun run;
-    run.Start();
-    QVERIFY(run.WaitForLoop(peer));
+    QVERIFY(run.StartOn(peer));
     run.Key('H', true);
     QVERIFY(WaitUntil([&] { return run.Screen().ActiveScreenBuffer() != run.Screen().MainScreenBuffer(); }));
     peer.Send("seen later");

@@ -2,6 +2,7 @@
 #include "tools/ui/terminal_window.h"
 
 #include "link/port_table.h"
+#include "tools/pty_peer.h"
 #include "tools/terminal_utility.h"
 
 #include <QApplication>
@@ -11,50 +12,7 @@
 #include <QTimer>
 #include <QtTest>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
-
 namespace {
-
-// The master side of a pseudo-terminal, opened and closed once so that a
-// hang-up shows until the terminal takes the line.
-class PtyPeer {
-public:
-    PtyPeer()
-    {
-        m_master = posix_openpt(O_RDWR | O_NOCTTY);
-        if (m_master >= 0 && grantpt(m_master) == 0 && unlockpt(m_master) == 0)
-            m_slave = QString::fromLocal8Bit(ptsname(m_master));
-        fcntl(m_master, F_SETFL, fcntl(m_master, F_GETFL) | O_NONBLOCK);
-        const int slave = ::open(m_slave.toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
-        if (slave >= 0)
-            ::close(slave);
-    }
-    ~PtyPeer()
-    {
-        if (m_master >= 0)
-            ::close(m_master);
-    }
-    QString SlavePath() const { return m_slave; }
-    bool SlaveOpen() const
-    {
-        pollfd p{m_master, POLLIN, 0};
-        return poll(&p, 1, 0) >= 0 && !(p.revents & POLLHUP);
-    }
-    QByteArray Take()
-    {
-        QByteArray got;
-        char c;
-        while (::read(m_master, &c, 1) == 1)
-            got.append(c);
-        return got;
-    }
-
-private:
-    int m_master = -1;
-    QString m_slave;
-};
 
 TerminalWindow* ShownTerminal()
 {
