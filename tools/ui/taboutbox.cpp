@@ -12,6 +12,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QRadialGradient>
+#include <QScreen>
 #include <QVBoxLayout>
 
 TAboutBox::TAboutBox(QWidget* parent, const VersionResourceProvider* provider)
@@ -99,6 +100,9 @@ void TAboutBox::FormShow()
 void TAboutBox::showEvent(QShowEvent* event)
 {
     FormShow();
+    // The box opens in the middle of the screen, wherever the main window is.
+    if (const QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
     QDialog::showEvent(event);
 }
 

@@ -30,6 +30,7 @@ private slots:
     void versionBlocks();
     void buildMetadataAnswers();
     void picture();
+    void centredOnScreen();
 };
 
 void TAboutBoxTest::versionBlocks_data()
@@ -106,6 +107,20 @@ void TAboutBoxTest::picture()
     const auto* icon = box.findChild<QLabel*>(QStringLiteral("ProgramIcon"));
     QVERIFY(icon);
     QCOMPARE(icon->size(), QSize(110, 97));
+}
+
+void TAboutBoxTest::centredOnScreen()
+{
+    QWidget mainWindow;
+    mainWindow.setGeometry(0, 0, 200, 150); // in a corner of the screen
+    mainWindow.show();
+    TAboutBox box(&mainWindow);
+    box.show();
+    // Within a window frame's width of the middle.
+    const QPoint middle = box.screen()->availableGeometry().center();
+    const QPoint centre = box.frameGeometry().center();
+    QVERIFY2((centre - middle).manhattanLength() <= 8,
+             qPrintable(QStringLiteral("box centred at %1,%2").arg(centre.x()).arg(centre.y())));
 }
 
 QTEST_MAIN(TAboutBoxTest)
