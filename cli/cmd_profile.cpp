@@ -57,22 +57,28 @@ int usageError(const char* command, const char* usage, const QString& error)
     return ExitUsage;
 }
 
+int printHelp(const char* command, const char* usage, const char* text)
+{
+    CliOut(QStringLiteral("Usage: kestralin-cli %1 %2").arg(QLatin1String(command), QLatin1String(usage)));
+    CliOut(QLatin1String(text));
+    return ExitOk;
+}
+
 // ---- new ------------------------------------------------------------------
 
 constexpr char NewUsage[] = "FILE";
+constexpr char NewHelp[] =
+    "Write the default profile to FILE, as File New followed by Save As does:\n"
+    "78 lines with CR LF line ends, the header naming FILE. An existing FILE is\n"
+    "replaced only once the new text is completely written.\n"
+    "\n"
+    "Exit status: 0 when FILE was written, 1 when it could not be, 2 on a usage error.";
 
 int runNew(const CliOptions&, const QStringList& args)
 {
     const FileArguments parsed = parseFileArguments(args, false);
-    if (parsed.help) {
-        CliOut(QStringLiteral("Usage: kestralin-cli new FILE"));
-        CliOut(QStringLiteral("Write the default profile to FILE, as File New followed by Save As does:"));
-        CliOut(QStringLiteral("78 lines with CR LF line ends, the header naming FILE. An existing FILE is"));
-        CliOut(QStringLiteral("replaced only once the new text is completely written."));
-        CliOut(QString());
-        CliOut(QStringLiteral("Exit status: 0 when FILE was written, 1 when it could not be, 2 on a usage error."));
-        return ExitOk;
-    }
+    if (parsed.help)
+        return printHelp("new", NewUsage, NewHelp);
     if (!parsed.error.isEmpty())
         return usageError("new", NewUsage, parsed.error);
 
@@ -93,6 +99,17 @@ int runNew(const CliOptions&, const QStringList& args)
 // ---- show -----------------------------------------------------------------
 
 constexpr char ShowUsage[] = "[--json] FILE";
+constexpr char ShowHelp[] =
+    "Read the profile FILE as File Open does and print what it holds: the\n"
+    "configuration, the 16 detection points and the 52 text messages. Blocks\n"
+    "that the file lacks show their defaults and a false block flag.\n"
+    "\n"
+    "  --json   print one JSON object: loaded, HasConfig, HasPoints, HasMessages,\n"
+    "           config (fields by name), points and messages (arrays); texts as\n"
+    "           Latin-1 characters\n"
+    "\n"
+    "Exit status: 0 when FILE was read (whatever it held), 1 when it could not be\n"
+    "read, 2 on a usage error.";
 
 const char* const CodeRateNames[] = {"1/2", "2/3", "3/4", "4/5", "5/6", "6/7", "7/8",
                                      "1/4", "1/3", "2/5", "3/5", "8/9", "9/10"};
@@ -267,20 +284,8 @@ void showJson(const TProfile& p, bool loaded)
 int runShow(const CliOptions&, const QStringList& args)
 {
     const FileArguments parsed = parseFileArguments(args, true);
-    if (parsed.help) {
-        CliOut(QStringLiteral("Usage: kestralin-cli show [--json] FILE"));
-        CliOut(QStringLiteral("Read the profile FILE as File Open does and print what it holds: the"));
-        CliOut(QStringLiteral("configuration, the 16 detection points and the 52 text messages. Blocks"));
-        CliOut(QStringLiteral("that the file lacks show their defaults and a false block flag."));
-        CliOut(QString());
-        CliOut(QStringLiteral("  --json   print one JSON object: loaded, HasConfig, HasPoints, HasMessages,"));
-        CliOut(QStringLiteral("           config (fields by name), points and messages (arrays); texts as"));
-        CliOut(QStringLiteral("           Latin-1 characters"));
-        CliOut(QString());
-        CliOut(QStringLiteral("Exit status: 0 when FILE was read (whatever it held), 1 when it could not be"));
-        CliOut(QStringLiteral("read, 2 on a usage error."));
-        return ExitOk;
-    }
+    if (parsed.help)
+        return printHelp("show", ShowUsage, ShowHelp);
     if (!parsed.error.isEmpty())
         return usageError("show", ShowUsage, parsed.error);
 
