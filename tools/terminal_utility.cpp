@@ -156,6 +156,9 @@ void TerminalUtility::Run()
 
 // ---- settings -------------------------------------------------------------
 
+// Only names of the port table open (COM10 and above included); anything
+// else, such as a device path or an over-long stored text, becomes COM1 and
+// the log says why.
 QString TerminalUtility::ChoosePortName(const QString& name, bool fromSettings)
 {
     const QString canonical = CanonicalPortName(name);
@@ -206,6 +209,7 @@ void TerminalUtility::SaveSettings()
     if (m_error)
         return;
     QSettings settings(QStringLiteral("Kestralin"), QStringLiteral("kestralin"));
+    // Settings that cannot be stored at all are said, not silently dropped.
     bool ok = settings.isWritable();
     if (ok) {
         settings.beginGroup(QLatin1String(SettingsGroup));
@@ -229,6 +233,7 @@ bool TerminalUtility::OpenTerminalPort(const QString& name)
     if (!m_port.Open(device)) {
         const int code = m_port.LastError();
         ReportError(QStringLiteral("[%1] In CreateFile").arg(name), code);
+        // A second line names the device and the reason in words.
         if (device.isEmpty())
             Log(QStringLiteral("Tools: terminal port %1: no serial device is mapped to %1").arg(name));
         else if (code == EACCES)
