@@ -1,6 +1,7 @@
 #include "editors/cfg_editor_logic.h"
 
 #include "editors/number_text.h"
+#include "editors/wrapping_selector.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,18 +24,6 @@ BoxRule ruleOf(CfgEditorLogic::Box box)
     case CfgEditorLogic::Box::OscBandCLNB: return {false, 250, 15000};
     }
     return {true, 0, 0};
-}
-
-QString& boxText(CfgForm& form, CfgEditorLogic::Box box)
-{
-    switch (box) {
-    case CfgEditorLogic::Box::MinDetLev: return form.minDetLev;
-    case CfgEditorLogic::Box::SNRHiQ: return form.snrHiQ;
-    case CfgEditorLogic::Box::OscLowLNB: return form.oscLow;
-    case CfgEditorLogic::Box::OscHighLNB: return form.oscHigh;
-    case CfgEditorLogic::Box::OscBandCLNB: return form.oscBandC;
-    }
-    return form.minDetLev;
 }
 
 // A normalised decimal box text (one decimal) times 10^decimals.
@@ -151,13 +140,21 @@ CfgForm CfgEditorLogic::FormFromRecord(const ConfigRecord& r)
     return f;
 }
 
+QString& CfgEditorLogic::BoxText(CfgForm& form, Box box)
+{
+    switch (box) {
+    case Box::MinDetLev: return form.minDetLev;
+    case Box::SNRHiQ: return form.snrHiQ;
+    case Box::OscLowLNB: return form.oscLow;
+    case Box::OscHighLNB: return form.oscHigh;
+    case Box::OscBandCLNB: return form.oscBandC;
+    }
+    return form.minDetLev;
+}
+
 int CfgEditorLogic::UpDownStep(int position, int step)
 {
-    const int span = SelectorMax - SelectorMin + 1;
-    int p = (position - SelectorMin + step) % span;
-    if (p < 0)
-        p += span;
-    return p + SelectorMin;
+    return WrappingSelector::Step(position, step, SelectorMin, SelectorMax);
 }
 
 std::optional<QString> CfgEditorLogic::NormaliseBox(Box box, const QString& text, QString* error)
@@ -186,7 +183,7 @@ std::optional<QString> CfgEditorLogic::NormaliseBox(Box box, const QString& text
 
 std::optional<QString> CfgEditorLogic::BoxExit(Box box)
 {
-    QString& text = boxText(m_form, box);
+    QString& text = BoxText(m_form, box);
     QString error;
     const auto normalised = NormaliseBox(box, text, &error);
     if (!normalised)
@@ -204,7 +201,7 @@ std::optional<ConfigRecord> CfgEditorLogic::ConvertForm(QString* error) const
         {Box::OscHighLNB, &oscHigh}, {Box::OscBandCLNB, &oscC}};
     CfgForm form = m_form;
     for (const auto& [box, out] : boxes) {
-        const auto n = NormaliseBox(box, boxText(form, box), error);
+        const auto n = NormaliseBox(box, BoxText(form, box), error);
         if (!n)
             return std::nullopt;
         *out = *n;

@@ -76,6 +76,9 @@ public:
     std::optional<QString> BoxExit(Box box);
     static std::optional<QString> NormaliseBox(Box box, const QString& text, QString* error);
 
+    // The text of a box in the form.
+    static QString& BoxText(CfgForm& form, Box box);
+
     bool OscLowHighEnabled() const { return m_form.satBand != 0; }
     bool OscBandCEnabled() const { return m_form.satBand == 0; }
 

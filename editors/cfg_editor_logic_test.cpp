@@ -118,16 +118,7 @@ private slots:
             }
             return -1;
         };
-        auto textOf = [b](CfgForm& form) -> QString& {
-            switch (b) {
-            case CfgEditorLogic::Box::MinDetLev: return form.minDetLev;
-            case CfgEditorLogic::Box::SNRHiQ: return form.snrHiQ;
-            case CfgEditorLogic::Box::OscLowLNB: return form.oscLow;
-            case CfgEditorLogic::Box::OscHighLNB: return form.oscHigh;
-            case CfgEditorLogic::Box::OscBandCLNB: return form.oscBandC;
-            }
-            return form.minDetLev;
-        };
+        auto textOf = [b](CfgForm& form) -> QString& { return CfgEditorLogic::BoxText(form, b); };
 
         // Leaving the box, then OK.
         {
@@ -176,10 +167,10 @@ private slots:
         form.vlnb = 1;
         form.satBand = 0;
         form.contrast = 12;
-        QString* text[] = {&form.minDetLev, &form.snrHiQ, &form.oscLow, &form.oscHigh, &form.oscBandC};
-        *text[box] = typed;
+        QString& text = CfgEditorLogic::BoxText(form, CfgEditorLogic::Box(box));
+        text = typed;
         QCOMPARE(f.logic.BoxExit(CfgEditorLogic::Box(box)), std::optional<QString>(message));
-        QCOMPARE(*text[box], typed);
+        QCOMPARE(text, typed);
 
         int notices = 0;
         const auto result = f.logic.OKBtnClick([&] { ++notices; });

@@ -1,6 +1,8 @@
 #include "editors/det_points_logic.h"
 
+#include "editors/cfg_editor_logic.h"
 #include "editors/number_text.h"
+#include "editors/wrapping_selector.h"
 
 #include <algorithm>
 #include <limits>
@@ -60,16 +62,15 @@ const QStringList& DetPointsLogic::ConstItems()
     return items;
 }
 
+// A point's voltage and tone groups offer what the configuration's do.
 const QStringList& DetPointsLogic::VlnbItems()
 {
-    static const QStringList items{QStringLiteral("13 V (V/R)"), QStringLiteral("18 V (H/L)")};
-    return items;
+    return CfgEditorLogic::VlnbItems();
 }
 
 const QStringList& DetPointsLogic::R22kHzItems()
 {
-    static const QStringList items{QStringLiteral("ON"), QStringLiteral("OFF")};
-    return items;
+    return CfgEditorLogic::R22kHzItems();
 }
 
 QStringList DetPointsLogic::OfferedCodeRates(int dvb, int constel)
@@ -304,11 +305,7 @@ DetPointsLogic::Notices DetPointsLogic::UpDown1Click(int step)
         return {};
     if (const auto error = StorePoint())
         return {{Notice::ConversionError, Field::FreqMHz, *error}};
-    const int span = SelectorMax - SelectorMin + 1;
-    int pos = (m_form.position - SelectorMin + step) % span;
-    if (pos < 0)
-        pos += span;
-    m_form.position = pos + SelectorMin;
+    m_form.position = WrappingSelector::Step(m_form.position, step, SelectorMin, SelectorMax);
     m_current = m_form.position - 1;
     LoadPoint();
     m_form.selectorLocked = true;

@@ -1,5 +1,7 @@
 #include "editors/mess_edit_logic.h"
 
+#include "editors/wrapping_selector.h"
+
 #include <algorithm>
 
 QString MessEditLogic::Ruler(int maxLen)
@@ -9,11 +11,7 @@ QString MessEditLogic::Ruler(int maxLen)
 
 int MessEditLogic::Step(int index, int step)
 {
-    const int span = IndexMax - IndexMin + 1;
-    int p = (index - IndexMin + step) % span;
-    if (p < 0)
-        p += span;
-    return p + IndexMin;
+    return WrappingSelector::Step(index, step, IndexMin, IndexMax);
 }
 
 bool MessEditLogic::FitsEquipment(const QString& text, int maxLen)

@@ -11,10 +11,10 @@ void EditorMessages::ConversionError(QWidget* parent, const QString& message)
     box.exec();
 }
 
-void EditorMessages::CBandNotice(QWidget* parent)
+void EditorMessages::CBandNotice()
 {
     QMessageBox box(QMessageBox::Warning, CfgEditorLogic::CBandNoticeCaption(), CfgEditorLogic::CBandNoticeText(),
-                    QMessageBox::Ok, parent);
+                    QMessageBox::Ok);
     box.setObjectName(QStringLiteral("CBandNoticeBox"));
     box.exec();
 }

@@ -31,6 +31,7 @@ void ModalWatcher::Poll()
     Seen seen;
     seen.className = QString::fromLatin1(w->metaObject()->className());
     seen.title = w->windowTitle();
+    seen.owned = w->parentWidget() != nullptr;
     if (auto* box = qobject_cast<QMessageBox*>(w)) {
         seen.text = box->text();
         seen.icon = int(box->icon());

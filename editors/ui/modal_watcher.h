@@ -19,6 +19,7 @@ public:
         QString title;
         QString text;   // a message box's text
         int icon = 0;   // a message box's icon
+        bool owned = false;  // shown with an owner window
     };
     // What to do with a window; return true when it has been closed.
     using Handler = std::function<bool(QWidget*)>;

@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QSlider>
 #include <QVBoxLayout>
 
@@ -44,11 +43,9 @@ void setText(QLineEdit* edit, const QString& text)
 } // namespace
 
 TCfgEditorDlg::TCfgEditorDlg(QWidget* parent, TProfile& profile, std::function<void()> markModified)
-    : QDialog(parent), m_logic(profile, std::move(markModified))
+    : EditorDialog(parent, QStringLiteral("CfgEditorDlg"), QStringLiteral("Configuration editor"))
+    , m_logic(profile, std::move(markModified))
 {
-    setObjectName(QStringLiteral("CfgEditorDlg"));
-    setWindowTitle(QStringLiteral("Configuration editor"));
-    setModal(true);
 
     m_label1 = AddLabel(QStringLiteral("Label1"), QStringLiteral("Initial detection point index: "));
     m_edPointIndex = AddBox(QStringLiteral("EdPointIndex"), QString(), 0);
@@ -138,13 +135,6 @@ TCfgEditorDlg::TCfgEditorDlg(QWidget* parent, TProfile& profile, std::function<v
     label13->setBuddy(m_contrastLCD);
     label16->setBuddy(m_showBER2);
 
-    m_okBtn = new QPushButton(QStringLiteral("OK"), this);
-    m_okBtn->setObjectName(QStringLiteral("OKBtn"));
-    m_okBtn->setDefault(true);
-    m_cancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
-    m_cancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    m_cancelBtn->setAutoDefault(false);
-
     auto* grid = new QGridLayout;
     int r = 0;
     grid->addWidget(m_label1, r, 0);
@@ -171,21 +161,11 @@ TCfgEditorDlg::TCfgEditorDlg(QWidget* parent, TProfile& profile, std::function<v
     grid->addWidget(label16, r, 0);
     grid->addWidget(m_showBER2, r++, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_okBtn);
-    buttons->addWidget(m_cancelBtn);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(grid);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    LayOut({grid});
 
     connect(m_upDown1, &TUpDown::Stepped, this, &TCfgEditorDlg::UpDown1Click);
     connect(m_upDown2, &TUpDown::Stepped, this, &TCfgEditorDlg::UpDown2Click);
     connect(m_satBand, &TRadioGroup::Clicked, this, &TCfgEditorDlg::SatBandClick);
-    connect(m_okBtn, &QPushButton::clicked, this, &TCfgEditorDlg::OKBtnClick);
-    connect(m_cancelBtn, &QPushButton::clicked, this, &TCfgEditorDlg::CancelBtnClick);
     for (QLineEdit* e : {m_edMinDetLev, m_edSNRHiQ, m_oscBandCLNB, m_oscLowLNB, m_oscHighLNB})
         e->installEventFilter(this);
 }
@@ -218,13 +198,6 @@ QComboBox* TCfgEditorDlg::AddList(const QString& name, const QStringList& items,
     if (!hint.isEmpty())
         list->setToolTip(hint);
     return list;
-}
-
-void TCfgEditorDlg::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
 }
 
 void TCfgEditorDlg::FormShow()
@@ -311,19 +284,44 @@ bool TCfgEditorDlg::eventFilter(QObject* watched, QEvent* event)
         const bool leaving = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason
                              && QApplication::focusWidget() != m_cancelBtn;
         if (leaving) {
-            const std::pair<QLineEdit*, CfgEditorLogic::Box> boxes[] = {
-                {m_edMinDetLev, CfgEditorLogic::Box::MinDetLev},
-                {m_edSNRHiQ, CfgEditorLogic::Box::SNRHiQ},
-                {m_oscLowLNB, CfgEditorLogic::Box::OscLowLNB},
-                {m_oscHighLNB, CfgEditorLogic::Box::OscHighLNB},
-                {m_oscBandCLNB, CfgEditorLogic::Box::OscBandCLNB}};
-            for (const auto& [edit, box] : boxes) {
+            const std::pair<QLineEdit*, void (TCfgEditorDlg::*)()> exits[] = {
+                {m_edMinDetLev, &TCfgEditorDlg::EdMinDetLevExit},
+                {m_edSNRHiQ, &TCfgEditorDlg::EdSNRHiQExit},
+                {m_oscLowLNB, &TCfgEditorDlg::EdOscLowLNBExit},
+                {m_oscHighLNB, &TCfgEditorDlg::EdOscHighLNBExit},
+                {m_oscBandCLNB, &TCfgEditorDlg::OscBandCLNBExit}};
+            for (const auto& [edit, handler] : exits) {
                 if (watched == edit)
-                    BoxExit(box, edit);
+                    (this->*handler)();
             }
         }
     }
-    return QDialog::eventFilter(watched, event);
+    return EditorDialog::eventFilter(watched, event);
+}
+
+void TCfgEditorDlg::EdMinDetLevExit()
+{
+    BoxExit(CfgEditorLogic::Box::MinDetLev, m_edMinDetLev);
+}
+
+void TCfgEditorDlg::EdSNRHiQExit()
+{
+    BoxExit(CfgEditorLogic::Box::SNRHiQ, m_edSNRHiQ);
+}
+
+void TCfgEditorDlg::EdOscLowLNBExit()
+{
+    BoxExit(CfgEditorLogic::Box::OscLowLNB, m_oscLowLNB);
+}
+
+void TCfgEditorDlg::EdOscHighLNBExit()
+{
+    BoxExit(CfgEditorLogic::Box::OscHighLNB, m_oscHighLNB);
+}
+
+void TCfgEditorDlg::OscBandCLNBExit()
+{
+    BoxExit(CfgEditorLogic::Box::OscBandCLNB, m_oscBandCLNB);
 }
 
 void TCfgEditorDlg::BoxExit(CfgEditorLogic::Box box, QLineEdit* edit)
@@ -340,7 +338,8 @@ void TCfgEditorDlg::BoxExit(CfgEditorLogic::Box box, QLineEdit* edit)
 void TCfgEditorDlg::OKBtnClick()
 {
     ReadControls();
-    const auto result = m_logic.OKBtnClick([this] { EditorMessages::CBandNotice(this); });
+    // The notice has no owner window and OK waits until it is closed.
+    const auto result = m_logic.OKBtnClick([] { EditorMessages::CBandNotice(); });
     if (!result.accepted) {
         EditorMessages::ConversionError(this, result.error);
         return;
@@ -349,8 +348,7 @@ void TCfgEditorDlg::OKBtnClick()
     accept();
 }
 
-void TCfgEditorDlg::reject()
+void TCfgEditorDlg::CancelBtnClick()
 {
     m_logic.CancelBtnClick();
-    QDialog::reject();
 }

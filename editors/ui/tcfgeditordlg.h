@@ -1,15 +1,13 @@
 #pragma once
 
 #include "editors/cfg_editor_logic.h"
-
-#include <QDialog>
+#include "editors/ui/editor_dialog.h"
 
 #include <functional>
 
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QSlider;
 class TProfile;
 class TRadioGroup;
@@ -19,7 +17,7 @@ class TUpDown;
 // are brought into range when they lose the focus and again at OK; OK
 // writes the record (all boxes converted first), Cancel, Esc and the close
 // box put it back as it was at the opening.
-class TCfgEditorDlg : public QDialog {
+class TCfgEditorDlg : public EditorDialog {
     Q_OBJECT
 public:
     TCfgEditorDlg(QWidget* parent, TProfile& profile, std::function<void()> markModified);
@@ -27,19 +25,23 @@ public:
     CfgEditorLogic& Logic() { return m_logic; }
 
 public slots:
-    void OKBtnClick();
-    void CancelBtnClick() { reject(); }
-    void reject() override;
+    void OKBtnClick() override;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void FormShow() override;
+    void CancelBtnClick() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void FormShow();
     void UpDown1Click(int step);
     void UpDown2Click(int step);
     void SatBandClick();
+    // A box lost the focus: its value brought into range.
+    void EdMinDetLevExit();
+    void EdSNRHiQExit();
+    void EdOscLowLNBExit();
+    void EdOscHighLNBExit();
+    void OscBandCLNBExit();
     void BoxExit(CfgEditorLogic::Box box, QLineEdit* edit);
     void ReadControls();
     void WriteControls();
@@ -71,6 +73,4 @@ private:
     QComboBox* m_showBER;
     QSlider* m_contrastLCD;
     QComboBox* m_showBER2;
-    QPushButton* m_okBtn;
-    QPushButton* m_cancelBtn;
 };

@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
@@ -88,6 +89,22 @@ private slots:
         f.dlg.reject();
     }
 
+    void centredOnTheScreen()
+    {
+        // Not over its owner, wherever that is.
+        QWidget owner;
+        owner.setGeometry(0, 0, 120, 80);
+        owner.show();
+        FileLines lines;
+        TProfile profile{&lines};
+        profile.SetDefaults();
+        TCfgEditorDlg dlg(&owner, profile, {});
+        dlg.open();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QCOMPARE(dlg.frameGeometry().center(), dlg.screen()->availableGeometry().center());
+        dlg.reject();
+    }
+
     void leavingABoxClampsIt()
     {
         CfgDialogFixture f;
@@ -147,6 +164,7 @@ private slots:
         QTRY_COMPARE(f.watcher.SeenWindows().size(), size_t(1));
         QCOMPARE(f.watcher.SeenWindows()[0].title, QStringLiteral("HELP"));
         QCOMPARE(f.watcher.SeenWindows()[0].icon, int(QMessageBox::Warning));
+        QVERIFY(!f.watcher.SeenWindows()[0].owned);
         QCOMPARE(f.watcher.SeenWindows()[0].text,
                  QStringLiteral("If C-band is set, spectral inversion needs to be enabled in most cases.\n"
                                 "Please, check it in the detection point editor dialog."));

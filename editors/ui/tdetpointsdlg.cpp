@@ -15,8 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -56,11 +54,10 @@ void keepTypedLimit(QLineEdit* edit)
 
 TDetPointsDlg::TDetPointsDlg(QWidget* parent, TProfile& profile, const DetectedModelSource& models,
                              TFormError& formError, std::function<void()> markModified)
-    : QDialog(parent), m_logic(profile, models, std::move(markModified)), m_formError(formError)
+    : EditorDialog(parent, QStringLiteral("DetPointsDlg"), QStringLiteral("Detection points editor"))
+    , m_logic(profile, models, std::move(markModified))
+    , m_formError(formError)
 {
-    setObjectName(QStringLiteral("DetPointsDlg"));
-    setWindowTitle(QStringLiteral("Detection points editor"));
-    setModal(true);
 
     m_label1 = label(this, QStringLiteral("Label1"), QStringLiteral("Select index to edit a test point: "));
     QFont bold = m_label1->font();
@@ -113,13 +110,6 @@ TDetPointsDlg::TDetPointsDlg(QWidget* parent, TProfile& profile, const DetectedM
     m_edName = AddBox(QStringLiteral("EdName"), DetPointsLogic::NameMaxLength);
     m_edName->setValidator(new Latin1Validator(m_edName));
 
-    m_okBtn = new QPushButton(QStringLiteral("OK"), this);
-    m_okBtn->setObjectName(QStringLiteral("OKBtn"));
-    m_okBtn->setDefault(true);
-    m_cancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
-    m_cancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    m_cancelBtn->setAutoDefault(false);
-
     auto* top = new QHBoxLayout;
     top->addWidget(m_label1);
     top->addWidget(m_edMPIndex);
@@ -157,17 +147,7 @@ TDetPointsDlg::TDetPointsDlg(QWidget* parent, TProfile& profile, const DetectedM
     for (QLineEdit* e : {m_oscFreq, m_edFreqMHz, m_edFreqDLMHz, m_edSymRate, m_edName})
         e->setFixedWidth(90);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_okBtn);
-    buttons->addWidget(m_cancelBtn);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addLayout(groups);
-    layout->addLayout(grid);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    LayOut({top, groups, grid});
 
     connect(m_upDown1, &TUpDown::Stepped, this, &TDetPointsDlg::UpDown1Click);
     connect(m_checkBtn, &QPushButton::clicked, this, &TDetPointsDlg::CheckBtnClick);
@@ -179,8 +159,6 @@ TDetPointsDlg::TDetPointsDlg(QWidget* parent, TProfile& profile, const DetectedM
         });
     connect(m_dvb, &QComboBox::activated, this, &TDetPointsDlg::DVBChange);
     connect(m_const, &QComboBox::activated, this, &TDetPointsDlg::ConstChange);
-    connect(m_okBtn, &QPushButton::clicked, this, &TDetPointsDlg::OKBtnClick);
-    connect(m_cancelBtn, &QPushButton::clicked, this, &TDetPointsDlg::CancelBtnClick);
     for (QLineEdit* e : {m_edFreqMHz, m_edFreqDLMHz, m_oscFreq, m_edSymRate})
         e->installEventFilter(this);
 }
@@ -195,13 +173,6 @@ QLineEdit* TDetPointsDlg::AddBox(const QString& name, int maxLength)
         connect(edit, &QLineEdit::textEdited, edit, [edit] { keepTypedLimit(edit); });
     }
     return edit;
-}
-
-void TDetPointsDlg::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
 }
 
 void TDetPointsDlg::FormShow()
@@ -334,10 +305,9 @@ void TDetPointsDlg::OKBtnClick()
         accept();
 }
 
-void TDetPointsDlg::reject()
+void TDetPointsDlg::CancelBtnClick()
 {
     m_logic.CancelBtnClick();
-    QDialog::reject();
 }
 
 bool TDetPointsDlg::eventFilter(QObject* watched, QEvent* event)
@@ -350,5 +320,5 @@ bool TDetPointsDlg::eventFilter(QObject* watched, QEvent* event)
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
             DisableCheck();
     }
-    return QDialog::eventFilter(watched, event);
+    return EditorDialog::eventFilter(watched, event);
 }

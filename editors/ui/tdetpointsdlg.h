@@ -1,8 +1,7 @@
 #pragma once
 
 #include "editors/det_points_logic.h"
-
-#include <QDialog>
+#include "editors/ui/editor_dialog.h"
 
 #include <functional>
 
@@ -22,7 +21,7 @@ class TUpDown;
 // check against the detected model's limits. Touching a frequency or the
 // symbol rate locks the point selector until "Check" passes. Cancel, Esc and
 // the close box put all sixteen points back as they were at the opening.
-class TDetPointsDlg : public QDialog {
+class TDetPointsDlg : public EditorDialog {
     Q_OBJECT
 public:
     TDetPointsDlg(QWidget* parent, TProfile& profile, const DetectedModelSource& models, TFormError& formError,
@@ -31,17 +30,15 @@ public:
     DetPointsLogic& Logic() { return m_logic; }
 
 public slots:
-    void OKBtnClick();
-    void CancelBtnClick() { reject(); }
+    void OKBtnClick() override;
     void CheckBtnClick();
-    void reject() override;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void FormShow() override;
+    void CancelBtnClick() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void FormShow();
     void UpDown1Click(int step);
     void R22kHzGroupClick();
     void DisableCheck();
@@ -71,6 +68,4 @@ private:
     QComboBox* m_const;
     QComboBox* m_codeRateCBox;
     QLineEdit* m_edName;
-    QPushButton* m_okBtn;
-    QPushButton* m_cancelBtn;
 };

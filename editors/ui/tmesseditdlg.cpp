@@ -10,19 +10,15 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QShowEvent>
 #include <QStyle>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 TMessEditDlg::TMessEditDlg(QWidget* parent, TProfile& profile, TPasswordDlg& passwordDlg,
                            std::function<void()> markModified)
-    : QDialog(parent), m_logic(profile, std::move(markModified)), m_passwordDlg(passwordDlg)
+    : EditorDialog(parent, QStringLiteral("MessEditDlg"), QStringLiteral("Text messages editor"))
+    , m_logic(profile, std::move(markModified))
+    , m_passwordDlg(passwordDlg)
 {
-    setObjectName(QStringLiteral("MessEditDlg"));
-    setWindowTitle(QStringLiteral("Text messages editor"));
-    setModal(true);
 
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
 
@@ -79,13 +75,6 @@ TMessEditDlg::TMessEditDlg(QWidget* parent, TProfile& profile, TPasswordDlg& pas
     m_speedButton1->setToolTip(QStringLiteral("enter password"));
     m_speedButton1->setAccessibleName(QStringLiteral("enter password"));
 
-    m_okBtn = new QPushButton(QStringLiteral("OK"), this);
-    m_okBtn->setObjectName(QStringLiteral("OKBtn"));
-    m_okBtn->setDefault(true);
-    m_cancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
-    m_cancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    m_cancelBtn->setAutoDefault(false);
-
     auto* top = new QHBoxLayout;
     top->addWidget(m_label1);
     top->addWidget(m_edit1);
@@ -101,16 +90,7 @@ TMessEditDlg::TMessEditDlg(QWidget* parent, TProfile& profile, TPasswordDlg& pas
     grid->addWidget(m_messageEdit, 2, 1);
     grid->addWidget(m_restoreButton, 2, 2);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_okBtn);
-    buttons->addWidget(m_cancelBtn);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addLayout(grid);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    LayOut({top, grid});
 
     connect(m_upDown1, &TUpDown::Stepped, this, &TMessEditDlg::UpDown1Click);
     connect(m_edit1, &QLineEdit::editingFinished, this, &TMessEditDlg::Edit1Finished);
@@ -118,15 +98,6 @@ TMessEditDlg::TMessEditDlg(QWidget* parent, TProfile& profile, TPasswordDlg& pas
     connect(m_restoreButton, &QToolButton::clicked, this, &TMessEditDlg::RestoreButtonClick);
     connect(m_speedButton1, &QToolButton::clicked, this, &TMessEditDlg::SpeedButton1Click);
     connect(&m_passwordDlg, &TPasswordDlg::AccessLevelChecked, this, &TMessEditDlg::SetAccessLevel);
-    connect(m_okBtn, &QPushButton::clicked, this, &TMessEditDlg::OKBtnClick);
-    connect(m_cancelBtn, &QPushButton::clicked, this, &TMessEditDlg::CancelBtnClick);
-}
-
-void TMessEditDlg::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
 }
 
 void TMessEditDlg::FormShow()
@@ -192,8 +163,7 @@ void TMessEditDlg::OKBtnClick()
     accept();
 }
 
-void TMessEditDlg::reject()
+void TMessEditDlg::CancelBtnClick()
 {
     m_logic.CancelBtnClick();
-    QDialog::reject();
 }

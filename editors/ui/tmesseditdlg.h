@@ -1,14 +1,12 @@
 #pragma once
 
 #include "editors/mess_edit_logic.h"
-
-#include <QDialog>
+#include "editors/ui/editor_dialog.h"
 
 #include <functional>
 
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QToolButton;
 class TPasswordDlg;
 class TProfile;
@@ -17,7 +15,7 @@ class TUpDown;
 // "Text messages editor": the 52 LCD messages, one at a time; messages above
 // the access level set by the service password are shown but locked. Cancel,
 // Esc and the close box put every text back as it was at the opening.
-class TMessEditDlg : public QDialog {
+class TMessEditDlg : public EditorDialog {
     Q_OBJECT
 public:
     TMessEditDlg(QWidget* parent, TProfile& profile, TPasswordDlg& passwordDlg, std::function<void()> markModified);
@@ -25,18 +23,16 @@ public:
     MessEditLogic& Logic() { return m_logic; }
 
 public slots:
-    void OKBtnClick();
-    void CancelBtnClick() { reject(); }
+    void OKBtnClick() override;
     void RestoreButtonClick();
     void SpeedButton1Click();
     void SetAccessLevel(int level);
-    void reject() override;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void FormShow() override;
+    void CancelBtnClick() override;
 
 private:
-    void FormShow();
     void UpDown1Click(int step);
     void Edit1Finished();
     void WriteControls();
@@ -54,6 +50,4 @@ private:
     QLineEdit* m_messageEdit;
     QToolButton* m_restoreButton;
     QToolButton* m_speedButton1;
-    QPushButton* m_okBtn;
-    QPushButton* m_cancelBtn;
 };

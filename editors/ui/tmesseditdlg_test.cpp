@@ -174,16 +174,20 @@ private slots:
         QTest::keyClick(d.PasswordEdit(), Qt::Key_Return, Qt::ControlModifier);
         QCOMPARE(levels, QList<int>({2}));
         QVERIFY(d.isVisible());
+        // So does any key that types a line feed.
+        typeText(d.PasswordEdit(), QStringLiteral("\n"));
+        QCOMPARE(levels, QList<int>({2, 2}));
+        QVERIFY(d.isVisible());
         // Cancel checks nothing and forgets the typed text.
         QTest::keyClick(&d, Qt::Key_Escape);
         QVERIFY(!d.isVisible());
-        QCOMPARE(levels, QList<int>({2}));
+        QCOMPARE(levels, QList<int>({2, 2}));
         QVERIFY(d.PasswordEdit()->text().isEmpty());
 
         d.open();
         QTest::keyClicks(d.PasswordEdit(), QStringLiteral("wrong"));
         QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("OKBtn")), Qt::LeftButton);
-        QCOMPARE(levels, QList<int>({2, 0}));
+        QCOMPARE(levels, QList<int>({2, 2, 0}));
         QCOMPARE(d.result(), int(QDialog::Accepted));
     }
 

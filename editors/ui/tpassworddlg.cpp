@@ -2,57 +2,33 @@
 
 #include "editors/service_password.h"
 
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 TPasswordDlg::TPasswordDlg(QWidget* parent)
-    : QDialog(parent)
+    : EditorDialog(parent, QStringLiteral("PasswordDlg"), QStringLiteral("Password"))
     , m_label(new QLabel(QStringLiteral("Enter service password:"), this))
     , m_passwordEdit(new QLineEdit(this))
-    , m_okBtn(new QPushButton(QStringLiteral("OK"), this))
-    , m_cancelBtn(new QPushButton(QStringLiteral("Cancel"), this))
 {
-    setObjectName(QStringLiteral("PasswordDlg"));
-    setWindowTitle(QStringLiteral("Password"));
-    setModal(true);
-
     m_label->setObjectName(QStringLiteral("Label1"));
     m_label->setBuddy(m_passwordEdit);
     m_passwordEdit->setObjectName(QStringLiteral("PasswordEdit"));
     m_passwordEdit->setEchoMode(QLineEdit::Password);
     m_passwordEdit->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
     m_passwordEdit->installEventFilter(this);
-    m_okBtn->setObjectName(QStringLiteral("OKBtn"));
-    m_okBtn->setDefault(true);
-    m_cancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    m_cancelBtn->setAutoDefault(false);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_okBtn);
-    buttons->addWidget(m_cancelBtn);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_label);
-    layout->addWidget(m_passwordEdit);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-
-    connect(m_okBtn, &QPushButton::clicked, this, &TPasswordDlg::OKBtnClick);
-    connect(m_cancelBtn, &QPushButton::clicked, this, &TPasswordDlg::reject);
+    auto* entry = new QVBoxLayout;
+    entry->addWidget(m_label);
+    entry->addWidget(m_passwordEdit);
+    LayOut({entry});
 }
 
-void TPasswordDlg::showEvent(QShowEvent* event)
+void TPasswordDlg::FormShow()
 {
-    QDialog::showEvent(event);
-    if (!event->spontaneous()) {
-        m_passwordEdit->clear();
-        m_passwordEdit->setFocus(Qt::OtherFocusReason);
-    }
+    m_passwordEdit->clear();
+    m_passwordEdit->setFocus(Qt::OtherFocusReason);
 }
 
 void TPasswordDlg::OKBtnClick()
@@ -66,35 +42,35 @@ void TPasswordDlg::CheckPassword()
     emit AccessLevelChecked(ServicePassword::CheckPassword(m_passwordEdit->text()));
 }
 
-bool TPasswordDlg::IsLineFeed(const QKeyEvent* event)
+bool TPasswordDlg::FormKeyPress(const QKeyEvent* event)
 {
-    // Ctrl+Enter types a line feed.
-    return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-           && (event->modifiers() & Qt::ControlModifier);
+    // Ctrl+Enter (and Ctrl+J) type a line feed.
+    const bool ctrlEnter = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+                           && (event->modifiers() & Qt::ControlModifier);
+    if (!ctrlEnter && event->text() != QLatin1String("\n"))
+        return false;
+    CheckPassword();
+    return true;
 }
 
 void TPasswordDlg::keyPressEvent(QKeyEvent* event)
 {
-    if (IsLineFeed(event)) {
-        CheckPassword();
+    if (FormKeyPress(event))
         return;
-    }
-    QDialog::keyPressEvent(event);
+    EditorDialog::keyPressEvent(event);
 }
 
 bool TPasswordDlg::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_passwordEdit && event->type() == QEvent::KeyPress
-        && IsLineFeed(static_cast<QKeyEvent*>(event))) {
-        CheckPassword();
+        && FormKeyPress(static_cast<QKeyEvent*>(event)))
         return true;
-    }
-    return QDialog::eventFilter(watched, event);
+    return EditorDialog::eventFilter(watched, event);
 }
 
 void TPasswordDlg::done(int result)
 {
     // The typed secret does not stay in the window between runs.
     m_passwordEdit->clear();
-    QDialog::done(result);
+    EditorDialog::done(result);
 }

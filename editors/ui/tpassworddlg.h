@@ -1,15 +1,16 @@
 #pragma once
 
-#include <QDialog>
+#include "editors/ui/editor_dialog.h"
 
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 
 // "Password": the service password that sets the messages editor's access
 // level. The typed text is echoed as "*", checked against the salted hashes
-// of the settings, and cleared again as soon as it has been checked.
-class TPasswordDlg : public QDialog {
+// of the settings, and cleared again as soon as the dialog closes. Cancel
+// checks nothing.
+class TPasswordDlg : public EditorDialog {
     Q_OBJECT
 public:
     explicit TPasswordDlg(QWidget* parent = nullptr);
@@ -17,7 +18,7 @@ public:
     QLineEdit* PasswordEdit() const { return m_passwordEdit; }
 
 public slots:
-    void OKBtnClick();
+    void OKBtnClick() override;
     void CheckPassword();
 
 signals:
@@ -25,16 +26,17 @@ signals:
     void AccessLevelChecked(int level);
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void FormShow() override;
+    void CancelBtnClick() override {}
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void done(int result) override;
 
 private:
-    static bool IsLineFeed(const QKeyEvent* event);
+    // Key preview: a line feed (Ctrl+Enter) checks the password and the
+    // dialog stays open. True when the key was taken.
+    bool FormKeyPress(const QKeyEvent* event);
 
     QLabel* m_label;
     QLineEdit* m_passwordEdit;
-    QPushButton* m_okBtn;
-    QPushButton* m_cancelBtn;
 };

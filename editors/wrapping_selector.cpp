@@ -1,0 +1,10 @@
+#include "editors/wrapping_selector.h"
+
+int WrappingSelector::Step(int position, int step, int low, int high)
+{
+    const int span = high - low + 1;
+    int p = (position - low + step) % span;
+    if (p < 0)
+        p += span;
+    return p + low;
+}
