@@ -63,6 +63,13 @@ public:
             return Fail(LinkError::NotSerial, QStringLiteral("not a serial device"));
         }
         m_handle = h;
+        // Until ConfigurePort sets them, reads use the same bound, so that no
+        // read blocks for good when the line settings cannot be read (time-outs
+        // left at zero by another program mean "wait for ever").
+        COMMTIMEOUTS t {};
+        t.ReadTotalTimeoutMultiplier = static_cast<DWORD>(ReadTimeoutMultiplierMs);
+        t.ReadTotalTimeoutConstant = static_cast<DWORD>(ReadTimeoutConstantMs);
+        ::SetCommTimeouts(h, &t);
         return Succeed();
     }
 
