@@ -44,7 +44,7 @@ void TPasswordDlg::CheckPassword()
 
 bool TPasswordDlg::FormKeyPress(const QKeyEvent* event)
 {
-    // Ctrl+Enter (and Ctrl+J) type a line feed.
+    // Ctrl+Enter types a line feed; so may other keys, taken by their text.
     const bool ctrlEnter = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
                            && (event->modifiers() & Qt::ControlModifier);
     if (!ctrlEnter && event->text() != QLatin1String("\n"))
