@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIntValidator>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
@@ -94,6 +95,7 @@ TMessEditDlg::TMessEditDlg(QWidget* parent, TProfile& profile, TPasswordDlg& pas
 
     connect(m_upDown1, &TUpDown::Stepped, this, &TMessEditDlg::UpDown1Click);
     connect(m_edit1, &QLineEdit::editingFinished, this, &TMessEditDlg::Edit1Finished);
+    m_edit1->installEventFilter(this);
     connect(m_messageEdit, &QLineEdit::textEdited, this, [this](const QString& text) { m_logic.SetEditedText(text); });
     connect(m_restoreButton, &QToolButton::clicked, this, &TMessEditDlg::RestoreButtonClick);
     connect(m_speedButton1, &QToolButton::clicked, this, &TMessEditDlg::SpeedButton1Click);
@@ -137,6 +139,19 @@ void TMessEditDlg::Edit1Finished()
         m_logic.GoTo(index);
     }
     WriteControls();
+}
+
+bool TMessEditDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    // Enter in the index box goes to the typed message; it does not press OK.
+    if (watched == m_edit1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            Edit1Finished();
+            return true;
+        }
+    }
+    return EditorDialog::eventFilter(watched, event);
 }
 
 void TMessEditDlg::RestoreButtonClick()

@@ -31,6 +31,7 @@ public slots:
 protected:
     void FormShow() override;
     void CancelBtnClick() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void UpDown1Click(int step);

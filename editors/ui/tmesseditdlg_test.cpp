@@ -109,8 +109,13 @@ private slots:
         // Message 12 holds four characters.
         f.enterPassword(QStringLiteral("tivora"));
         QTRY_COMPARE(f.dlg.Logic().AccessLevel(), 1);
-        f.child<QLineEdit>("Edit1")->setText(QStringLiteral("12"));
-        emit f.child<QLineEdit>("Edit1")->editingFinished();
+        // A typed index and Enter go to that message; the dialog stays open.
+        f.child<QLineEdit>("Edit1")->setFocus();
+        f.child<QLineEdit>("Edit1")->selectAll();
+        QTest::keyClicks(f.child<QLineEdit>("Edit1"), QStringLiteral("12"));
+        QTest::keyClick(f.child<QLineEdit>("Edit1"), Qt::Key_Return);
+        QVERIFY(f.dlg.isVisible());
+        QCOMPARE(f.modified, 0);
         QCOMPARE(f.current()->text(), QStringLiteral("NET:"));
         QCOMPARE(f.child<QLabel>("StaticText1")->text(), QStringLiteral("0123"));
         f.edited()->selectAll();
