@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -195,6 +196,10 @@ QComboBox* TCfgEditorDlg::AddList(const QString& name, const QStringList& items,
     list->setEditable(true);
     list->setInsertPolicy(QComboBox::NoInsert);
     list->addItems(items);
+    // Suggest, never complete in place: typing "dBm" must stay "dBm", not
+    // turn into "dBmV" on leaving the box.
+    list->completer()->setCompletionMode(QCompleter::PopupCompletion);
+    list->completer()->setCaseSensitivity(Qt::CaseSensitive);
     if (!hint.isEmpty())
         list->setToolTip(hint);
     return list;

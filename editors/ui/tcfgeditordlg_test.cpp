@@ -182,6 +182,22 @@ private slots:
         QCOMPARE(f.modified, 2);
     }
 
+    void typedListTextIsTakenAsTyped()
+    {
+        // "dBm" is a prefix of "dBmV": what the user typed is what is stored.
+        CfgDialogFixture f;
+        QVERIFY(f.open());
+        QComboBox* units = f.child<QComboBox>("Units");
+        units->setFocus();
+        units->lineEdit()->selectAll();
+        QTest::keyClicks(units->lineEdit(), QStringLiteral("dBm"));
+        f.box("EdMinDetLev")->setFocus();
+        QCOMPARE(units->currentText(), QStringLiteral("dBm"));
+        f.child<QPushButton>("OKBtn")->click();
+        QTRY_VERIFY(!f.dlg.isVisible());
+        QCOMPARE(int(f.profile.GetUnits()), 2);
+    }
+
     void cancelEscAndCloseBoxRestore_data()
     {
         QTest::addColumn<int>("how");
