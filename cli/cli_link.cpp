@@ -39,8 +39,8 @@ bool SetUpCliLink(const CliOptions& options, std::unique_ptr<EquipmentEmulator>*
         ? PortTable::Parse(options.ports, &parseError)
         : PortTable::FromEnvironment(&parseError);
     if (!table) {
-        *error = options.portsGiven ? QStringLiteral("--ports: %1").arg(parseError)
-                                    : QStringLiteral("%1: %2").arg(QLatin1String(PortTable::EnvironmentVariable), parseError);
+        // FromEnvironment's error names the variable already.
+        *error = options.portsGiven ? QStringLiteral("--ports: %1").arg(parseError) : parseError;
         return false;
     }
     PortTable::SetCurrent(*table);

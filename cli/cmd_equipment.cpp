@@ -41,7 +41,9 @@ Arguments parseArguments(const QStringList& args, int fileCount)
     }
     if (parsed.help)
         return parsed;
-    if (parsed.files.size() < fileCount)
+    if (parsed.files.contains(QString()))
+        parsed.error = QStringLiteral("FILE is empty");
+    else if (parsed.files.size() < fileCount)
         parsed.error = QStringLiteral("missing FILE");
     else if (parsed.files.size() > fileCount)
         parsed.error = fileCount == 0 ? QStringLiteral("unexpected argument '%1'").arg(parsed.files.first())
@@ -160,8 +162,17 @@ int runReceive(const CliOptions& options, const QStringList& args)
                    .arg(file, QDir::toNativeSeparators(target.absolutePath())));
         return ExitUsage;
     }
-    if (target.isDir()) {
-        CliErr(QStringLiteral("kestralin-cli receive: cannot save %1: it is a folder").arg(file));
+    QString problem;
+    if (target.isDir())
+        problem = QStringLiteral("it is a folder");
+    else if (target.exists() && !target.isFile())
+        problem = QStringLiteral("it is not a regular file"); // a device or a pipe is never replaced
+    else if (target.exists() && !target.isWritable())
+        problem = QStringLiteral("it is not writable");
+    else if (!QFileInfo(target.absolutePath()).isWritable()) // the new text is written beside FILE first
+        problem = QStringLiteral("the folder %1 is not writable").arg(QDir::toNativeSeparators(target.absolutePath()));
+    if (!problem.isEmpty()) {
+        CliErr(QStringLiteral("kestralin-cli receive: cannot save %1: %2").arg(file, problem));
         return ExitUsage;
     }
     std::unique_ptr<EquipmentEmulator> demo;

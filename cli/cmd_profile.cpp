@@ -42,6 +42,8 @@ FileArguments parseFileArguments(const QStringList& args, bool allowJson)
         return parsed;
     if (files.isEmpty())
         parsed.error = QStringLiteral("missing FILE");
+    else if (files.contains(QString()))
+        parsed.error = QStringLiteral("FILE is empty");
     else if (files.size() > 1)
         parsed.error = QStringLiteral("one FILE only, got %1").arg(files.size());
     else

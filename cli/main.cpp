@@ -20,8 +20,12 @@ void printHelp()
     CliOut(QStringLiteral("Usage: kestralin-cli [--demo] [--ports MAP] COMMAND [ARGS]"));
     CliOut(QString());
     CliOut(QStringLiteral("Commands:"));
-    for (const CliCommand& c : CliCommands())
-        CliOut(QStringLiteral("  %1 %2\n      %3").arg(QLatin1String(c.name), QLatin1String(c.usage), QLatin1String(c.summary)));
+    for (const CliCommand& c : CliCommands()) {
+        QString head = QLatin1String(c.name);
+        if (*c.usage)
+            head += QLatin1Char(' ') + QLatin1String(c.usage);
+        CliOut(QStringLiteral("  %1\n      %2").arg(head, QLatin1String(c.summary)));
+    }
     CliOut(QString());
     CliOut(QStringLiteral("Options:"));
     CliOut(QStringLiteral("  --demo       run against emulated equipment on COM3 (no hardware needed)"));

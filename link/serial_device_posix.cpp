@@ -121,8 +121,12 @@ public:
         // Non-blocking so that opening never waits for a carrier; poll()
         // gives every read and write its own bound.
         const int fd = ::open(native.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
+        if (fd < 0) {
+            // A folder named in the port table is as little a line as a file.
+            if (errno == EISDIR)
+                return Fail(LinkError::NotSerial, QStringLiteral("not a serial device"));
             return FailErrno(errno, true);
+        }
         // Only a terminal is a serial line: a mistyped port table that names
         // a plain file must not get commands written into it.
         if (!::isatty(fd)) {

@@ -6,6 +6,7 @@
 #include "sim/emulated_line.h"
 
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
 
@@ -193,7 +194,10 @@ private slots:
     {
         QTemporaryFile plainFile;
         QVERIFY(plainFile.open());
-        const QString spec = QStringLiteral("COM2=/dev/kestralin-no-such-device,COM3=") + plainFile.fileName();
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString spec = QStringLiteral("COM2=/dev/kestralin-no-such-device,COM3=") + plainFile.fileName()
+            + QStringLiteral(",COM4=") + folder.path();
         PortTable::SetCurrent(*PortTable::Parse(spec, nullptr));
         SerialPort port;
 
@@ -212,6 +216,12 @@ private slots:
         QVERIFY(!port.OpenPort());
         QCOMPARE(port.LastError(), LinkError::NotSerial);
         QVERIFY(!port.IsOpen());
+
+        // Nor is a folder (open() refuses it with EISDIR before any check).
+        port.SelectPort(3);
+        QVERIFY(!port.OpenPort());
+        QCOMPARE(port.LastError(), LinkError::NotSerial);
+        QCOMPARE(port.LastErrorText(), QStringLiteral("COM4 (%1): not available: not a serial device").arg(folder.path()));
     }
 };
 

@@ -9,6 +9,8 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 struct Run {
@@ -45,6 +47,8 @@ void CliProfileTest::initTestCase()
     m_cli = QCoreApplication::applicationDirPath() + QStringLiteral("/kestralin-cli");
     QVERIFY2(QFileInfo(m_cli).isExecutable(), qPrintable(m_cli));
     QVERIFY(m_dir.isValid());
+    // Stands for a device such as /dev/null: never replaced by a file.
+    QVERIFY(::mkfifo(QFile::encodeName(m_dir.filePath("pipe.pro")).constData(), 0600) == 0);
 }
 
 Run CliProfileTest::cli(const QStringList& args)
@@ -209,6 +213,9 @@ void CliProfileTest::errorsAndUsage_data()
     QTest::newRow("show without FILE") << QStringList{"show", "--json"} << 2 << "missing FILE";
     QTest::newRow("show two files") << QStringList{"show", "a.pro", "b.pro"} << 2 << "one FILE";
     QTest::newRow("unknown option") << QStringList{"show", "--yaml", "a.pro"} << 2 << "unknown option '--yaml'";
+    QTest::newRow("show an empty name") << QStringList{"show", ""} << 2 << "FILE is empty";
+    QTest::newRow("new an empty name") << QStringList{"new", ""} << 2 << "FILE is empty";
+    QTest::newRow("new onto a pipe") << QStringList{"new", "pipe.pro"} << 1 << "pipe.pro\": it is not a regular file";
 }
 
 void CliProfileTest::errorsAndUsage()

@@ -86,8 +86,14 @@ ProFileResult ReadProFile(const QString& path, FileLines& lines)
 
 ProFileResult WriteProFile(const QString& path, const FileLines& lines)
 {
-    if (QFileInfo(path).isDir())
+    const QFileInfo info(path);
+    if (info.isDir())
         return failure(saveFailure(), path, QStringLiteral("it is a folder"));
+    // A device or a pipe would be replaced by a plain file (the new text is
+    // renamed over it): /dev/null or a terminal given as the target must stay
+    // what it is. A link to a profile file is written through (isFile follows it).
+    if (info.exists() && !info.isFile())
+        return failure(saveFailure(), path, QStringLiteral("it is not a regular file"));
 
     QByteArray bytes;
     qsizetype total = 0;

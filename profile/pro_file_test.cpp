@@ -78,6 +78,7 @@ private slots:
     void save_intoMissingFolderFails();
     void save_failureKeepsOldFile();
     void save_readOnlyFolderKeepsOldFile();
+    void save_onlyIntoRegularFiles();
 };
 
 void ProFileTest::split_data()
@@ -280,6 +281,29 @@ void ProFileTest::save_readOnlyFolderKeepsOldFile()
     QVERIFY(!r.ok);
     QVERIFY2(r.error.contains(path), qPrintable(r.error));
     QCOMPARE(readBytes(path), QByteArray("old\r\n"));
+}
+
+void ProFileTest::save_onlyIntoRegularFiles()
+{
+    QTemporaryDir dir;
+    // A pipe (as a device such as /dev/null) is refused and stays what it is.
+    const QString pipe = dir.filePath("pipe.pro");
+    QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+    const ProFileResult onPipe = WriteProFile(pipe, FileLines{"new"});
+    QVERIFY(!onPipe.ok);
+    QCOMPARE(onPipe.error, QStringLiteral("Unable to save \"%1\": it is not a regular file").arg(pipe));
+    struct stat st {};
+    QVERIFY(::lstat(QFile::encodeName(pipe).constData(), &st) == 0);
+    QVERIFY(S_ISFIFO(st.st_mode));
+
+    // A link to a profile file is written through; the link stays a link.
+    const QString target = dir.filePath("target.pro");
+    const QString link = dir.filePath("link.pro");
+    QVERIFY(writeBytes(target, "old\r\n"));
+    QVERIFY(QFile::link(target, link));
+    QVERIFY(WriteProFile(link, FileLines{"new"}).ok);
+    QCOMPARE(readBytes(target), QByteArray("new\r\n"));
+    QVERIFY(QFileInfo(link).isSymLink());
 }
 
 QTEST_APPLESS_MAIN(ProFileTest)

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 class CliTest : public QObject {
     Q_OBJECT
 
@@ -23,6 +25,8 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         QVERIFY(QFile::exists(CliPath()));
+        // Stands for a device such as /dev/null: never replaced by a file.
+        QVERIFY(::mkfifo(QFile::encodeName(m_dir.filePath(QStringLiteral("pipe.pro"))).constData(), 0600) == 0);
     }
 
     void demoDetect()
@@ -128,23 +132,61 @@ private slots:
     void usageErrors_data()
     {
         QTest::addColumn<QStringList>("arguments");
-        QTest::newRow("send without FILE") << QStringList { QStringLiteral("send") };
-        QTest::newRow("detect with an argument") << QStringList { QStringLiteral("detect"), QStringLiteral("x") };
+        QTest::addColumn<QByteArray>("environment"); // KESTRALIN_PORTS for the run
+        QTest::addColumn<QString>("errorStart");
+        const QByteArray none; // the test's own (empty) table
+        QTest::newRow("send without FILE") << QStringList { QStringLiteral("send") } << none
+                                           << QStringLiteral("kestralin-cli send: missing FILE\n");
+        QTest::newRow("detect with an argument") << QStringList { QStringLiteral("detect"), QStringLiteral("x") } << none
+                                                 << QStringLiteral("kestralin-cli detect: unexpected argument 'x'\n");
         QTest::newRow("bad port map") << QStringList { QStringLiteral("--ports"), QStringLiteral("LPT1=/dev/lp0"),
-                                                       QStringLiteral("detect") };
+                                                       QStringLiteral("detect") }
+                                      << none << QStringLiteral("kestralin-cli detect: --ports: 'LPT1' is not a port name");
+        QTest::newRow("bad KESTRALIN_PORTS") << QStringList { QStringLiteral("detect") } << QByteArray("COM1")
+                                             << QStringLiteral("kestralin-cli detect: KESTRALIN_PORTS: 'COM1' has no '='");
         QTest::newRow("--demo with --ports") << QStringList { QStringLiteral("--demo"), QStringLiteral("--ports"),
-                                                              QStringLiteral("COM1=/dev/null"), QStringLiteral("ports") };
+                                                              QStringLiteral("COM1=/dev/null"), QStringLiteral("ports") }
+                                             << none << QStringLiteral("kestralin-cli ports: --demo maps");
         QTest::newRow("receive into a missing folder")
-            << QStringList { QStringLiteral("--demo"), QStringLiteral("receive"), QStringLiteral("no/such/x.pro") };
+            << QStringList { QStringLiteral("--demo"), QStringLiteral("receive"), QStringLiteral("no/such/x.pro") } << none
+            << QStringLiteral("kestralin-cli receive: cannot save no/such/x.pro: the folder ");
+        // Said before the transfer, and a device is never replaced by a file.
+        QTest::newRow("receive onto a pipe")
+            << QStringList { QStringLiteral("--demo"), QStringLiteral("receive"), QStringLiteral("pipe.pro") } << none
+            << QStringLiteral("kestralin-cli receive: cannot save pipe.pro: it is not a regular file\n");
+        QTest::newRow("receive an empty name")
+            << QStringList { QStringLiteral("--demo"), QStringLiteral("receive"), QString() } << none
+            << QStringLiteral("kestralin-cli receive: FILE is empty\n");
     }
 
     void usageErrors()
     {
         QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, environment);
+        QFETCH(QString, errorStart);
+        const QByteArray testTable = qgetenv("KESTRALIN_PORTS");
+        if (!environment.isNull())
+            qputenv("KESTRALIN_PORTS", environment);
         const CliRun r = run(arguments);
+        qputenv("KESTRALIN_PORTS", testTable);
         QCOMPARE(r.exitCode, 2);
         QVERIFY(r.out.isEmpty());
-        QVERIFY(!r.err.isEmpty());
+        QVERIFY2(r.err.startsWith(errorStart), qPrintable(r.err));
+    }
+
+    void logEntriesCannotDriveTheTerminal()
+    {
+        // The first lines of an opened file are logged; their control bytes
+        // must reach a terminal as text, not as escape sequences.
+        QFile file(m_dir.filePath(QStringLiteral("escape.pro")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("# \x1B[2J\x07" "cleared\tscreen\r\n# second\r\n");
+        file.close();
+        const CliRun r = run({ QStringLiteral("send"), QStringLiteral("escape.pro") });
+        QCOMPARE(r.exitCode, 1); // no equipment in the test's port table
+        QCOMPARE(r.out.mid(0, 3), QStringList({ QStringLiteral("open file escape.pro"),
+                                                QStringLiteral("# \\x1B[2J\\x07cleared\tscreen"),
+                                                QStringLiteral("# second") }));
     }
 };
 
