@@ -79,11 +79,21 @@ bool runMonitor(SerialPort& port, TProfile& profile, int ticks)
 {
     MonitorSession session;
     QEventLoop loop;
+    bool gone = false;
     QObject::connect(&session, &MonitorSession::StepFinished, &loop,
                      [&](const QString& freq1, const QString& freq2) {
                          CliOut(stepLine(freq1, freq2));
-                         if (ticks > 0 && session.StepsDone() >= ticks)
+                         // The step is over and the next one waits for the
+                         // timer, so the port can be asked here. A device
+                         // that has gone never answers again: say so and end
+                         // instead of printing "???" for ever.
+                         if (port.LastError() == LinkError::Gone) {
+                             gone = true;
+                             CliErr(QStringLiteral("kestralin-cli monitor: ") + port.LastErrorText());
                              loop.quit();
+                         } else if (ticks > 0 && session.StepsDone() >= ticks) {
+                             loop.quit();
+                         }
                      });
     QObject::connect(&session, &MonitorSession::FaultRaised, &loop, [&](const QString& what) {
         CliErr(QStringLiteral("kestralin-cli monitor: %1: %2").arg(port.PortName(), what));
@@ -102,7 +112,7 @@ bool runMonitor(SerialPort& port, TProfile& profile, int ticks)
     if (!g_interrupted)
         loop.exec();
     session.Stop();
-    return !session.Faulted();
+    return !session.Faulted() && !gone;
 }
 
 int runMonitorCommand(const CliOptions& options, const QStringList& args)

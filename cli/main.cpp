@@ -76,7 +76,12 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
-        if (a == QLatin1String("--demo")) {
+        if (a == QLatin1String("--") && !rest.isEmpty()) {
+            // The command's own end of options: what follows are its
+            // arguments, a FILE named "--demo" included.
+            rest << args.mid(i);
+            break;
+        } else if (a == QLatin1String("--demo")) {
             options.demo = true;
         } else if (a == QLatin1String("--ports")) {
             if (i + 1 >= args.size()) {

@@ -241,7 +241,7 @@ QString SerialPort::LastErrorText() const
         reason = withDetail(QStringLiteral("not available: the device is busy"));
         break;
     case LinkError::Gone:
-        reason = withDetail(QStringLiteral("the device has gone (unplugged or closed)"));
+        reason = withDetail(QStringLiteral("the device has gone: unplugged or closed"));
         break;
     case LinkError::Timeout:
         reason = m_errorDetail.isEmpty() ? QStringLiteral("no answer from the equipment") : m_errorDetail;

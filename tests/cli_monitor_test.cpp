@@ -46,6 +46,35 @@ private slots:
         QCOMPARE(commands.mid(reg), (QList<QByteArray>{"*?REG00", "*?STT", "*?STT", "*?STT", "*?STT"}));
     }
 
+    void cablePulledEndsTheRun()
+    {
+        EquipmentEmulator emulator;
+        QString error;
+        QVERIFY2(emulator.Start(&error), qPrintable(error));
+        QProcess process;
+        process.start(CliPath(), {QStringLiteral("--ports"), QStringLiteral("COM3=") + emulator.DevicePath(),
+                                  QStringLiteral("monitor"), QStringLiteral("--ticks"), QStringLiteral("100")});
+        QVERIFY(process.waitForStarted());
+        QByteArray out;
+        while (!out.contains(AnsweredLine.toUtf8()) && process.state() == QProcess::Running) {
+            process.waitForReadyRead(1000);
+            out += process.readAllStandardOutput();
+        }
+        QVERIFY(out.contains(AnsweredLine.toUtf8()));
+        emulator.ClosePeer();
+        QVERIFY(process.waitForFinished(CliProcessWaitMs));
+        out += process.readAllStandardOutput();
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 1);
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QVERIFY2(err.startsWith(QStringLiteral("kestralin-cli monitor: COM3 (%1): the device has gone")
+                                    .arg(emulator.DevicePath())),
+                 qPrintable(err));
+        const QStringList lines = LinesOf(out);
+        QVERIFY(lines.filter(QStringLiteral("Freq1: ")).size() < 100);
+        QVERIFY(lines.last().startsWith(QLatin1String("Tools: remote control monitor exit at ")));
+    }
+
     void withoutEquipment()
     {
         // The test environment's port table is empty.

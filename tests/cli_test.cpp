@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -172,6 +173,17 @@ private slots:
         QCOMPARE(r.exitCode, 2);
         QVERIFY(r.out.isEmpty());
         QVERIFY2(r.err.startsWith(errorStart), qPrintable(r.err));
+    }
+
+    void fileNamedLikeAnOption()
+    {
+        // After "--" even the tool's own options are file names.
+        const CliRun made = run({ QStringLiteral("new"), QStringLiteral("--"), QStringLiteral("--demo") });
+        QCOMPARE(made.exitCode, 0);
+        QVERIFY(QFileInfo(m_dir.filePath(QStringLiteral("--demo"))).isFile());
+        const CliRun sent = run({ QStringLiteral("send"), QStringLiteral("--"), QStringLiteral("--demo") });
+        QCOMPARE(sent.exitCode, 1); // no equipment in the test's port table
+        QCOMPARE(sent.out.first(), QStringLiteral("open file --demo"));
     }
 
     void logEntriesCannotDriveTheTerminal()
