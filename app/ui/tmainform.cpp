@@ -80,6 +80,12 @@ bool UsableDuringTransfer(Command command)
 }
 
 const QColor LogText(0x00, 0x00, 0x80);       // navy
+
+// The progress text; once the window has been asked to close, it says what
+// happens when the transfer ends.
+const char* const ProgressFormat = "line %v of %m";
+const char* const ClosingProgressFormat = "line %v of %m, then closing";
+const char* const ClosingMessage = "Kestralin closes when the transfer with the equipment has ended.";
 const QColor LogBackground(0xC0, 0xC0, 0xC0); // silver
 
 // The workbench names its filters in the "Description|*.ext" form; file
@@ -167,6 +173,9 @@ void TMainForm::CreateActions()
             action->setIcon(ImageListIcon(spec.image));
         if (spec.key != QKeySequence::UnknownKey)
             action->setShortcuts(spec.key);
+        // Windows and desktops without a key theme bind nothing to Save As.
+        if (spec.key == QKeySequence::SaveAs && action->shortcuts().isEmpty())
+            action->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
         connect(action, &QAction::triggered, this, spec.handler);
         m_actions[size_t(spec.command)] = action;
         m_ruleEnabled[size_t(spec.command)] = spec.enabled;
@@ -267,7 +276,7 @@ void TMainForm::CreateStatusBar()
     m_firstPanelStack->addWidget(m_panels[0]);
     m_progress = new QProgressBar(first);
     m_progress->setObjectName(QStringLiteral("TransferProgress"));
-    m_progress->setFormat(QStringLiteral("line %v of %m"));
+    m_progress->setFormat(QLatin1String(ProgressFormat));
     m_progress->setTextVisible(true);
     m_progress->setAlignment(Qt::AlignCenter);
     m_firstPanelStack->addWidget(m_progress);
@@ -490,6 +499,8 @@ void TMainForm::WorkerFinished()
     delete m_worker;
     m_worker = nullptr;
     m_firstPanelStack->setCurrentWidget(m_panels[0]);
+    m_progress->setFormat(QLatin1String(ProgressFormat));
+    statusBar()->clearMessage();
     ApplyEnabled();
     UpdatePortToolTip();
     emit TransferFinished();
@@ -655,6 +666,11 @@ void TMainForm::ShowProgress(int done, int total)
         m_firstPanelStack->setCurrentWidget(m_panels[0]);
         return;
     }
+    if (m_closeAfterTransfer) {
+        // The progress shows from here on, with the note of the close.
+        m_progress->setFormat(QLatin1String(ClosingProgressFormat));
+        statusBar()->clearMessage();
+    }
     m_progress->setRange(0, total);
     m_progress->setValue(qBound(0, done, total));
     m_progress->setToolTip(StatusPanelText(0));
@@ -811,7 +827,12 @@ void TMainForm::closeEvent(QCloseEvent* event)
         // Closing now would cut the line in the middle of a transfer: the
         // window closes as soon as it has ended.
         m_closeAfterTransfer = true;
-        statusBar()->showMessage(QStringLiteral("Kestralin closes when the transfer with the equipment has ended."), 5000);
+        // A running transfer keeps its progress in view; otherwise (detection)
+        // the status bar says it until the work ends.
+        if (m_firstPanelStack->currentWidget() == m_progress)
+            m_progress->setFormat(QLatin1String(ClosingProgressFormat));
+        else
+            statusBar()->showMessage(QLatin1String(ClosingMessage));
         event->ignore();
         return;
     }

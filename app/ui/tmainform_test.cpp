@@ -83,6 +83,7 @@ private slots:
 
     void actions_data();
     void actions();
+    void fileCommandsHaveShortcuts();
     void menusAndToolBar();
     void windowLogPaneAndStatusBar();
     void startLinesAndEnableStates();
@@ -173,6 +174,23 @@ void TMainFormTest::actions()
     }
     QCOMPARE(action->isEnabled(), enabledAtStart);
     QCOMPARE(form.findChild<QAction*>(name), action);
+}
+
+void TMainFormTest::fileCommandsHaveShortcuts()
+{
+    // Every file command can be reached from the keyboard, whatever key
+    // theme the desktop has, and no two commands share a key.
+    TMainForm form;
+    QList<QKeySequence> seen;
+    for (Command c : { Command::FileNew, Command::FileOpen, Command::FileSave, Command::FileSaveAs }) {
+        const QList<QKeySequence> keys = form.Action(c)->shortcuts();
+        QVERIFY2(!keys.isEmpty(), qPrintable(form.Action(c)->objectName()));
+        for (const QKeySequence& key : keys) {
+            QVERIFY2(!seen.contains(key), qPrintable(key.toString()));
+            seen << key;
+        }
+    }
+    QVERIFY(form.Action(Command::FileSaveAs)->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)));
 }
 
 void TMainFormTest::menusAndToolBar()

@@ -230,12 +230,29 @@ void TMainFormTransferTest::closeDuringTransferWaitsForIt()
     form.Action(Command::SendData)->trigger();
     QVERIFY(form.TransferRunning());
 
-    // Closing now does not cut the transfer: the window stays until it ends.
+    // Closing now does not cut the transfer: the window stays until it ends,
+    // and its progress stays in view, saying that the window closes after it.
     QVERIFY(!form.close());
     QVERIFY(form.isVisible());
     QCOMPARE(dialogs.Asked().size(), 0);
+    auto* progress = form.findChild<QProgressBar*>(QStringLiteral("TransferProgress"));
+    QVERIFY(progress);
+    bool closingShown = false;
+    bool progressHidden = false;
+    QTimer timer;
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, &form, [&] {
+        if (!form.TransferRunning() || !progress->isVisibleTo(progress->parentWidget()))
+            return;
+        closingShown = closingShown || progress->text().endsWith(QStringLiteral(", then closing"));
+        progressHidden = progressHidden || !progress->isVisible();
+    });
+    timer.start();
 
     QVERIFY(finished.wait(60000));
+    timer.stop();
+    QVERIFY(closingShown);
+    QVERIFY(!progressHidden);
     QTRY_VERIFY(!form.isVisible());
     const QStringList lines = LogLines(form);
     QVERIFY(lines.contains(QStringLiteral("processed 69 data lines of 78")));
