@@ -331,8 +331,12 @@ void TerminalUtility::ProcessIO()
         }
     }
 
-    if (!success)
+    if (!success) {
         ReportError(QStringLiteral("In ProcessIO"), failure);
+        // As for a port that does not open: which device, and why in words.
+        Log(QStringLiteral("Tools: terminal port %1 (%2): %3")
+                .arg(m_portName, PortTable::Current().DevicePath(m_portName), TerminalPort::ErrorText(failure)));
+    }
     CloseTerminalPort();
 }
 

@@ -532,7 +532,12 @@ void TerminalUtilityTest::peerHangupEndsRun()
     QVERIFY(run.StartOn(peer));
     peer.Hangup();
     QVERIFY(run.Finish());
-    QCOMPARE(run.Log(), QStringList{QStringLiteral("In ProcessIO -> Error number: 5")});
+    QCOMPARE(run.Log().size(), 2);
+    QCOMPARE(run.Log()[0], QStringLiteral("In ProcessIO -> Error number: 5"));
+    // The second line names the port, its device and the reason.
+    QVERIFY2(run.Log()[1].startsWith(QStringLiteral("Tools: terminal port COM1 (") + peer.SlavePath() + QStringLiteral("): "))
+                 && run.Log()[1].size() > 40,
+             qPrintable(run.Log()[1]));
     QCOMPARE(Trimmed(run.Row(6)), QByteArray()); // nothing shown for the failed read
     QVERIFY(StoredSettings().isEmpty());
 }

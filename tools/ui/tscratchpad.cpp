@@ -243,14 +243,27 @@ void TScratchPad::FileNewClick()
     setWindowTitle(QLatin1String(Caption)); // the text no longer belongs to a file
 }
 
-bool TScratchPad::LoadFile(const QString& path)
+bool TScratchPad::LoadFile(const QString& path, QString& reason)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > MaxFileBytes)
+    const QString tooLarge = tr("it is larger than %1 MB").arg(MaxFileBytes / (1024 * 1024));
+    if (!file.open(QIODevice::ReadOnly)) {
+        reason = file.errorString();
         return false;
+    }
+    if (file.size() > MaxFileBytes) {
+        reason = tooLarge;
+        return false;
+    }
     const QByteArray bytes = file.read(MaxFileBytes + 1);
-    if (file.error() != QFileDevice::NoError || bytes.size() > MaxFileBytes)
+    if (file.error() != QFileDevice::NoError) {
+        reason = file.errorString();
         return false;
+    }
+    if (bytes.size() > MaxFileBytes) {
+        reason = tooLarge;
+        return false;
+    }
 
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString text = utf8.decode(bytes);
@@ -275,8 +288,11 @@ void TScratchPad::FileOpenClick()
     if (path.isEmpty())
         return;
     // The old text stays until the new one has been read whole.
-    if (!LoadFile(path)) {
-        ShowStop(tr("Unable to edit: the file is too long"));
+    QString reason;
+    if (!LoadFile(path, reason)) {
+        // The editor's own message, then which file and why.
+        ShowStop(tr("Unable to edit: the file is too long") + QLatin1Char('\n')
+                 + tr("%1: %2").arg(QDir::toNativeSeparators(path), reason));
         return;
     }
     m_openFileName = path;

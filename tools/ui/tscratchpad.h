@@ -76,7 +76,7 @@ protected:
 
 private:
     bool SaveQuery(); // false: the command stops
-    bool LoadFile(const QString& path);
+    bool LoadFile(const QString& path, QString& reason); // reason: why it did not load
     bool SaveText(const QString& path);
     void SetCaptionFor(const QString& path);
     void PrintText(QPrinter& printer);

@@ -266,7 +266,13 @@ void TScratchPadTest::failedLoadKeepsTextAndCaption()
     pad.FileOpenClick();
     const QString caption = pad.windowTitle();
     pad.FileOpenClick();
-    QCOMPARE(pad.stops, QStringList{QStringLiteral("Unable to edit: the file is too long")});
+    QCOMPARE(pad.stops.size(), 1);
+    // The editor's message first, then the file and the reason.
+    const QStringList said = pad.stops.first().split(QLatin1Char('\n'));
+    QCOMPARE(said.size(), 2);
+    QCOMPARE(said[0], QStringLiteral("Unable to edit: the file is too long"));
+    const QString prefix = QDir::toNativeSeparators(m_dir.filePath(name)) + QStringLiteral(": ");
+    QVERIFY2(said[1].startsWith(prefix) && said[1].size() > prefix.size(), qPrintable(said[1]));
     QCOMPARE(pad.Memo()->toPlainText(), QStringLiteral("kept"));
     QCOMPARE(pad.windowTitle(), caption);
     QCOMPARE(pad.SaveFileName(), kept);
