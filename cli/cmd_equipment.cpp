@@ -136,6 +136,20 @@ int runSend(const CliOptions& options, const QStringList& args)
     Workbench workbench(ui);
     if (!workbench.OpenFile(parsed.files.first()))
         return ExitUsage;
+    // What goes out is the whole profile; a block the file lacks (a cut file,
+    // a "send" line without a command) goes out as its defaults. Say so, so
+    // that nobody overwrites a meter's points with the factory ones unawares.
+    const TProfile& profile = workbench.GetProfile();
+    QStringList missing;
+    if (!profile.HasConfig())
+        missing << QStringLiteral("no configuration");
+    if (!profile.HasPoints())
+        missing << QStringLiteral("no detection points");
+    if (!profile.HasMessages())
+        missing << QStringLiteral("no text messages");
+    if (!missing.isEmpty())
+        CliErr(QStringLiteral("kestralin-cli send: %1 holds %2; the defaults are sent in their place")
+                   .arg(parsed.files.first(), missing.join(QLatin1String(" and "))));
     return workbench.SendDataExecute() ? ExitOk : ExitFailed;
 }
 

@@ -175,6 +175,30 @@ private slots:
         QVERIFY2(r.err.startsWith(errorStart), qPrintable(r.err));
     }
 
+    void sendOfAPartialFileWarns()
+    {
+        // The file ends after its configuration line: the points and the
+        // messages go out as defaults, and the tool says so.
+        QVERIFY(run({ QStringLiteral("new"), QStringLiteral("full.pro") }).exitCode == 0);
+        QFile full(m_dir.filePath(QStringLiteral("full.pro")));
+        QVERIFY(full.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = full.readAll().split('\n');
+        QFile cut(m_dir.filePath(QStringLiteral("cut.pro")));
+        QVERIFY(cut.open(QIODevice::WriteOnly));
+        cut.write(lines.mid(0, 7).join('\n') + '\n');
+        cut.close();
+
+        const CliRun r = run({ QStringLiteral("--demo"), QStringLiteral("send"), QStringLiteral("cut.pro") });
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.err, QStringLiteral("kestralin-cli send: cut.pro holds no detection points and no text messages; "
+                                       "the defaults are sent in their place\n"));
+        QCOMPARE(r.out.at(r.out.size() - 2), QStringLiteral("processed 69 data lines of 78"));
+
+        const CliRun whole = run({ QStringLiteral("--demo"), QStringLiteral("send"), QStringLiteral("full.pro") });
+        QCOMPARE(whole.exitCode, 0);
+        QCOMPARE(whole.err, QString());
+    }
+
     void fileNamedLikeAnOption()
     {
         // After "--" even the tool's own options are file names.
