@@ -6,6 +6,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <csignal>
 
 namespace {
 
@@ -67,6 +68,12 @@ void CliErr(const QString& line)
 
 int main(int argc, char** argv)
 {
+#ifdef SIGPIPE
+    // A reader of the log that goes away (`| head`, `| grep -q`) must not kill
+    // a transfer half-way: the meter would keep half a profile and a received
+    // one would never be saved. Writes to a closed pipe just fail.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kestralin"));
     QCoreApplication::setOrganizationName(QStringLiteral("Kestralin"));

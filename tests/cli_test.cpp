@@ -199,6 +199,21 @@ private slots:
         QCOMPARE(whole.err, QString());
     }
 
+    void readerGoneDoesNotStopTheTransfer()
+    {
+        // `kestralin-cli receive x.pro | head -1`: the log's reader leaves
+        // early, the receive still ends and saves.
+        QProcess process;
+        process.setWorkingDirectory(m_dir.path());
+        process.start(CliPath(), { QStringLiteral("--demo"), QStringLiteral("receive"), QStringLiteral("piped.pro") });
+        QVERIFY(process.waitForStarted());
+        process.closeReadChannel(QProcess::StandardOutput);
+        QVERIFY(process.waitForFinished(CliProcessWaitMs));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+        QVERIFY(QFileInfo(m_dir.filePath(QStringLiteral("piped.pro"))).isFile());
+    }
+
     void fileNamedLikeAnOption()
     {
         // After "--" even the tool's own options are file names.
