@@ -169,7 +169,10 @@ void showTable(const QString& file, const TProfile& p, bool loaded)
     const ConfigRecord& c = p.Config();
     CliOut(QStringLiteral("Configuration (%1)").arg(blockState(p.HasConfig())));
     auto row = [](const char* name, unsigned value, const QString& meaning) {
-        CliOut(QStringLiteral("  %1 %2  %3").arg(QLatin1String(name), -12).arg(value, 5).arg(meaning));
+        QString line = QStringLiteral("  %1 %2").arg(QLatin1String(name), -12).arg(value, 5);
+        if (!meaning.isEmpty())
+            line += QLatin1String("  ") + meaning;
+        CliOut(line);
     };
     row("PointIndex", c.PointIndex, QStringLiteral("first detection point %1").arg(c.PointIndex + 1));
     row("LastIndex", c.LastIndex, QStringLiteral("last detection point %1").arg(c.LastIndex + 1));
