@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -60,6 +61,8 @@ TCfgEditorDlg::TCfgEditorDlg(QWidget* parent, TProfile& profile, std::function<v
     m_upDown2->setObjectName(QStringLiteral("UpDown2"));
     m_label1->setBuddy(m_upDown1);
     m_label2->setBuddy(m_upDown2);
+    m_upDown1->SetAssociate(m_edPointIndex);
+    m_upDown2->SetAssociate(m_edLastIndex);
     for (QLineEdit* e : {m_edPointIndex, m_edLastIndex})
         e->setFixedWidth(40);
 
@@ -285,9 +288,12 @@ bool TCfgEditorDlg::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::FocusOut && isVisible()) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         // Switching windows or opening a menu is not leaving the box; neither
-        // is going to Cancel, which throws every change away.
+        // is going to Cancel, which throws every change away, nor to OK,
+        // which applies every box's rule itself (one message, not two), nor
+        // the focus given back to a box whose text is not a number.
+        const QWidget* next = QApplication::focusWidget();
         const bool leaving = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason
-                             && QApplication::focusWidget() != m_cancelBtn;
+                             && next != m_cancelBtn && next != m_okBtn && !m_keepingFocus;
         if (leaving) {
             const std::pair<QLineEdit*, void (TCfgEditorDlg::*)()> exits[] = {
                 {m_edMinDetLev, &TCfgEditorDlg::EdMinDetLevExit},
@@ -335,6 +341,16 @@ void TCfgEditorDlg::BoxExit(CfgEditorLogic::Box box, QLineEdit* edit)
     const auto normalised = CfgEditorLogic::NormaliseBox(box, edit->text(), &error);
     if (!normalised) {
         EditorMessages::ConversionError(this, error);
+        // The box keeps the focus, its text selected, so it can be put right;
+        // given back once the focus change under way has ended.
+        QTimer::singleShot(0, edit, [this, edit] {
+            if (!isVisible())
+                return;
+            m_keepingFocus = true;
+            edit->setFocus(Qt::OtherFocusReason);
+            m_keepingFocus = false;
+            edit->selectAll();
+        });
         return;
     }
     setText(edit, *normalised);

@@ -14,7 +14,8 @@ class TRadioGroup;
 class TUpDown;
 
 // "Configuration editor": edits the profile's configuration record. Boxes
-// are brought into range when they lose the focus and again at OK; OK
+// are brought into range when they lose the focus and again at OK (a box
+// whose text is not a number says so and keeps the focus); OK
 // writes the record (all boxes converted first), Cancel, Esc and the close
 // box put it back as it was at the opening.
 class TCfgEditorDlg : public EditorDialog {
@@ -51,6 +52,7 @@ private:
     QComboBox* AddList(const QString& name, const QStringList& items, const QString& hint);
 
     CfgEditorLogic m_logic;
+    bool m_keepingFocus = false;  // giving the focus back to a box with a bad text
 
     QLabel* m_label1;
     QLineEdit* m_edPointIndex;

@@ -121,6 +121,9 @@ private slots:
         QCOMPARE(f.watcher.SeenWindows()[0].text, QStringLiteral("'abc' is not a valid integer value"));
         QCOMPARE(f.watcher.SeenWindows()[0].icon, int(QMessageBox::Critical));
         QCOMPARE(f.box("EdMinDetLev")->text(), QStringLiteral("abc"));
+        // The box keeps the focus with its text selected, ready to be put right.
+        QTRY_COMPARE(f.dlg.focusWidget(), f.box("EdMinDetLev"));
+        QCOMPARE(f.box("EdMinDetLev")->selectedText(), QStringLiteral("abc"));
 
         // OK refuses the bad box, writes nothing and stays open.
         const ConfigRecord before = f.profile.Config();
@@ -180,6 +183,38 @@ private slots:
         f.child<QPushButton>("OKBtn")->click();
         QTRY_COMPARE(f.watcher.SeenWindows().size(), size_t(2));
         QCOMPARE(f.modified, 2);
+    }
+
+    void keyboardReachesTheChoiceAndSteps_data()
+    {
+        QTest::addColumn<int>("satBand");
+        QTest::addColumn<QString>("tabStop");
+        QTest::newRow("Ku-band") << 0 << QStringLiteral("SatBandItem1");
+        QTest::newRow("C-band") << 170 << QStringLiteral("SatBandItem0");
+    }
+    void keyboardReachesTheChoiceAndSteps()
+    {
+        QFETCH(int, satBand);
+        QFETCH(QString, tabStop);
+        CfgDialogFixture f;
+        f.profile.SetSatBand(std::uint8_t(satBand));
+        QVERIFY(f.open());
+        // Tab comes into the band group on the chosen band.
+        f.box("EdSNRHiQ")->setFocus();
+        QTest::keyClick(f.box("EdSNRHiQ"), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), tabStop);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), satBand == 170 ? f.box("OscBandCLNB") : f.box("OscLowLNB"));
+
+        // Up and Down in an index box step its selector, wrapping.
+        QLineEdit* first = f.box("EdPointIndex");
+        first->setFocus();
+        QTest::keyClick(first, Qt::Key_Down);
+        QCOMPARE(first->text(), QStringLiteral("16"));
+        QTest::keyClick(first, Qt::Key_Up);
+        QTest::keyClick(first, Qt::Key_Up);
+        QCOMPARE(first->text(), QStringLiteral("2"));
+        f.dlg.reject();
     }
 
     void typedListTextIsTakenAsTyped()

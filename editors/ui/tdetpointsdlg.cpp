@@ -70,6 +70,7 @@ TDetPointsDlg::TDetPointsDlg(QWidget* parent, TProfile& profile, const DetectedM
     m_upDown1 = new TUpDown(this);
     m_upDown1->setObjectName(QStringLiteral("UpDown1"));
     m_label1->setBuddy(m_upDown1);
+    m_upDown1->SetAssociate(m_edMPIndex);
     m_checkBtn = new QPushButton(QStringLiteral("Check"), this);
     m_checkBtn->setObjectName(QStringLiteral("CheckBtn"));
     m_checkBtn->setFont(bold);

@@ -103,6 +103,9 @@ private slots:
         f.type("EdFreqMHz", QStringLiteral("3000"));
         QCOMPARE(f.box("EdFreqDLMHz")->text(), QStringLiteral("13600,0"));
         QVERIFY(!f.selector()->isEnabled());
+        // Nor do the keys of the index box move a locked selector.
+        QTest::keyClick(f.box("EdMPIndex"), Qt::Key_Up);
+        QCOMPARE(f.box("EdMPIndex")->text(), QStringLiteral("1"));
 
         QTest::mouseClick(f.child<QPushButton>("CheckBtn"), Qt::LeftButton);
         QTRY_COMPARE(f.errorWindows(), size_t(1));
@@ -119,7 +122,7 @@ private slots:
         f.type("EdFreqMHz", QStringLiteral("1200,1"));
         f.child<QPushButton>("CheckBtn")->click();
         QVERIFY(f.selector()->isEnabled());
-        QTest::mouseClick(f.selector()->UpButton(), Qt::LeftButton);
+        QTest::keyClick(f.box("EdMPIndex"), Qt::Key_Up);
         QCOMPARE(f.box("EdMPIndex")->text(), QStringLiteral("2"));
         QCOMPARE(f.profile.GetPointFreq(0), 1200100u);
         QCOMPARE(f.box("EdFreqMHz")->text(), QStringLiteral("1158,5"));

@@ -12,7 +12,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
+#include <QStyleOption>
 #include <QToolButton>
+
+#include <algorithm>
 
 TMessEditDlg::TMessEditDlg(QWidget* parent, TProfile& profile, TPasswordDlg& passwordDlg,
                            std::function<void()> markModified)
@@ -35,6 +38,7 @@ TMessEditDlg::TMessEditDlg(QWidget* parent, TProfile& profile, TPasswordDlg& pas
     m_upDown1 = new TUpDown(this);
     m_upDown1->setObjectName(QStringLiteral("UpDown1"));
     m_label1->setBuddy(m_edit1);
+    m_upDown1->SetAssociate(m_edit1);
 
     m_label2 = new QLabel(QStringLiteral("current:"), this);
     m_label2->setObjectName(QStringLiteral("Label2"));
@@ -42,16 +46,16 @@ TMessEditDlg::TMessEditDlg(QWidget* parent, TProfile& profile, TPasswordDlg& pas
     m_messageNoEdit->setObjectName(QStringLiteral("MessageNoEdit"));
     m_messageNoEdit->setEnabled(false);
     m_messageNoEdit->setFont(fixed);
-    m_messageNoEdit->setStyleSheet(QStringLiteral("QLineEdit { background: silver; }"));
+    // Disabled, yet its text must read clearly on the silver.
+    m_messageNoEdit->setStyleSheet(QStringLiteral("QLineEdit { background: silver; color: black; }"));
     m_messageNoEdit->setToolTip(QStringLiteral("current message"));
 
     m_staticText1 = new QLabel(QString::fromLatin1(MessEditLogic::InitialRuler), this);
     m_staticText1->setObjectName(QStringLiteral("StaticText1"));
     m_staticText1->setFont(fixed);
     m_staticText1->setFrameStyle(QFrame::Box | QFrame::Plain);
+    m_staticText1->setLineWidth(1);
     m_staticText1->setToolTip(QStringLiteral("hex index"));
-    // Line up each ruler character over a column of the boxes' text.
-    m_staticText1->setContentsMargins(2, 0, 2, 0);
 
     m_label3 = new QLabel(QStringLiteral("edited:"), this);
     m_label3->setObjectName(QStringLiteral("Label3"));
@@ -64,6 +68,7 @@ TMessEditDlg::TMessEditDlg(QWidget* parent, TProfile& profile, TPasswordDlg& pas
     const int boxWidth = QFontMetrics(fixed).horizontalAdvance(QString(24, u'W')) + 12;
     m_messageNoEdit->setFixedWidth(boxWidth);
     m_messageEdit->setFixedWidth(boxWidth);
+    AlignRuler();
 
     m_restoreButton = new QToolButton(this);
     m_restoreButton->setObjectName(QStringLiteral("RestoreButton"));
@@ -100,6 +105,22 @@ TMessEditDlg::TMessEditDlg(QWidget* parent, TProfile& profile, TPasswordDlg& pas
     connect(m_restoreButton, &QToolButton::clicked, this, &TMessEditDlg::RestoreButtonClick);
     connect(m_speedButton1, &QToolButton::clicked, this, &TMessEditDlg::SpeedButton1Click);
     connect(&m_passwordDlg, &TPasswordDlg::AccessLevelChecked, this, &TMessEditDlg::SetAccessLevel);
+}
+
+void TMessEditDlg::AlignRuler()
+{
+    // The ruler sits at the boxes' left edge; its text starts where theirs
+    // does, so each character stands over one column.
+    QStyleOptionFrame option;
+    option.initFrom(m_messageEdit);
+    option.rect = QRect(QPoint(0, 0), m_messageEdit->sizeHint());
+    option.lineWidth = m_messageEdit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, m_messageEdit);
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    const QRect contents = m_messageEdit->style()->subElementRect(QStyle::SE_LineEditContents, &option, m_messageEdit);
+    constexpr int LineEditTextGap = 2;  // a line edit's own gap before its text
+    const int textLeft = contents.left() + m_messageEdit->textMargins().left() + LineEditTextGap;
+    m_staticText1->setIndent(std::max(0, textLeft - m_staticText1->frameWidth()));
 }
 
 void TMessEditDlg::FormShow()

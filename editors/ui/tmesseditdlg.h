@@ -37,6 +37,7 @@ private:
     void UpDown1Click(int step);
     void Edit1Finished();
     void WriteControls();
+    void AlignRuler();
 
     MessEditLogic m_logic;
     TPasswordDlg& m_passwordDlg;

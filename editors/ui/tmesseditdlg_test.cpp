@@ -6,6 +6,7 @@
 #include "editors/ui/tupdown.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -91,6 +92,58 @@ private slots:
         QCOMPARE(f.current()->text(), QStringLiteral("3)SELECT"));
         f.step(+1);
         QCOMPARE(f.child<QLineEdit>("Edit1")->text(), QStringLiteral("0"));
+        f.dlg.reject();
+    }
+
+    void rulerStandsOverTheTextColumns()
+    {
+        // All three show "0..." in the same fixed font: each '0' must start
+        // in the same pixel column, and the stored text must read dark on
+        // its silver box.
+        MessDialogFixture f;
+        f.profile.SetMessageText(1, "0123");
+        QVERIFY(f.open());
+        f.step(+1);
+        auto* ruler = f.child<QLabel>("StaticText1");
+        QCOMPARE(ruler->text(), QStringLiteral("0123456789ABCDEFGH"));
+        QVERIFY2(ruler->rect().contains(ruler->frameRect()), "the ruler's border lies outside it");
+        const QImage shot = f.dlg.grab().toImage();
+        auto firstDarkColumn = [&](QWidget* w, int skip) {
+            const QPoint origin = w->mapTo(&f.dlg, QPoint(0, 0));
+            const int middle = origin.y() + w->height() / 2;
+            for (int x = origin.x() + skip; x < origin.x() + w->width(); ++x) {
+                for (int y = middle - 3; y <= middle + 3; ++y) {
+                    if (qGray(shot.pixel(x, y)) < 128)
+                        return x;
+                }
+            }
+            return -1;
+        };
+        const int rulerColumn = firstDarkColumn(ruler, ruler->frameWidth());
+        QVERIFY(rulerColumn > 0);
+        QCOMPARE(firstDarkColumn(f.edited(), 3), rulerColumn);
+        QCOMPARE(firstDarkColumn(f.current(), 3), rulerColumn);
+        f.dlg.reject();
+    }
+
+    void indexKeysStepLikeTheArrows()
+    {
+        MessDialogFixture f;
+        QVERIFY(f.open());
+        QLineEdit* index = f.child<QLineEdit>("Edit1");
+        index->setFocus();
+        QTest::keyClick(index, Qt::Key_Down);
+        QCOMPARE(index->text(), QStringLiteral("51"));
+        QCOMPARE(f.current()->text(), QStringLiteral("3)SELECT"));
+        QTest::keyClick(index, Qt::Key_Up);
+        QTest::keyClick(index, Qt::Key_Up);
+        QCOMPARE(index->text(), QStringLiteral("1"));
+        QCOMPARE(f.current()->text(), QStringLiteral("CO: ACME LTD."));
+        // The selector itself takes them too.
+        TUpDown* selector = f.child<TUpDown>("UpDown1");
+        selector->setFocus();
+        QTest::keyClick(selector, Qt::Key_Up);
+        QCOMPARE(index->text(), QStringLiteral("2"));
         f.dlg.reject();
     }
 

@@ -7,7 +7,8 @@ class QButtonGroup;
 class QRadioButton;
 
 // A framed group of radio buttons in columns, with the chosen item's
-// position (-1 = none).
+// position (-1 = none). Tab comes into the group on the chosen item (the
+// first when none is), and the arrow keys move between the items.
 class TRadioGroup : public QGroupBox {
     Q_OBJECT
 public:
@@ -24,6 +25,8 @@ signals:
     void Clicked(int index);
 
 private:
+    void KeepTabStopOnChoice();
+
     QButtonGroup* m_buttons;
     QList<QRadioButton*> m_items;
 };
