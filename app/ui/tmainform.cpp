@@ -30,6 +30,8 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScrollBar>
+#include <QTextCursor>
 #include <QRegularExpression>
 #include <QStackedLayout>
 #include <QStatusBar>
@@ -573,7 +575,23 @@ void TMainForm::AppendLog(const QString& entry)
         QMetaObject::invokeMethod(this, [this, entry] { AppendLog(entry); }, Qt::QueuedConnection);
         return;
     }
+    // Text the user has selected (to copy it) stays as selected: a selection
+    // that reaches the end would otherwise take in every new line.
+    const QTextCursor user = m_logRichEdit->textCursor();
+    if (!user.hasSelection()) {
+        m_logRichEdit->appendPlainText(entry);
+        return;
+    }
+    const int anchor = user.anchor();
+    const int position = user.position();
     m_logRichEdit->appendPlainText(entry);
+    QScrollBar* scroll = m_logRichEdit->verticalScrollBar();
+    const int shown = scroll->value();
+    QTextCursor kept(m_logRichEdit->document());
+    kept.setPosition(anchor);
+    kept.setPosition(position, QTextCursor::KeepAnchor);
+    m_logRichEdit->setTextCursor(kept);
+    scroll->setValue(shown); // the view follows the log, not the selection
 }
 
 void TMainForm::SetStatusPanel(int panel, const QString& text)

@@ -23,6 +23,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -254,6 +255,16 @@ void TMainFormTest::windowLogPaneAndStatusBar()
     log->setFocus();
     QTest::keyClicks(log, "typed");
     QVERIFY(!log->toPlainText().contains(QLatin1String("typed")));
+
+    // A selection up to the end keeps to what the user chose as lines come in.
+    QTextCursor chosen = log->textCursor();
+    chosen.movePosition(QTextCursor::End);
+    chosen.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
+    log->setTextCursor(chosen);
+    QCOMPARE(log->textCursor().selectedText(), QStringLiteral("second"));
+    form.Log(QStringLiteral("third"));
+    QCOMPARE(log->textCursor().selectedText(), QStringLiteral("second"));
+    QCOMPARE(LogLines(form).last(), QStringLiteral("third"));
 
     QStatusBar* bar = form.findChild<QStatusBar*>(QStringLiteral("MainStatusBar"));
     QVERIFY(bar);
