@@ -285,6 +285,12 @@ bool Workbench::WriteLogTo(const QString& path, QString* error) const
         text += entry.toUtf8();
         text += "\r\n";
     }
+    // Renaming the new log over a device or a pipe would replace it.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        *error = QStringLiteral("it is not a regular file");
+        return false;
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         *error = file.errorString();

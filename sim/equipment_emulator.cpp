@@ -8,6 +8,7 @@
 #include "profile/tprofile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -203,11 +204,35 @@ bool EquipmentEmulator::LoadMemoryDump(const QString& path, QByteArray* memory, 
     return true;
 }
 
+namespace {
+
+// A file is replaced only once the whole text is written; a device or a pipe
+// (/dev/stdout, a FIFO a test reads) is written into directly, since renaming
+// a new file over it would replace the device itself.
+bool WriteWhole(const QString& path, const QByteArray& bytes, QString* reason)
+{
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile() && !info.isDir()) {
+        QFile device(path);
+        if (device.open(QIODevice::WriteOnly) && device.write(bytes) == bytes.size())
+            return true;
+        *reason = device.errorString();
+        return false;
+    }
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        return true;
+    *reason = file.errorString();
+    return false;
+}
+
+} // namespace
+
 bool EquipmentEmulator::DumpMemory(const QString& path, QString* error) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(Memory()) != EmulatorMemorySize || !file.commit())
-        return SetError(error, QStringLiteral("%1: cannot write the memory dump: %2").arg(path, file.errorString()));
+    QString reason;
+    if (!WriteWhole(path, Memory(), &reason))
+        return SetError(error, QStringLiteral("%1: cannot write the memory dump: %2").arg(path, reason));
     return true;
 }
 
@@ -216,8 +241,8 @@ bool EquipmentEmulator::DumpCommands(const QString& path, QString* error) const
     QByteArray text;
     for (const QByteArray& command : Commands())
         text += command + '\n';
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
-        return SetError(error, QStringLiteral("%1: cannot write the command log: %2").arg(path, file.errorString()));
+    QString reason;
+    if (!WriteWhole(path, text, &reason))
+        return SetError(error, QStringLiteral("%1: cannot write the command log: %2").arg(path, reason));
     return true;
 }

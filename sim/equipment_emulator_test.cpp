@@ -14,6 +14,10 @@
 #include <QThread>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 bool WriteText(const QString& path, const QByteArray& text)
@@ -229,6 +233,25 @@ private slots:
         QVERIFY(!EquipmentEmulator::LoadMemoryDump(memoryPath, &memory, &error));
         QVERIFY(error.contains(memoryPath));
         QVERIFY(!EquipmentEmulator::LoadMemoryDump(dir.filePath(QStringLiteral("none.bin")), &memory, &error));
+
+        // A pipe (like /dev/stdout) is written into, not replaced by a file.
+        const QString pipePath = dir.filePath(QStringLiteral("pipe"));
+        QVERIFY(::mkfifo(QFile::encodeName(pipePath).constData(), 0600) == 0);
+        const int reader = ::open(QFile::encodeName(pipePath).constData(), O_RDONLY | O_NONBLOCK);
+        QVERIFY(reader >= 0);
+        {
+            EmulatedLine line;
+            QVERIFY(line.port.SendCommand("*RST"));
+            line.emulator.Stop();
+            QVERIFY2(line.emulator.DumpCommands(pipePath, &error), qPrintable(error));
+        }
+        char got[16] = {};
+        QCOMPARE(::read(reader, got, sizeof got), ssize_t(5));
+        ::close(reader);
+        QCOMPARE(QByteArray(got, 5), QByteArray("*RST\n"));
+        struct stat st {};
+        QVERIFY(::lstat(QFile::encodeName(pipePath).constData(), &st) == 0);
+        QVERIFY(S_ISFIFO(st.st_mode));
     }
 };
 

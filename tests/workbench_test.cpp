@@ -21,6 +21,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString NoticeText = QStringLiteral(
@@ -742,12 +744,24 @@ private slots:
         QVERIFY(ui.messages.isEmpty());
     }
 
+    void logGoesToTheDataFolderWhenTheCurrentOneCannotTakeIt_data()
+    {
+        QTest::addColumn<bool>("pipe");
+        QTest::newRow("a folder where the file should go") << false;
+        // Renaming the log over it would replace the pipe (or a device).
+        QTest::newRow("a pipe where the file should go") << true;
+    }
+
     void logGoesToTheDataFolderWhenTheCurrentOneCannotTakeIt()
     {
+        QFETCH(bool, pipe);
         QTemporaryDir dir;
         const QString cwd = QDir::currentPath();
         QVERIFY(QDir::setCurrent(dir.path()));
-        QVERIFY(QDir().mkdir(Workbench::LogFileName())); // a folder where the file should go
+        if (pipe)
+            QVERIFY(::mkfifo(QFile::encodeName(Workbench::LogFileName()).constData(), 0600) == 0);
+        else
+            QVERIFY(QDir().mkdir(Workbench::LogFileName()));
 
         RecorderFrontEnd ui;
         Workbench wb(ui);
@@ -766,6 +780,9 @@ private slots:
         QCOMPARE(file.readAll().count("\r\n"), wb.LogEntries().size());
         file.close();
         QFile::remove(fallback);
+        struct stat st {};
+        QVERIFY(::lstat(QFile::encodeName(dir.filePath(Workbench::LogFileName())).constData(), &st) == 0);
+        QCOMPARE(S_ISFIFO(st.st_mode), pipe);
     }
 };
 
