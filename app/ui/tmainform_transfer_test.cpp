@@ -237,22 +237,17 @@ void TMainFormTransferTest::closeDuringTransferWaitsForIt()
     QCOMPARE(dialogs.Asked().size(), 0);
     auto* progress = form.findChild<QProgressBar*>(QStringLiteral("TransferProgress"));
     QVERIFY(progress);
+    // Each step of the progress arrives after the close: look at it then.
     bool closingShown = false;
-    bool progressHidden = false;
-    QTimer timer;
-    timer.setInterval(5);
-    QObject::connect(&timer, &QTimer::timeout, &form, [&] {
-        if (!form.TransferRunning() || !progress->isVisibleTo(progress->parentWidget()))
-            return;
+    bool messageOverProgress = false;
+    QObject::connect(progress, &QProgressBar::valueChanged, &form, [&] {
         closingShown = closingShown || progress->text().endsWith(QStringLiteral(", then closing"));
-        progressHidden = progressHidden || !progress->isVisible();
+        messageOverProgress = messageOverProgress || !form.statusBar()->currentMessage().isEmpty();
     });
-    timer.start();
 
     QVERIFY(finished.wait(60000));
-    timer.stop();
     QVERIFY(closingShown);
-    QVERIFY(!progressHidden);
+    QVERIFY(!messageOverProgress);
     QTRY_VERIFY(!form.isVisible());
     const QStringList lines = LogLines(form);
     QVERIFY(lines.contains(QStringLiteral("processed 69 data lines of 78")));
