@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -234,6 +235,26 @@ private slots:
         for (int k = 0; k < PointCount; ++k)
             QVERIFY(f.profile.Point(k) == before.Point(k));
         QCOMPARE(f.modified, 0);
+    }
+
+    void nameTakesLatin1Bytes()
+    {
+        // The equipment holds one byte per character: what cannot be one is
+        // refused as it is typed, the rest is stored as typed, padded.
+        PointsDialogFixture f;
+        QVERIFY(f.open());
+        QLineEdit* name = f.box("EdName");
+        name->setFocus();
+        name->selectAll();
+        for (QChar c : QStringLiteral("M\u00DCN\u20AC\u00E9")) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(name, &press);
+        }
+        QCOMPARE(name->text(), QStringLiteral("M\u00DCN\u00E9"));
+        QTest::keyClick(name, Qt::Key_Return);
+        QTRY_VERIFY(!f.dlg.isVisible());
+        QCOMPARE(f.profile.GetPointName(0), QByteArray("M\xDCN\xE9    "));
+        QCOMPARE(f.modified, 1);
     }
 
     void errorWindow()
