@@ -15,6 +15,7 @@
 #include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStringDecoder>
 
 #include <exception>
 #include <new>
@@ -46,6 +47,16 @@ constexpr std::array<bool, CommandCount> StartEnabled = {
 QString latin1(const QByteArray& bytes)
 {
     return QString::fromLatin1(bytes);
+}
+
+// A .pro line holds equipment texts (one byte a character) but its header
+// names the file in the system's encoding: show a line as UTF-8 when it is
+// valid UTF-8, so a saved path reads right, and byte for byte otherwise.
+QString fileLineText(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8(bytes);
+    return utf8.hasError() ? QString::fromLatin1(bytes) : text;
 }
 
 // The folder part of a file name, or empty when it names no folder.
@@ -195,7 +206,7 @@ bool Workbench::OpenFile(const QString& path)
     EnableEditingAndSending();
     Log(QLatin1String("open file ") + m_fileName);
     for (qsizetype i = 0; i < m_lines->size() && i < 3; ++i)
-        Log(latin1(m_lines->at(i)));
+        Log(fileLineText(m_lines->at(i)));
     return true;
 }
 
@@ -496,9 +507,9 @@ bool Workbench::SendDataExecute()
                     ok = m_port->SendCommand(parsed.command);
                 }
                 if (ok) {
-                    Log(latin1(line) + QLatin1String(" OK"));
+                    Log(fileLineText(line) + QLatin1String(" OK"));
                 } else {
-                    Log(QLatin1String("error at: ") + latin1(line));
+                    Log(QLatin1String("error at: ") + fileLineText(line));
                     LogLinkProblem();
                 }
                 m_ui.ShowProgress(k + 1, total);

@@ -662,6 +662,28 @@ private slots:
         QCOMPARE(wb.FileName(), path);
     }
 
+    void loggedFileLinesShowThePathAndTheEquipmentBytes()
+    {
+        // The header names the file in UTF-8; texts are one byte a character.
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("F\u00e4lt \u00fc.pro"));
+        RecorderFrontEnd ui;
+        Workbench wb(ui);
+        wb.FileNewExecute();
+        wb.GetProfile().SetMessageText(1, QByteArray("CAF\xC9"));
+        QVERIFY(wb.SaveTo(path));
+        QVERIFY(wb.OpenFile(path));
+        const int opened = int(ui.log.lastIndexOf(QStringLiteral("open file ") + path));
+        QVERIFY(opened >= 0);
+        QVERIFY2(ui.log.value(opened + 2).startsWith(QStringLiteral("# ") + path + QLatin1String(" created at ")),
+                 qPrintable(ui.log.value(opened + 2)));
+
+        auto emulator = startEquipment();
+        QVERIFY(emulator);
+        QVERIFY(wb.SendDataExecute());
+        QVERIFY(ui.log.contains(QStringLiteral("send *E2P0020434146C900    #CAF\u00c9 OK")));
+    }
+
     void fileErrorsNameThePathAndChangeNothing()
     {
         QTemporaryDir dir;
