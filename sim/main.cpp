@@ -93,7 +93,7 @@ int main(int argc, char* argv[])
         {"garbage-after",
          "Fault: after the n-th command stream bytes that are no handshake byte, without pause (0 = from the start).",
          "n", 0, &options.faults.garbageAfter},
-        {"reply-delay", "Fault: wait this many ms between ACK and the reply line.", "ms", 0,
+        {"reply-delay", "Fault: wait this many ms between ACK and the reply line (over 105 ms the program reads no answer).", "ms", 0,
          &options.faults.replyDelayMs},
         {"xon-interval", "Repeat XON this often while idle, ms (default 50).", "ms", 1, &options.xonIntervalMs},
     };
