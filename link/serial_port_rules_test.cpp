@@ -143,6 +143,7 @@ private slots:
         QTest::addColumn<int>("sent");
         QTest::newRow("short") << 5 << 5;
         QTest::newRow("253 characters") << 253 << 253;
+        QTest::newRow("254 characters are cut to 253") << 254 << 253;
         QTest::newRow("300 characters are cut to 253") << 300 << 253;
     }
 

@@ -297,6 +297,7 @@ void TProfileTest::backups_undoEditorChanges()
     p.SetDefaults();
     p.SetPointName(2, "EDITED");
     p.SetMessageText(1, "BEFORE");
+    p.SetMinDetLev(1234); // every backup must be taken now, not left from the defaults
     const TProfile before = p;
 
     p.BackupConfig();
@@ -316,6 +317,7 @@ void TProfileTest::backups_undoEditorChanges()
         QCOMPARE(p.Point(k), before.Point(k));
 
     p.BackupMessages();
+    p.SetMessageText(0, "AFTER");
     p.SetMessageText(1, "AFTER");
     p.SetMessageText(51, "");
     p.RestoreMessages();
