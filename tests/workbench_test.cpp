@@ -529,6 +529,34 @@ private slots:
         QVERIFY(!wb.Port());
     }
 
+    void receiveTakesAnEmptyReplyAsAFailedRead()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("site.pro"));
+        auto equipment = startEquipment();
+        QVERIFY(equipment);
+        RecorderFrontEnd ui;
+        Workbench wb(ui);
+        wb.FileNewExecute();
+        wb.GetProfile().SetMinDetLev(77);
+        QVERIFY(wb.SaveTo(path));
+        wb.Detect();
+
+        // Each reply comes after the first read of the reply line has timed
+        // out: the equipment accepts every read and yet gives no data.
+        EmulatorFaults faults;
+        faults.replyDelayMs = 2 * ReadTimeoutConstantMs;
+        equipment->SetFaults(faults);
+        ui.log.clear();
+
+        QVERIFY(!wb.ReceiveDataExecute());
+        QCOMPARE(ui.messages.size(), 1);
+        QCOMPARE(ui.messages.first().text, QStringLiteral("Error loading equipment data. Using default."));
+        QCOMPARE(wb.FileName(), path);
+        QVERIFY(!wb.Modified());
+        QCOMPARE(wb.GetProfile().GetMinDetLev(), std::uint16_t(77));
+    }
+
     void receiveWithTheCablePulledKeepsTheDocument()
     {
         auto equipment = startEquipment();
