@@ -98,6 +98,23 @@ class WorkbenchTest : public QObject {
         return emulator;
     }
 
+    // A clean document saved at path (MinDetLev 77), the equipment detected.
+    static bool saveSiteAndDetect(Workbench& wb, const QString& path)
+    {
+        wb.FileNewExecute();
+        wb.GetProfile().SetMinDetLev(77);
+        if (!wb.SaveTo(path))
+            return false;
+        wb.Detect();
+        return wb.Detected();
+    }
+
+    // The document saveSiteAndDetect made is still the one in the window.
+    static bool keptSavedSite(Workbench& wb, const QString& path)
+    {
+        return wb.FileName() == path && !wb.Modified() && wb.GetProfile().GetMinDetLev() == 77;
+    }
+
     QStringList detectionLines(const QString& found) const
     {
         return { QStringLiteral("Detecting equipment and COM port"), QStringLiteral("COM1 not available"),
@@ -484,11 +501,8 @@ private slots:
         QVERIFY(equipment);
         RecorderFrontEnd ui;
         Workbench wb(ui);
-        wb.FileNewExecute();
-        wb.GetProfile().SetMinDetLev(77);
-        QVERIFY(wb.SaveTo(path));
+        QVERIFY(saveSiteAndDetect(wb, path));
         const FileLines linesBefore = wb.Lines();
-        wb.Detect();
 
         // The equipment falls silent at detection point 7: the access code,
         // the configuration and points 0 to 6 are answered.
@@ -517,11 +531,9 @@ private slots:
         QCOMPARE(int(ui.messages.first().icon), int(MessageIcon::Warning));
 
         // Nothing half-received takes the place of the saved document.
-        QCOMPARE(wb.FileName(), path);
+        QVERIFY(keptSavedSite(wb, path));
         QCOMPARE(ui.panels[0], path);
         QVERIFY(wb.DocumentPresent());
-        QVERIFY(!wb.Modified());
-        QCOMPARE(wb.GetProfile().GetMinDetLev(), std::uint16_t(77));
         QCOMPARE(wb.Lines(), linesBefore);
         for (Command c : { Command::FileSave, Command::FileSaveAs, Command::EditPoint, Command::EditConfig,
                            Command::EditMessage, Command::SendData, Command::ReceiveData })
@@ -537,10 +549,7 @@ private slots:
         QVERIFY(equipment);
         RecorderFrontEnd ui;
         Workbench wb(ui);
-        wb.FileNewExecute();
-        wb.GetProfile().SetMinDetLev(77);
-        QVERIFY(wb.SaveTo(path));
-        wb.Detect();
+        QVERIFY(saveSiteAndDetect(wb, path));
 
         // Each reply comes after the first read of the reply line has timed
         // out: the equipment accepts every read and yet gives no data.
@@ -552,9 +561,7 @@ private slots:
         QVERIFY(!wb.ReceiveDataExecute());
         QCOMPARE(ui.messages.size(), 1);
         QCOMPARE(ui.messages.first().text, QStringLiteral("Error loading equipment data. Using default."));
-        QCOMPARE(wb.FileName(), path);
-        QVERIFY(!wb.Modified());
-        QCOMPARE(wb.GetProfile().GetMinDetLev(), std::uint16_t(77));
+        QVERIFY(keptSavedSite(wb, path));
     }
 
     void receiveWithTheCablePulledKeepsTheDocument()
