@@ -2,6 +2,7 @@
 // the main window, run by the same workbench, with the log on standard output.
 
 #include "app/workbench.h"
+#include "cli/cli_arguments.h"
 #include "cli/cli_command.h"
 #include "cli/cli_frontend.h"
 #include "cli/cli_link.h"
@@ -16,40 +17,6 @@
 namespace {
 
 const char* const ReceiveWarning = "Error loading equipment data. Using default.";
-
-struct Arguments {
-    QStringList files;
-    bool help = false;
-    QString error; // a usage error when not empty
-};
-
-Arguments parseArguments(const QStringList& args, int fileCount)
-{
-    Arguments parsed;
-    bool optionsEnded = false;
-    for (const QString& a : args) {
-        if (!optionsEnded && a == QLatin1String("--")) {
-            optionsEnded = true;
-        } else if (!optionsEnded && (a == QLatin1String("--help") || a == QLatin1String("-h"))) {
-            parsed.help = true;
-        } else if (!optionsEnded && a.startsWith(QLatin1Char('-')) && a.size() > 1) {
-            parsed.error = QStringLiteral("unknown option '%1'").arg(a);
-            return parsed;
-        } else {
-            parsed.files << a;
-        }
-    }
-    if (parsed.help)
-        return parsed;
-    if (parsed.files.contains(QString()))
-        parsed.error = QStringLiteral("FILE is empty");
-    else if (parsed.files.size() < fileCount)
-        parsed.error = QStringLiteral("missing FILE");
-    else if (parsed.files.size() > fileCount)
-        parsed.error = fileCount == 0 ? QStringLiteral("unexpected argument '%1'").arg(parsed.files.first())
-                                      : QStringLiteral("one FILE only, got %1").arg(parsed.files.size());
-    return parsed;
-}
 
 // What --help and a usage error say of a command.
 struct CommandText {
@@ -68,9 +35,9 @@ QString usageLine(const CommandText& command)
 // Reads the command's arguments into parsed; the exit code when the command
 // ends here (its --help was asked for, or the arguments are wrong).
 std::optional<int> takeArguments(const CommandText& command, const QStringList& args, int fileCount,
-                                 Arguments& parsed)
+                                 CliArguments& parsed)
 {
-    parsed = parseArguments(args, fileCount);
+    parsed = ParseCliArguments(args, fileCount);
     if (parsed.help) {
         CliOut(usageLine(command));
         CliOut(QString());
@@ -104,7 +71,7 @@ constexpr CommandText DetectText = {
 
 int runDetect(const CliOptions& options, const QStringList& args)
 {
-    Arguments parsed;
+    CliArguments parsed;
     if (const std::optional<int> done = takeArguments(DetectText, args, 0, parsed))
         return *done;
     std::unique_ptr<EquipmentEmulator> demo;
@@ -126,7 +93,7 @@ constexpr CommandText SendText = {
 
 int runSend(const CliOptions& options, const QStringList& args)
 {
-    Arguments parsed;
+    CliArguments parsed;
     if (const std::optional<int> done = takeArguments(SendText, args, 1, parsed))
         return *done;
     std::unique_ptr<EquipmentEmulator> demo;
@@ -165,7 +132,7 @@ constexpr CommandText ReceiveText = {
 
 int runReceive(const CliOptions& options, const QStringList& args)
 {
-    Arguments parsed;
+    CliArguments parsed;
     if (const std::optional<int> done = takeArguments(ReceiveText, args, 1, parsed))
         return *done;
     const QString file = parsed.files.first();
@@ -212,7 +179,7 @@ constexpr CommandText PortsText = {
 
 int runPorts(const CliOptions& options, const QStringList& args)
 {
-    Arguments parsed;
+    CliArguments parsed;
     if (const std::optional<int> done = takeArguments(PortsText, args, 0, parsed))
         return *done;
     std::unique_ptr<EquipmentEmulator> demo;

@@ -1,5 +1,6 @@
 // kestralin-cli new / show: profile files without the GUI.
 
+#include "cli/cli_arguments.h"
 #include "cli/cli_command.h"
 #include "profile/hex.h"
 #include "profile/pro_file.h"
@@ -11,45 +12,6 @@
 #include <QJsonObject>
 
 namespace {
-
-struct FileArguments {
-    QString file;
-    bool json = false;
-    bool help = false;
-    QString error; // a usage error when not empty
-};
-
-FileArguments parseFileArguments(const QStringList& args, bool allowJson)
-{
-    FileArguments parsed;
-    QStringList files;
-    bool optionsEnded = false;
-    for (const QString& a : args) {
-        if (!optionsEnded && a == QLatin1String("--")) {
-            optionsEnded = true;
-        } else if (!optionsEnded && (a == QLatin1String("--help") || a == QLatin1String("-h"))) {
-            parsed.help = true;
-        } else if (!optionsEnded && allowJson && a == QLatin1String("--json")) {
-            parsed.json = true;
-        } else if (!optionsEnded && a.startsWith(QLatin1Char('-')) && a != QLatin1String("-")) {
-            parsed.error = QStringLiteral("unknown option '%1'").arg(a);
-            return parsed;
-        } else {
-            files << a;
-        }
-    }
-    if (parsed.help)
-        return parsed;
-    if (files.isEmpty())
-        parsed.error = QStringLiteral("missing FILE");
-    else if (files.contains(QString()))
-        parsed.error = QStringLiteral("FILE is empty");
-    else if (files.size() > 1)
-        parsed.error = QStringLiteral("one FILE only, got %1").arg(files.size());
-    else
-        parsed.file = files.first();
-    return parsed;
-}
 
 int usageError(const char* command, const char* usage, const QString& error)
 {
@@ -78,14 +40,14 @@ constexpr char NewHelp[] =
 
 int runNew(const CliOptions&, const QStringList& args)
 {
-    const FileArguments parsed = parseFileArguments(args, false);
+    const CliArguments parsed = ParseCliArguments(args, 1);
     if (parsed.help)
         return printHelp("new", NewUsage, NewHelp);
     if (!parsed.error.isEmpty())
         return usageError("new", NewUsage, parsed.error);
 
     // Save As names the full path that the user chose.
-    const QString path = QFileInfo(parsed.file).absoluteFilePath();
+    const QString path = QFileInfo(parsed.files.first()).absoluteFilePath();
     FileLines lines;
     TProfile profile(&lines, nullptr);
     profile.SetDefaults();
@@ -288,14 +250,14 @@ void showJson(const TProfile& p, bool loaded)
 
 int runShow(const CliOptions&, const QStringList& args)
 {
-    const FileArguments parsed = parseFileArguments(args, true);
+    const CliArguments parsed = ParseCliArguments(args, 1, true);
     if (parsed.help)
         return printHelp("show", ShowUsage, ShowHelp);
     if (!parsed.error.isEmpty())
         return usageError("show", ShowUsage, parsed.error);
 
     FileLines lines;
-    const ProFileResult result = ReadProFile(parsed.file, lines);
+    const ProFileResult result = ReadProFile(parsed.files.first(), lines);
     if (!result.ok) {
         CliErr(QStringLiteral("kestralin-cli show: %1").arg(result.error));
         return ExitFailed;
@@ -306,7 +268,7 @@ int runShow(const CliOptions&, const QStringList& args)
     if (parsed.json)
         showJson(profile, loaded);
     else
-        showTable(parsed.file, profile, loaded);
+        showTable(parsed.files.first(), profile, loaded);
     return ExitOk;
 }
 
