@@ -98,21 +98,30 @@ class WorkbenchTest : public QObject {
         return emulator;
     }
 
-    // A clean document saved at path (MinDetLev 77), the equipment detected.
-    static bool saveSiteAndDetect(Workbench& wb, const QString& path)
-    {
-        wb.FileNewExecute();
-        wb.GetProfile().SetMinDetLev(77);
-        if (!wb.SaveTo(path))
-            return false;
-        wb.Detect();
-        return wb.Detected();
-    }
+    // A clean document saved as site.pro (MinDetLev 77), the equipment on
+    // COM3 detected: where the failed-receive cases start from.
+    struct SavedSite {
+        QTemporaryDir dir;
+        QString path = dir.filePath(QStringLiteral("site.pro"));
+        std::unique_ptr<EquipmentEmulator> equipment;
+        RecorderFrontEnd ui;
+        Workbench wb{ui};
 
-    // The document saveSiteAndDetect made is still the one in the window.
-    static bool keptSavedSite(Workbench& wb, const QString& path)
+        // The document is still the one in the window.
+        bool Kept() { return wb.FileName() == path && !wb.Modified() && wb.GetProfile().GetMinDetLev() == 77; }
+    };
+
+    bool prepare(SavedSite& site)
     {
-        return wb.FileName() == path && !wb.Modified() && wb.GetProfile().GetMinDetLev() == 77;
+        site.equipment = startEquipment();
+        if (!site.equipment)
+            return false;
+        site.wb.FileNewExecute();
+        site.wb.GetProfile().SetMinDetLev(77);
+        if (!site.wb.SaveTo(site.path))
+            return false;
+        site.wb.Detect();
+        return site.wb.Detected();
     }
 
     QStringList detectionLines(const QString& found) const
@@ -495,13 +504,11 @@ private slots:
 
     void receiveFailingHalfWayLeavesTheDocumentAsItWas()
     {
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("site.pro"));
-        auto equipment = startEquipment();
-        QVERIFY(equipment);
-        RecorderFrontEnd ui;
-        Workbench wb(ui);
-        QVERIFY(saveSiteAndDetect(wb, path));
+        SavedSite site;
+        QVERIFY(prepare(site));
+        auto& equipment = site.equipment;
+        RecorderFrontEnd& ui = site.ui;
+        Workbench& wb = site.wb;
         const FileLines linesBefore = wb.Lines();
 
         // The equipment falls silent at detection point 7: the access code,
@@ -531,8 +538,8 @@ private slots:
         QCOMPARE(int(ui.messages.first().icon), int(MessageIcon::Warning));
 
         // Nothing half-received takes the place of the saved document.
-        QVERIFY(keptSavedSite(wb, path));
-        QCOMPARE(ui.panels[0], path);
+        QVERIFY(site.Kept());
+        QCOMPARE(ui.panels[0], site.path);
         QVERIFY(wb.DocumentPresent());
         QCOMPARE(wb.Lines(), linesBefore);
         for (Command c : { Command::FileSave, Command::FileSaveAs, Command::EditPoint, Command::EditConfig,
@@ -543,13 +550,11 @@ private slots:
 
     void receiveTakesAnEmptyReplyAsAFailedRead()
     {
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("site.pro"));
-        auto equipment = startEquipment();
-        QVERIFY(equipment);
-        RecorderFrontEnd ui;
-        Workbench wb(ui);
-        QVERIFY(saveSiteAndDetect(wb, path));
+        SavedSite site;
+        QVERIFY(prepare(site));
+        auto& equipment = site.equipment;
+        RecorderFrontEnd& ui = site.ui;
+        Workbench& wb = site.wb;
 
         // Each reply comes after the first read of the reply line has timed
         // out: the equipment accepts every read and yet gives no data.
@@ -561,7 +566,7 @@ private slots:
         QVERIFY(!wb.ReceiveDataExecute());
         QCOMPARE(ui.messages.size(), 1);
         QCOMPARE(ui.messages.first().text, QStringLiteral("Error loading equipment data. Using default."));
-        QVERIFY(keptSavedSite(wb, path));
+        QVERIFY(site.Kept());
     }
 
     void receiveWithTheCablePulledKeepsTheDocument()
