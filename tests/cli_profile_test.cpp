@@ -1,25 +1,15 @@
 // kestralin-cli new and show, run as the user runs them.
 
 #include "profile/hex.h"
+#include "tests/cli_process.h"
 #include "profile/tprofile.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QtTest>
 
 #include <sys/stat.h>
-
-namespace {
-
-struct Run {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-} // namespace
 
 // QProcess and the binary's own directory need a QCoreApplication, no GUI.
 class CliProfileTest : public QObject {
@@ -35,51 +25,35 @@ private slots:
     void errorsAndUsage();
 
 private:
-    Run cli(const QStringList& args);
+    CliRun cli(const QStringList& args) { return RunCli(args, m_dir.path()); }
     QJsonObject showJson(const QString& file);
 
-    QString m_cli;
     QTemporaryDir m_dir;
 };
 
 void CliProfileTest::initTestCase()
 {
-    m_cli = QCoreApplication::applicationDirPath() + QStringLiteral("/kestralin-cli");
-    QVERIFY2(QFileInfo(m_cli).isExecutable(), qPrintable(m_cli));
+    QVERIFY2(QFileInfo(CliPath()).isExecutable(), qPrintable(CliPath()));
     QVERIFY(m_dir.isValid());
     // Stands for a device such as /dev/null: never replaced by a file.
     QVERIFY(::mkfifo(QFile::encodeName(m_dir.filePath("pipe.pro")).constData(), 0600) == 0);
 }
 
-Run CliProfileTest::cli(const QStringList& args)
-{
-    QProcess p;
-    p.setWorkingDirectory(m_dir.path());
-    p.start(m_cli, args);
-    Run run;
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.exitCode = p.exitCode();
-    run.out = p.readAllStandardOutput();
-    run.err = p.readAllStandardError();
-    return run;
-}
-
 QJsonObject CliProfileTest::showJson(const QString& file)
 {
-    const Run run = cli({QStringLiteral("show"), QStringLiteral("--json"), file});
+    const CliRun run = cli({QStringLiteral("show"), QStringLiteral("--json"), file});
     if (run.exitCode != 0)
-        qWarning("show failed: %s", run.err.constData());
+        qWarning("show failed: %s", qPrintable(run.err));
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(run.out, &error);
+    const QJsonDocument doc = QJsonDocument::fromJson(run.out.join(QLatin1Char('\n')).toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
-        qWarning("not one JSON object: %s", run.out.constData());
+        qWarning("not one JSON object: %s", qPrintable(run.out.join(QLatin1Char('\n'))));
     return doc.object();
 }
 
 void CliProfileTest::newThenShowJson_givesDefaults()
 {
-    const Run made = cli({QStringLiteral("new"), QStringLiteral("x.pro")});
+    const CliRun made = cli({QStringLiteral("new"), QStringLiteral("x.pro")});
     QCOMPARE(made.exitCode, 0);
     QVERIFY(made.err.isEmpty());
 
@@ -180,9 +154,9 @@ void CliProfileTest::showJson_latin1AndStoppedLoad()
 void CliProfileTest::showTable_readable()
 {
     QVERIFY(cli({QStringLiteral("new"), QStringLiteral("table.pro")}).exitCode == 0);
-    const Run run = cli({QStringLiteral("show"), QStringLiteral("table.pro")});
+    const CliRun run = cli({QStringLiteral("show"), QStringLiteral("table.pro")});
     QCOMPARE(run.exitCode, 0);
-    const QString out = QString::fromUtf8(run.out);
+    const QString out = run.out.join(QLatin1Char('\n'));
     QVERIFY(out.contains(QStringLiteral("OscHighLNB")));
     QVERIFY(out.contains(QStringLiteral("10600")));
     QVERIFY(out.contains(QStringLiteral("TPOINT16")));
@@ -194,10 +168,11 @@ void CliProfileTest::showTable_readable()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("send *E2P00201B5B324A00\r\n");
     file.close();
-    const Run escaped = cli({QStringLiteral("show"), file.fileName()});
+    const CliRun escaped = cli({QStringLiteral("show"), file.fileName()});
     QCOMPARE(escaped.exitCode, 0);
-    QVERIFY(!escaped.out.contains('\x1B'));
-    QVERIFY(escaped.out.contains("\"\\x1B[2J\""));
+    const QString shown = escaped.out.join(QLatin1Char('\n'));
+    QVERIFY(!shown.contains(QChar(0x1B)));
+    QVERIFY(shown.contains(QStringLiteral("\"\\x1B[2J\"")));
 }
 
 void CliProfileTest::errorsAndUsage_data()
@@ -223,10 +198,10 @@ void CliProfileTest::errorsAndUsage()
     QFETCH(QStringList, args);
     QFETCH(int, exitCode);
     QFETCH(QString, errorPart);
-    const Run run = cli(args);
+    const CliRun run = cli(args);
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY(run.out.isEmpty());
-    QVERIFY2(QString::fromUtf8(run.err).contains(errorPart), run.err.constData());
+    QVERIFY2(run.err.contains(errorPart), qPrintable(run.err));
 }
 
 QTEST_GUILESS_MAIN(CliProfileTest)
