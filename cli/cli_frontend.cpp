@@ -7,15 +7,22 @@ namespace {
 // Log entries carry lines of the opened file as they are; a control byte in
 // one (ESC, BEL) would drive the terminal. Those go out as \xHH; a line break
 // and a TAB stay, so an entry holding a line break prints as two lines.
+// A file name's bytes that are not UTF-8 go out as \xHH too.
 QString terminalText(const QString& entry)
 {
     QString out;
     out.reserve(entry.size());
+    char16_t previous = 0;
     for (const QChar c : entry) {
         const char16_t u = c.unicode();
         const bool control = (u < 0x20 && u != '\n' && u != '\t') || (u >= 0x7F && u < 0xA0);
+        // A byte of a file name that is not UTF-8 (see profile/file_name.h).
+        const bool rawByte = u >= 0xDC80 && u <= 0xDCFF && !(QChar::isHighSurrogate(previous) && QChar::isLowSurrogate(u));
+        previous = u;
         if (control)
             out += QLatin1String("\\x") + QString::number(u, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+        else if (rawByte)
+            out += QLatin1String("\\x") + QString::number(u - 0xDC00, 16).toUpper();
         else
             out += c;
     }

@@ -6,11 +6,13 @@
 #include "cli/cli_frontend.h"
 #include "cli/cli_link.h"
 #include "link/port_table.h"
+#include "profile/file_name.h"
 #include "sim/equipment_emulator.h"
 
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -75,21 +77,26 @@ int runReceive(CliCall& call)
 {
     const QString file = call.Argument(0);
     // Say so before the transfer, not after it, when the file cannot go there.
-    const QFileInfo target(file);
-    if (!target.absoluteDir().exists()) {
-        return call.FileError(QStringLiteral("cannot save %1: the folder %2 does not exist")
-                                  .arg(CliCall::Shown(file), CliCall::Shown(QDir::toNativeSeparators(target.absolutePath()))));
-    }
+    // FileNameAccess: the name exactly as given, also when it is not UTF-8.
+    const FileNameAccess access(file);
+    const QString absolute = AbsoluteFileName(file);
+    const QString shownFolder =
+        CliCall::Shown(QDir::toNativeSeparators(absolute.left(std::max<qsizetype>(1, absolute.lastIndexOf(QLatin1Char('/'))))));
+    const QString folder = access.NeedsRename() ? access.FolderPath() : QFileInfo(access.Path()).absolutePath();
+    if ((access.Path().isEmpty() && !access.NeedsRename()) || !QFileInfo(folder).isDir())
+        return call.FileError(
+            QStringLiteral("cannot save %1: the folder %2 does not exist").arg(CliCall::Shown(file), shownFolder));
+    const QFileInfo target(access.Path());
+    const bool exists = !access.Path().isEmpty() && target.exists();
     QString problem;
-    if (target.isDir())
+    if (exists && target.isDir())
         problem = QStringLiteral("it is a folder");
-    else if (target.exists() && !target.isFile())
+    else if (exists && !target.isFile())
         problem = QStringLiteral("it is not a regular file"); // a device or a pipe is never replaced
-    else if (target.exists() && !target.isWritable())
+    else if (exists && !target.isWritable())
         problem = QStringLiteral("it is not writable");
-    else if (!QFileInfo(target.absolutePath()).isWritable()) // the new text is written beside FILE first
-        problem = QStringLiteral("the folder %1 is not writable")
-                      .arg(CliCall::Shown(QDir::toNativeSeparators(target.absolutePath())));
+    else if (!QFileInfo(folder).isWritable()) // the new text is written beside FILE first
+        problem = QStringLiteral("the folder %1 is not writable").arg(shownFolder);
     if (!problem.isEmpty())
         return call.FileError(QStringLiteral("cannot save %1: %2").arg(CliCall::Shown(file), problem));
     std::unique_ptr<EquipmentEmulator> demo;

@@ -1,5 +1,6 @@
 #include "profile/tprofile.h"
 
+#include "profile/file_name.h"
 #include "profile/hex.h"
 #include "profile/pro_line.h"
 #include "profile/profile_defaults.h"
@@ -132,7 +133,7 @@ void TProfile::WriteToList(FileLines& list, const QString& fileName)
     list.clear();
     list.reserve(78);
 
-    const QByteArray name = commentText(QFile::encodeName(fileName));
+    const QByteArray name = commentText(FileNameBytes(fileName));
     const QLocale locale;
     const QDateTime now = QDateTime::currentDateTime();
     const QString stamp = locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
