@@ -61,6 +61,7 @@ struct CliOptions {
     bool demo = false;         // --demo: emulated equipment in-process on COM3
     QString ports;             // --ports MAP (overrides KESTRALIN_PORTS)
     bool portsGiven = false;
+    bool quiet = false;        // -q, --quiet: no progress display
 };
 
 // One option of a command: names ("json", or "q,quiet" for -q too), the

@@ -1,6 +1,9 @@
 #include "cli/cli_frontend.h"
 
 #include "cli/cli_command.h"
+#include "link/port_table.h"
+
+#include <QRegularExpression>
 
 namespace {
 
@@ -29,18 +32,77 @@ QString terminalText(const QString& entry)
     return out;
 }
 
+// "COM3 (/dev/ttyUSB0): not available: ...": the reason a port failed.
+const QRegularExpression& linkProblem()
+{
+    static const QRegularExpression pattern(QStringLiteral("^COM\\d+ \\(.*\\): "));
+    return pattern;
+}
+
+// "COM3 not available", "COM3 -> KESTRALIN ver3.40", "COM3 -> not used": one port scanned.
+const QRegularExpression& portScanned()
+{
+    static const QRegularExpression pattern(QStringLiteral("^COM(\\d+) (not available$|-> )"));
+    return pattern;
+}
+
 } // namespace
+
+CliFrontEnd::CliFrontEnd(bool progressWanted, bool logShown) : m_progress(progressWanted), m_logShown(logShown)
+{
+}
+
+void CliFrontEnd::print(const QString& text, bool toError)
+{
+    m_progress.Clear();
+    if (toError)
+        CliErr(text);
+    else
+        CliOut(text);
+    m_progress.Redraw();
+}
 
 void CliFrontEnd::AppendLog(const QString& entry)
 {
-    CliOut(terminalText(entry));
+    if (linkProblem().match(entry).hasMatch() || entry.startsWith(QLatin1String("error at: ")))
+        m_problems << terminalText(entry);
+    if (m_logShown)
+        print(terminalText(entry), false);
+    if (const QRegularExpressionMatch scanned = portScanned().match(entry); scanned.hasMatch()) {
+        if (scanned.captured(1).toInt() == 1)
+            m_progress.Begin(QStringLiteral("Detecting"));
+        m_progress.Show(QLatin1String("COM") + scanned.captured(1), scanned.captured(1).toInt(), PortSlots);
+        const bool found = scanned.captured(2) == QLatin1String("-> ") && !entry.endsWith(QLatin1String("-> not used"));
+        if (found || scanned.captured(1).toInt() == PortSlots)
+            m_progress.End();
+    }
+}
+
+void CliFrontEnd::SetStatusPanel(int panel, const QString& text)
+{
+    if (panel == 2)
+        m_port = text;
+}
+
+void CliFrontEnd::ShowProgress(int done, int total)
+{
+    if (total <= 0) {
+        m_progress.End();
+        return;
+    }
+    if (done <= 1)
+        m_progress.Begin(m_transferActivity);
+    m_done = done;
+    m_total = total;
+    m_progress.Show(m_port, done, total);
 }
 
 MessageReply CliFrontEnd::ShowMessage(const QString& text, const QString& caption,
                                       MessageButtons buttons, MessageIcon)
 {
     m_captions << caption;
-    CliErr(caption + QLatin1String(": ") + text);
+    m_messages << text;
+    print(caption + QLatin1String(": ") + text, true);
     // A question here could only be about unsaved changes, and the command
     // line holds none: go on without saving.
     return buttons == MessageButtons::YesNoCancel ? MessageReply::No : MessageReply::Ok;

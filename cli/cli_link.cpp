@@ -1,5 +1,6 @@
 #include "cli/cli_link.h"
 
+#include "cli/cli_frontend.h"
 #include "link/port_table.h"
 #include "sim/equipment_emulator.h"
 
@@ -45,4 +46,15 @@ bool SetUpCliLink(const CliOptions& options, std::unique_ptr<EquipmentEmulator>*
     }
     PortTable::SetCurrent(*table);
     return true;
+}
+
+void ExplainNoEquipment(const CliCall& call, const CliFrontEnd& ui, const QString& consequence)
+{
+    if (PortTable::Current().Entries().isEmpty())
+        call.Note(QStringLiteral("no equipment: no serial port is present or mapped (see --ports and %1)%2")
+                      .arg(QLatin1String(PortTable::EnvironmentVariable), consequence));
+    else
+        call.Note(QStringLiteral("no equipment found on COM1..COM16%1").arg(consequence));
+    for (const QString& problem : ui.Problems())
+        call.Note(problem);
 }

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+class CliCall;
+class CliFrontEnd;
 class EquipmentEmulator;
 
 // The port table of a kestralin-cli run: --demo starts the emulated
@@ -15,3 +17,8 @@ class EquipmentEmulator;
 // command's use of the ports. false with a message on a bad map or an
 // emulator that cannot start.
 bool SetUpCliLink(const CliOptions& options, std::unique_ptr<EquipmentEmulator>* demo, QString* error);
+
+// Says on standard error why no equipment answered ("no equipment found on
+// COM1..COM16" and consequence, or that no port is mapped at all), and what
+// each port that failed reported (busy, missing device, no permission).
+void ExplainNoEquipment(const CliCall& call, const CliFrontEnd& ui, const QString& consequence);

@@ -11,13 +11,14 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <algorithm>
 #include <optional>
 
 namespace {
-
-const char* const ReceiveWarning = "Error loading equipment data. Using default.";
 
 // The port table for this run; false (after saying why) when it cannot be set.
 bool setUpLink(const CliCall& call, std::unique_ptr<EquipmentEmulator>* demo)
@@ -29,6 +30,47 @@ bool setUpLink(const CliCall& call, std::unique_ptr<EquipmentEmulator>* demo)
     return false;
 }
 
+// The workbench's front end for this command: the log on standard output
+// (kept back with --json), the progress on a terminal's standard error.
+CliFrontEnd frontEndFor(const CliCall& call)
+{
+    return CliFrontEnd(CliProgress::Wanted(call.Global().quiet), !call.IsSet("json"));
+}
+
+// After a transfer that failed on the detected equipment: what the link and
+// the lines reported, or at least that it failed.
+void explainTransferFailure(const CliCall& call, const CliFrontEnd& ui, const QString& what)
+{
+    if (ui.Problems().isEmpty())
+        call.Note(what);
+    for (const QString& problem : ui.Problems())
+        call.Note(problem);
+}
+
+// The equipment as the --json results name it; null when none was found.
+QJsonValue equipmentJson(const Workbench& workbench)
+{
+    if (!workbench.Detected())
+        return QJsonValue::Null;
+    const int index = workbench.DetectedPortIndex();
+    return QJsonObject{
+        {QStringLiteral("port"), PortTable::NameOf(index)},
+        {QStringLiteral("device"), PortTable::Current().DevicePath(index)},
+        {QStringLiteral("model"), workbench.ModelName()},
+        {QStringLiteral("version"), workbench.VersionText()},
+    };
+}
+
+void printJson(const QJsonObject& object)
+{
+    CliOut(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Indented)).trimmed());
+}
+
+QJsonArray problemsJson(const CliFrontEnd& ui)
+{
+    return QJsonArray::fromStringList(ui.Problems() + ui.Messages());
+}
+
 // ---- detect -----------------------------------------------------------------
 
 int runDetect(CliCall& call)
@@ -36,10 +78,20 @@ int runDetect(CliCall& call)
     std::unique_ptr<EquipmentEmulator> demo;
     if (!setUpLink(call, &demo))
         return ExitUsage;
-    CliFrontEnd ui;
+    CliFrontEnd ui = frontEndFor(call);
     Workbench workbench(ui);
     workbench.ToolsDetectExecute();
-    return workbench.Detected() ? ExitOk : ExitFailed;
+    if (call.IsSet("json"))
+        printJson({
+            {QStringLiteral("found"), workbench.Detected()},
+            {QStringLiteral("equipment"), equipmentJson(workbench)},
+            {QStringLiteral("problems"), problemsJson(ui)},
+        });
+    if (!workbench.Detected()) {
+        ExplainNoEquipment(call, ui, QString());
+        return ExitFailed;
+    }
+    return ExitOk;
 }
 
 // ---- send -------------------------------------------------------------------
@@ -50,7 +102,8 @@ int runSend(CliCall& call)
     std::unique_ptr<EquipmentEmulator> demo;
     if (!setUpLink(call, &demo))
         return ExitUsage;
-    CliFrontEnd ui;
+    CliFrontEnd ui = frontEndFor(call);
+    ui.SetTransferActivity(QStringLiteral("Sending"));
     Workbench workbench(ui);
     if (!workbench.OpenFile(file))
         return ExitUsage;
@@ -68,7 +121,26 @@ int runSend(CliCall& call)
     if (!missing.isEmpty())
         call.Note(QStringLiteral("%1 holds %2; the defaults are sent in their place")
                       .arg(CliCall::Shown(file), missing.join(QLatin1String(" and "))));
-    return workbench.SendDataExecute() ? ExitOk : ExitFailed;
+    const bool sent = workbench.SendDataExecute();
+    if (call.IsSet("json"))
+        printJson({
+            {QStringLiteral("file"), CliCall::Shown(file)},
+            {QStringLiteral("sent"), sent},
+            {QStringLiteral("equipment"), equipmentJson(workbench)},
+            {QStringLiteral("lines"), workbench.SentLineCount()},
+            {QStringLiteral("total"), ui.Total()},
+            {QStringLiteral("defaults"), QJsonArray::fromStringList(missing)},
+            {QStringLiteral("problems"), problemsJson(ui)},
+        });
+    if (sent)
+        return ExitOk;
+    if (!workbench.Detected())
+        ExplainNoEquipment(call, ui, QStringLiteral("; nothing was sent"));
+    else
+        explainTransferFailure(call, ui, QStringLiteral("the equipment did not take every line (%1 of %2 sent)")
+                                             .arg(workbench.SentLineCount())
+                                             .arg(ui.Total()));
+    return ExitFailed;
 }
 
 // ---- receive ----------------------------------------------------------------
@@ -102,14 +174,31 @@ int runReceive(CliCall& call)
     std::unique_ptr<EquipmentEmulator> demo;
     if (!setUpLink(call, &demo))
         return ExitUsage;
-    CliFrontEnd ui;
+    CliFrontEnd ui = frontEndFor(call);
+    ui.SetTransferActivity(QStringLiteral("Receiving"));
     Workbench workbench(ui);
-    if (!workbench.ReceiveDataExecute()) {
-        if (!ui.Captions().contains(QLatin1String("Warning")))
-            CliErr(QStringLiteral("Warning: ") + QLatin1String(ReceiveWarning));
+    const bool received = workbench.ReceiveDataExecute();
+    const bool saved = received && workbench.SaveTo(file);
+    if (call.IsSet("json"))
+        printJson({
+            {QStringLiteral("file"), CliCall::Shown(file)},
+            {QStringLiteral("received"), received},
+            {QStringLiteral("saved"), saved},
+            {QStringLiteral("equipment"), equipmentJson(workbench)},
+            {QStringLiteral("blocks"), ui.Done()},
+            {QStringLiteral("total"), ui.Total()},
+            {QStringLiteral("problems"), problemsJson(ui)},
+        });
+    if (!received) {
+        if (!workbench.Detected())
+            ExplainNoEquipment(call, ui, QStringLiteral("; nothing was received and %1 was not written").arg(CliCall::Shown(file)));
+        else
+            explainTransferFailure(call, ui, QStringLiteral("the profile was not read completely; %1 was not written")
+                                                 .arg(CliCall::Shown(file)));
         return ExitFailed;
     }
-    return workbench.SaveTo(file) ? ExitOk : ExitUsage;
+    // The save's reason is on standard error already ("Kestralin error: ...").
+    return saved ? ExitOk : ExitUsage;
 }
 
 // ---- ports ------------------------------------------------------------------
@@ -119,14 +208,33 @@ int runPorts(CliCall& call)
     std::unique_ptr<EquipmentEmulator> demo;
     if (!setUpLink(call, &demo))
         return ExitUsage;
-    const QList<PortEntry> entries = PortTable::Current().Entries();
-    for (const PortEntry& entry : entries) {
-        QString line = entry.name + QLatin1Char('\t') + entry.device;
-        if (!entry.description.isEmpty())
-            line += QLatin1Char('\t') + entry.description;
-        CliOut(line);
+    const PortTable& table = PortTable::Current();
+    const bool all = call.IsSet("all");
+    QList<PortEntry> entries;
+    if (all) {
+        for (int i = 0; i < PortSlots; ++i)
+            entries << PortEntry{PortTable::NameOf(i), table.DevicePath(i), table.Description(i)};
+    } else {
+        entries = table.Entries();
     }
-    if (entries.isEmpty())
+    if (call.IsSet("json")) {
+        QJsonArray ports;
+        for (const PortEntry& entry : entries)
+            ports.append(QJsonObject{
+                {QStringLiteral("name"), entry.name},
+                {QStringLiteral("device"), entry.device.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(entry.device)},
+                {QStringLiteral("description"), entry.description},
+            });
+        printJson({{QStringLiteral("ports"), ports}});
+    } else {
+        for (const PortEntry& entry : entries) {
+            QString line = entry.name + QLatin1Char('\t') + (entry.device.isEmpty() ? QStringLiteral("-") : entry.device);
+            if (!entry.description.isEmpty())
+                line += QLatin1Char('\t') + entry.description;
+            CliOut(line);
+        }
+    }
+    if (table.Entries().isEmpty())
         call.Note(QStringLiteral("no serial port is present or mapped"));
     return ExitOk;
 }
@@ -135,7 +243,12 @@ const CliCommandRegistration detectCommand({
     .name = "detect",
     .summary = "find the equipment on COM1..COM16",
     .help = "Scans COM1 to COM16 for an equipment of a known model and prints the log of the scan.\n"
+            "When none answers, standard error says so and names each port that failed and why.\n"
             "Exit status: 0 when an equipment was found, 1 when none, 2 for a usage error.",
+    .options = {
+        {"json", "Print the result as one JSON object instead of the log: found, equipment "
+                 "(port, device, model, version; null when none), problems."},
+    },
     .run = runDetect,
 });
 
@@ -146,6 +259,10 @@ const CliCommandRegistration sendCommand({
     .help = "Opens the profile FILE and sends it into the equipment's memory, detecting the\n"
             "equipment first. Exit status: 0 when every line was accepted, 1 when the\n"
             "equipment was not found or a line failed, 2 for a usage or file error.",
+    .options = {
+        {"json", "Print the result as one JSON object instead of the log: file, sent, equipment, "
+                 "lines (sent), total, defaults (blocks sent as defaults), problems."},
+    },
     .run = runSend,
 });
 
@@ -158,6 +275,10 @@ const CliCommandRegistration receiveCommand({
             "written only when every block was read. Exit status: 0 when the profile was\n"
             "received and saved, 1 when the equipment was not found or a block failed,\n"
             "2 for a usage or file error.",
+    .options = {
+        {"json", "Print the result as one JSON object instead of the log: file, received, saved, "
+                 "equipment, blocks (read), total, problems."},
+    },
     .run = runReceive,
 });
 
@@ -167,6 +288,10 @@ const CliCommandRegistration portsCommand({
     .help = "Prints the port table in force: one line per COM name that has a device,\n"
             "COMn, a TAB and the device, then a TAB and the USB description where the\n"
             "system has one. Set the table with --ports or KESTRALIN_PORTS.",
+    .options = {
+        {"all", "List all sixteen names, \"-\" for a name without a device."},
+        {"json", "Print {\"ports\": [{name, device (null when none), description}]}."},
+    },
     .run = runPorts,
 });
 

@@ -30,6 +30,7 @@ QList<CliOptionSpec> GlobalOptionSpecs()
     return {
         {"demo", "Run against emulated equipment on COM3 (no hardware needed)."},
         {"ports", "The port table, as COM1=/dev/ttyUSB0,COM3=/dev/ttyACM0 (overrides KESTRALIN_PORTS).", "MAP"},
+        {"q,quiet", "No progress display on standard error (there is none either when it is not a terminal)."},
     };
 }
 
@@ -42,6 +43,8 @@ void ReadGlobalOptions(const QCommandLineParser& parser, CliOptions& options)
         options.ports = parser.value(QStringLiteral("ports"));
         options.portsGiven = true;
     }
+    if (parser.isSet(QStringLiteral("quiet")))
+        options.quiet = true;
 }
 
 // -----------------------------------------------------------------------------
@@ -199,7 +202,7 @@ void CliCall::Note(const QString& text) const
 
 QString CliCall::UsageLine() const
 {
-    QString line = QStringLiteral("Usage: kestralin-cli [--demo] [--ports MAP] %1").arg(QLatin1String(m_command.name));
+    QString line = QStringLiteral("Usage: kestralin-cli [global options] %1").arg(QLatin1String(m_command.name));
     if (!m_command.options.isEmpty())
         line += QLatin1String(" [options]");
     if (*m_command.arguments)

@@ -94,10 +94,13 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("errorText");
-        QTest::newRow("detect finds nothing") << QStringList { QStringLiteral("detect") } << 1 << QString();
+        // Standard error says there is no equipment, and never that defaults were used.
+        const QString noPort = QStringLiteral("no equipment: no serial port is present or mapped (see --ports and KESTRALIN_PORTS)");
+        QTest::newRow("detect finds nothing") << QStringList { QStringLiteral("detect") } << 1
+                                              << QStringLiteral("kestralin-cli detect: %1\n").arg(noPort);
         QTest::newRow("receive writes nothing")
             << QStringList { QStringLiteral("receive"), QStringLiteral("nothing.pro") } << 1
-            << QStringLiteral("Warning: Error loading equipment data. Using default.\n");
+            << QStringLiteral("kestralin-cli receive: %1; nothing was received and nothing.pro was not written\n").arg(noPort);
     }
 
     void withoutEquipment()
