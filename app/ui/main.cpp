@@ -118,7 +118,7 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("Kestralin"));
     QApplication::setApplicationVersion(QLatin1String(KESTRALIN_VERSION));
     QApplication::setWindowIcon(ApplicationIcon());
-    QApplication::setDesktopFileName(QStringLiteral("kestralin"));
+    QApplication::setDesktopFileName(QStringLiteral("org.kestralin.Kestralin"));
     try {
         return Run(app);
     } catch (const std::exception& e) {
