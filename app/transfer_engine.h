@@ -62,6 +62,10 @@ public:
         "The equipment version must be upgraded if C-Band option is needed.\n"
         "Please, contact with your distributor.";
 
+    // The access code the equipment expects before memory transfers, unless
+    // SetAccessCode gives another.
+    static constexpr const char* DefaultAccessCode = "*58203";
+
     TransferEngine(TransferSink& sink, int portIndex);
     ~TransferEngine();
     TransferEngine(const TransferEngine&) = delete;
@@ -135,7 +139,7 @@ private:
     TransferSink& m_sink;
     std::unique_ptr<SerialPort> m_port;
     EquipmentIdentity m_identity;
-    QByteArray m_accessCode;
+    QByteArray m_accessCode = DefaultAccessCode;
 };
 
 // A .pro line as shown in the log: UTF-8 when it is valid UTF-8 (a saved
