@@ -11,11 +11,8 @@
 #include <QStringList>
 
 #include <array>
-#include <cstdint>
 #include <ctime>
 #include <memory>
-#include <utility>
-#include <vector>
 
 class SerialPort;
 
@@ -28,7 +25,7 @@ public:
     // The access code goes out before memory transfers; a setting so that a
     // site with other equipment firmware can change it without a new build.
     static constexpr const char* AccessCodeSettingsKey = "Equipment/AccessCode";
-    static constexpr const char* DefaultAccessCode = "*58203";
+    static constexpr const char* DefaultAccessCode = TransferEngine::DefaultAccessCode;
 
     explicit Workbench(FrontEnd& ui);
     ~Workbench() override;
