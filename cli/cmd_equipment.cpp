@@ -37,12 +37,11 @@ CliFrontEnd frontEndFor(const CliCall& call)
     return CliFrontEnd(CliProgress::Wanted(call.Global().quiet), !call.IsSet("json"));
 }
 
-// After a transfer that failed on the detected equipment: what the link and
-// the lines reported, or at least that it failed.
+// After a transfer that failed on the detected equipment: that it failed, and
+// what the link and the lines reported.
 void explainTransferFailure(const CliCall& call, const CliFrontEnd& ui, const QString& what)
 {
-    if (ui.Problems().isEmpty())
-        call.Note(what);
+    call.Note(what);
     for (const QString& problem : ui.Problems())
         call.Note(problem);
 }
@@ -136,10 +135,13 @@ int runSend(CliCall& call)
         return ExitOk;
     if (!workbench.Detected())
         ExplainNoEquipment(call, ui, QStringLiteral("; nothing was sent"));
+    else if (ui.Total() == 0)
+        explainTransferFailure(call, ui, QStringLiteral("sending failed before the first line of %1").arg(CliCall::Shown(file)));
     else
-        explainTransferFailure(call, ui, QStringLiteral("the equipment did not take every line (%1 of %2 sent)")
-                                             .arg(workbench.SentLineCount())
-                                             .arg(ui.Total()));
+        explainTransferFailure(call, ui, QStringLiteral("sending stopped at line %1 of %2 of %3 (the lines before it were taken)")
+                                             .arg(ui.Done())
+                                             .arg(ui.Total())
+                                             .arg(CliCall::Shown(file)));
     return ExitFailed;
 }
 

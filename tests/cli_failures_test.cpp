@@ -19,7 +19,15 @@ class CliFailuresTest : public QObject {
 
     QTemporaryDir m_dir;
     EquipmentEmulator m_meter;
+    EquipmentEmulator m_refusing{refusingOptions()}; // NAKs the fifth memory write
     int m_lockFd = -1;
+
+    static EmulatorOptions refusingOptions()
+    {
+        EmulatorOptions options;
+        options.faults.nakAtWrite = 5;
+        return options;
+    }
 
 private slots:
     void initTestCase()
@@ -27,6 +35,7 @@ private slots:
         QVERIFY(m_dir.isValid());
         QString error;
         QVERIFY2(m_meter.Start(&error), qPrintable(error));
+        QVERIFY2(m_refusing.Start(&error), qPrintable(error));
         // Another program holds the meter's port.
         m_lockFd = ::open(QFile::encodeName(m_meter.DevicePath()).constData(), O_RDWR | O_NOCTTY);
         QVERIFY(m_lockFd >= 0);
@@ -39,6 +48,7 @@ private slots:
         if (m_lockFd >= 0)
             ::close(m_lockFd);
         m_meter.Stop();
+        m_refusing.Stop();
     }
 
     void commandFails_data()
@@ -75,6 +85,13 @@ private slots:
                 << QStringList{QStringLiteral("no equipment found"),
                                QStringLiteral("COM5 (/dev/kestralin-no-such-tty): not available: the device does not exist")};
         }
+
+        // The meter refuses a line half-way.
+        QTest::newRow("send: a line refused")
+            << QStringList{QStringLiteral("--ports"), QStringLiteral("COM4=") + m_refusing.DevicePath(), QStringLiteral("send"),
+                           QStringLiteral("good.pro")}
+            << 1 << QStringList{QStringLiteral("kestralin-cli send: sending stopped at line 12 of 78 of good.pro"),
+                                QStringLiteral("kestralin-cli send: error at: send *E2P")};
 
         // Files that cannot be read or written: said before any equipment is used.
         QTest::newRow("send: unreadable file") << QStringList{QStringLiteral("--demo"), QStringLiteral("send"), QStringLiteral("gone.pro")}
