@@ -45,7 +45,13 @@ done
 
 [ -f "$usr/share/doc/kestralin/copyright" ] || fail "no copyright file"
 [ -f "$usr/share/doc/kestralin/README.md" ] || fail "no README"
-[ -f "$usr/share/bash-completion/completions/kestralin-cli" ] || fail "no bash completion"
+# bash completion offers the commands as the installed program lists them.
+completion="$usr/share/bash-completion/completions/kestralin-cli"
+[ -f "$completion" ] || fail "no bash completion"
+out=$(PATH="$usr/bin:$PATH" bash -c '. "$1"; COMP_WORDS=(kestralin-cli s); COMP_CWORD=1; _kestralin_cli; echo "${COMPREPLY[*]}"' _ "$completion")
+[ "$out" = "send show" ] || fail "completion of 'kestralin-cli s' gave '$out'"
+out=$(PATH="$usr/bin:$PATH" bash -c '. "$1"; COMP_WORDS=(kestralin-cli ports --a); COMP_CWORD=2; _kestralin_cli; echo "${COMPREPLY[*]}"' _ "$completion")
+[ "$out" = "--all" ] || fail "completion of 'kestralin-cli ports --a' gave '$out'"
 
 # The desktop program's integration, when it was built.
 if [ -x "$usr/bin/kestralin" ]; then
