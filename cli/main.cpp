@@ -276,7 +276,15 @@ int main(int argc, char** argv)
         QString description = QString::fromUtf8(command->help);
         if (!description.contains(QLatin1String("Exit status")))
             description += QLatin1String("\n\n") + QLatin1String(ExitStatusText);
-        CliOut(HelpText(parser, call.UsageLine(), description));
+        // The command's own options, then the global ones under their own heading.
+        QCommandLineParser own;
+        PrepareParser(own, QString());
+        addOptions(own, command->options);
+        QCommandLineParser globals;
+        addOptions(globals, GlobalOptionSpecs());
+        QString globalList = HelpText(globals, QString(), QString()).trimmed();
+        globalList.replace(QLatin1String("Options:"), QLatin1String("Global options:"));
+        CliOut(HelpText(own, call.UsageLine(), description) + QLatin1String("\n\n") + globalList);
         return ExitOk;
     }
     if (VersionAsked(parser)) {
