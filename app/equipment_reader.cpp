@@ -58,27 +58,62 @@ bool decoderTook(const TProfile& scratch, ProfileBlock block)
 
 std::vector<MemoryRead> ProfileReads(ProfileBlocks blocks)
 {
+    return ProfileReads(ProfileRecords::Of(blocks));
+}
+
+std::vector<MemoryRead> ProfileReads(const ProfileRecords& records)
+{
     std::vector<MemoryRead> reads;
-    if (blocks.config)
+    if (records.config)
         reads.push_back({ProfileBlock::Config, 0, ConfigAddress, ConfigByteCount});
-    if (blocks.points) {
-        for (int k = 0; k < PointCount; ++k)
+    for (int k = 0; k < PointCount; ++k) {
+        if (records.points[std::size_t(k)])
             reads.push_back({ProfileBlock::Points, k, std::uint16_t(PointsAddress + PointSize * k), PointByteCount});
     }
-    if (blocks.messages) {
-        // The message area's layout is the one the defaults give.
-        for (int i = 0; i < MessageCount; ++i)
+    // The message area's layout is the one the defaults give.
+    for (int i = 0; i < MessageCount; ++i) {
+        if (records.messages[std::size_t(i)])
             reads.push_back({ProfileBlock::Messages, i, MessageAddress(i), int(DefaultMessageAt(i).maxLen) + 1});
     }
     return reads;
 }
 
+ProfileRecords RecordsWritten(const QList<QByteArray>& commands)
+{
+    ProfileRecords records;
+    for (const QByteArray& command : commands) {
+        if (!command.startsWith("*E2P") || command.size() < 8)
+            continue;
+        bool ok = false;
+        const unsigned address = command.mid(4, 4).toUInt(&ok, 16);
+        if (!ok)
+            continue;
+        if (address == ConfigAddress) {
+            records.config = true;
+        } else if (address >= PointsAddress && address < PointsAddress + PointSize * PointCount) {
+            if ((address - PointsAddress) % PointSize == 0)
+                records.points[(address - PointsAddress) / PointSize] = true;
+        } else {
+            for (int i = 0; i < MessageCount; ++i) {
+                if (MessageAddress(i) == address)
+                    records.messages[std::size_t(i)] = true;
+            }
+        }
+    }
+    return records;
+}
+
 EquipmentReadResult ReadEquipment(SerialPort& port, ProfileBlocks blocks, const ReadStep& step)
+{
+    return ReadEquipment(port, ProfileRecords::Of(blocks), step);
+}
+
+EquipmentReadResult ReadEquipment(SerialPort& port, const ProfileRecords& records, const ReadStep& step)
 {
     EquipmentReadResult result;
     result.profile.SetDefaults();
-    result.blocks = blocks;
-    const std::vector<MemoryRead> reads = ProfileReads(blocks);
+    result.asked = records;
+    const std::vector<MemoryRead> reads = ProfileReads(records);
     const int total = int(reads.size());
     bool complete = true;
     for (int n = 0; n < total; ++n) {

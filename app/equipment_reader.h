@@ -28,12 +28,17 @@ struct MemoryRead {
 // configuration (0x1F00, 22 bytes), points 0..15 (20 bytes each), messages
 // 0..51 (MaxLen + 1 bytes each, laid out as the defaults give).
 std::vector<MemoryRead> ProfileReads(ProfileBlocks blocks);
+// The same for single records.
+std::vector<MemoryRead> ProfileReads(const ProfileRecords& records);
+// The records a list of memory writes fills: a write at a record's own
+// start address ("*E2P1F00...", "*E2P0814...", "*E2P0020...").
+ProfileRecords RecordsWritten(const QList<QByteArray>& commands);
 
 // What one pass of reads brought back.
 struct EquipmentReadResult {
     TProfile profile {nullptr};   // defaults, overwritten by every record read and decoded
     ProfileRecords read;          // the records whose reply came and was taken by its decoder
-    ProfileBlocks blocks = ProfileBlocks::None(); // what was asked for
+    ProfileRecords asked;         // what was asked for
     bool complete = false;        // every record asked for was read
     QStringList problems;         // one line per block not wholly read, for the log
 };
@@ -46,6 +51,7 @@ struct EquipmentReadResult {
 // read with the reads done, the reads in all and the reply buffer.
 using ReadStep = std::function<void(int done, int total, const QByteArray& buffer)>;
 EquipmentReadResult ReadEquipment(SerialPort& port, ProfileBlocks blocks, const ReadStep& step = {});
+EquipmentReadResult ReadEquipment(SerialPort& port, const ProfileRecords& records, const ReadStep& step = {});
 
 // The read-back check of a Send: which fields of the records read differ
 // from what was sent, and which records could not be read.

@@ -46,8 +46,8 @@ private slots:
         QCOMPARE(all[17].count, 19);
         QCOMPARE(all[18].address, std::uint16_t(0x0020));
         QCOMPARE(all[68].address, std::uint16_t(0x0370));
-        QCOMPARE(int(ProfileReads({false, false, true}).size()), 52);
-        QCOMPARE(int(ProfileReads({true, true, false}).size()), 17);
+        QCOMPARE(int(ProfileReads(ProfileBlocks {false, false, true}).size()), 52);
+        QCOMPARE(int(ProfileReads(ProfileBlocks {true, true, false}).size()), 17);
     }
 
     void readBack_ofAGoodWrite_passes_andOfAWeakCell_namesTheField()
@@ -88,7 +88,7 @@ private slots:
         EmulatedLine line(options);
         QVERIFY(line.Ready());
         const TProfile sent = sentProfile();
-        const EquipmentReadResult read = ReadEquipment(line.port, {true, true, false});
+        const EquipmentReadResult read = ReadEquipment(line.port, ProfileBlocks {true, true, false});
         QVERIFY(!read.complete);
         QVERIFY(read.read.config);
         QVERIFY(read.read.points[0] && read.read.points[1] && !read.read.points[2]);
