@@ -103,12 +103,13 @@ ProfileRecords RecordsWritten(const QList<QByteArray>& commands)
     return records;
 }
 
-EquipmentReadResult ReadEquipment(SerialPort& port, ProfileBlocks blocks, const ReadStep& step)
+EquipmentReadResult ReadEquipment(SerialPort& port, ProfileBlocks blocks, const ReadStep& step, OnFailure onFailure)
 {
-    return ReadEquipment(port, ProfileRecords::Of(blocks), step);
+    return ReadEquipment(port, ProfileRecords::Of(blocks), step, onFailure);
 }
 
-EquipmentReadResult ReadEquipment(SerialPort& port, const ProfileRecords& records, const ReadStep& step)
+EquipmentReadResult ReadEquipment(SerialPort& port, const ProfileRecords& records, const ReadStep& step,
+                                  OnFailure onFailure)
 {
     EquipmentReadResult result;
     result.profile.SetDefaults();
@@ -132,6 +133,8 @@ EquipmentReadResult ReadEquipment(SerialPort& port, const ProfileRecords& record
                                    .arg(restName(r, shownIndex(reads[std::size_t(last)])),
                                         QString::fromLatin1(command));
             complete = false;
+            if (onFailure == OnFailure::Stop)
+                break;
             n = last;
             continue;
         }
@@ -144,6 +147,8 @@ EquipmentReadResult ReadEquipment(SerialPort& port, const ProfileRecords& record
             result.problems << QStringLiteral("%1 not read: the reply \"%2\" is no such record")
                                    .arg(recordName(r), QString::fromLatin1(buffer.left(60)));
             complete = false;
+            if (onFailure == OnFailure::Stop)
+                break;
             continue;
         }
         result.profile.ApplyMemoryImage(r.address, data);

@@ -49,9 +49,14 @@ struct EquipmentReadResult {
 // block is still read. A reply the decoder does not take (a wrong length)
 // leaves its record unread, never "as expected". `step` runs after each
 // read with the reads done, the reads in all and the reply buffer.
+// With OnFailure::Stop the reads end at the first failure (a backup is of
+// no use once one record is missing).
 using ReadStep = std::function<void(int done, int total, const QByteArray& buffer)>;
-EquipmentReadResult ReadEquipment(SerialPort& port, ProfileBlocks blocks, const ReadStep& step = {});
-EquipmentReadResult ReadEquipment(SerialPort& port, const ProfileRecords& records, const ReadStep& step = {});
+enum class OnFailure { NextBlock, Stop };
+EquipmentReadResult ReadEquipment(SerialPort& port, ProfileBlocks blocks, const ReadStep& step = {},
+                                  OnFailure onFailure = OnFailure::NextBlock);
+EquipmentReadResult ReadEquipment(SerialPort& port, const ProfileRecords& records, const ReadStep& step = {},
+                                  OnFailure onFailure = OnFailure::NextBlock);
 
 // The read-back check of a Send: which fields of the records read differ
 // from what was sent, and which records could not be read.

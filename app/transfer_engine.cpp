@@ -273,10 +273,13 @@ bool TransferEngine::BackUp(const FileLines& lines, const SendOptions& options, 
     if (blocks.IsEmpty())
         return true; // nothing will be written
     m_sink.EngineLog(QStringLiteral("backing up the equipment (%1)...").arg(ProfileBlocksText(blocks)));
-    EquipmentReadResult read = ReadEquipment(*m_port, blocks, [this](int done, int total, const QByteArray&) {
-        m_sink.EngineIdle();
-        m_sink.EngineProgress(done, total);
-    });
+    EquipmentReadResult read = ReadEquipment(
+        *m_port, blocks,
+        [this](int done, int total, const QByteArray&) {
+            m_sink.EngineIdle();
+            m_sink.EngineProgress(done, total);
+        },
+        OnFailure::Stop);
     QString error;
     if (!read.complete) {
         error = read.problems.join(QLatin1String("; "));
