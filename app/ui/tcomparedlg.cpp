@@ -49,7 +49,8 @@ TCompareDlg::TCompareDlg(QWidget* parent)
     m_table->verticalHeader()->setVisible(false);
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->setWordWrap(false);
-    layout->addWidget(m_table);
+    layout->addWidget(m_table, 1);
+    layout->addStretch(0); // takes the room of a hidden table: the summary stays at the top
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     buttons->button(QDialogButtonBox::Close)->setObjectName(QStringLiteral("CloseBtn"));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -90,6 +91,7 @@ void TCompareDlg::ShowDifferences(const QString& otherName, const QList<ProfileD
         m_table->setItem(row, OtherColumn, new QTableWidgetItem(d.b));
     }
     m_table->setVisible(!differences.isEmpty());
+    resize(differences.isEmpty() ? QSize(440, 130) : QSize(760, 360));
     m_table->resizeColumnsToContents();
     // First in the profile's order: by block, the sort keeping the order within.
     m_table->horizontalHeader()->setSortIndicator(BlockColumn, Qt::AscendingOrder);

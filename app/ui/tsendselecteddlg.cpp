@@ -14,6 +14,7 @@ TSendSelectedDlg::TSendSelectedDlg(QWidget* parent)
     setWindowTitle(QStringLiteral("Send selected"));
     auto* layout = new QVBoxLayout(this);
     auto* label = new QLabel(QStringLiteral("Send the data lines of:"), this);
+    label->setMinimumWidth(260); // room for the caption
     layout->addWidget(label);
     const auto check = [this, layout](const char* name, const char* text) {
         auto* box = new QCheckBox(QString::fromLatin1(text), this);
