@@ -437,6 +437,8 @@ bool Workbench::SendDataExecute()
 
 bool Workbench::SendSelectedExecute(ProfileBlocks blocks)
 {
+    if (blocks.IsEmpty())
+        return false; // nothing chosen: nothing to send, not even the reset
     const SendOptions saved = m_sendOptions;
     m_sendOptions.only = blocks;
     const bool ok = SendDataExecute();
