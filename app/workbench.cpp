@@ -15,7 +15,6 @@
 #include <QSettings>
 #include <QStandardPaths>
 
-#include <exception>
 #include <new>
 
 namespace {
