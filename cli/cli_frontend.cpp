@@ -48,7 +48,7 @@ const QRegularExpression& portScanned()
 
 } // namespace
 
-CliFrontEnd::CliFrontEnd(bool progressWanted, bool logShown) : m_progress(progressWanted), m_logShown(logShown)
+CliFrontEnd::CliFrontEnd(bool printLog, bool progressWanted) : m_progress(progressWanted), m_printLog(printLog)
 {
 }
 
@@ -66,7 +66,7 @@ void CliFrontEnd::AppendLog(const QString& entry)
 {
     if (linkProblem().match(entry).hasMatch() || entry.startsWith(QLatin1String("error at: ")))
         m_problems << terminalText(entry);
-    if (m_logShown)
+    if (m_printLog)
         print(terminalText(entry), false);
     if (const QRegularExpressionMatch scanned = portScanned().match(entry); scanned.hasMatch()) {
         if (scanned.captured(1).toInt() == 1)

@@ -12,8 +12,10 @@
 // the scan and of a transfer shows on standard error (see CliProgress).
 class CliFrontEnd : public FrontEnd {
 public:
-    // logShown false: the log is kept (Problems) but not printed, for --json.
-    explicit CliFrontEnd(bool progressWanted = false, bool logShown = true);
+    // printLog false: the log is kept (Problems), not printed (a command whose
+    // standard output is its result, such as verify --json). progressWanted:
+    // CliProgress::Wanted(call.Global().quiet) for work on the equipment.
+    explicit CliFrontEnd(bool printLog = true, bool progressWanted = false);
 
     void AppendLog(const QString& entry) override;
     void SetStatusPanel(int panel, const QString& text) override;
@@ -48,7 +50,7 @@ private:
     void print(const QString& text, bool toError);
 
     CliProgress m_progress;
-    bool m_logShown = true;
+    bool m_printLog = true;
     QString m_transferActivity;
     QString m_port;
     QStringList m_captions;
