@@ -69,6 +69,7 @@ private slots:
             {"send", {QStringLiteral("good.pro")}},
             {"receive", {QStringLiteral("got.pro")}},
             {"monitor", {QStringLiteral("--ticks"), QStringLiteral("1")}},
+            {"verify", {QStringLiteral("good.pro")}},
         };
         for (const Equipment& e : equipmentCommands) {
             const QStringList command = QStringList{QLatin1String(e.command)} + e.arguments;
@@ -98,6 +99,12 @@ private slots:
                                                << 2 << QStringList{QStringLiteral("\"gone.pro\": No such file or directory")};
         QTest::newRow("send: a folder") << QStringList{QStringLiteral("--demo"), QStringLiteral("send"), QStringLiteral(".")}
                                         << 2 << QStringList{QStringLiteral("it is a folder")};
+        QTest::newRow("verify: unreadable file")
+            << QStringList{QStringLiteral("--demo"), QStringLiteral("verify"), QStringLiteral("gone.pro")} << 2
+            << QStringList{QStringLiteral("\"gone.pro\": No such file or directory")};
+        QTest::newRow("diff: unreadable file")
+            << QStringList{QStringLiteral("diff"), QStringLiteral("good.pro"), QStringLiteral("gone.pro")} << 2
+            << QStringList{QStringLiteral("\"gone.pro\": No such file or directory")};
         QTest::newRow("show: unreadable file") << QStringList{QStringLiteral("show"), QStringLiteral("gone.pro")} << 2
                                                << QStringList{QStringLiteral("\"gone.pro\": No such file or directory")};
         QTest::newRow("receive: unwritable file")
@@ -107,7 +114,7 @@ private slots:
                                               << QStringList{QStringLiteral("no/such/x.pro\"")};
 
         // A bad option, for every command.
-        for (const char* command : {"detect", "send", "receive", "monitor", "ports", "show", "new"})
+        for (const char* command : {"detect", "send", "receive", "monitor", "ports", "show", "new", "verify", "diff", "backups"})
             QTest::addRow("%s: bad option", command)
                 << QStringList{QLatin1String(command), QStringLiteral("--bogus"), QStringLiteral("good.pro")} << 2
                 << QStringList{QStringLiteral("kestralin-cli %1: unknown option '--bogus'").arg(QLatin1String(command)),
