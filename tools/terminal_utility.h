@@ -2,10 +2,13 @@
 
 #include "tools/console.h"
 #include "tools/terminal_host.h"
-#include "tools/terminal_port.h"
+
+#include "link/serial_device.h"
 
 #include <QByteArray>
 #include <QString>
+
+#include <memory>
 
 // The serial terminal on a text console: a fixed header with the port, the
 // line settings and the three switches, then every typed character to the
@@ -82,7 +85,7 @@ private:
     ConsoleHandle m_help = ConsoleInvalidHandle;
     quint32 m_savedMode = 0;
     bool m_helpShown = false;
-    TerminalPort m_port;
+    std::unique_ptr<SerialDevice> m_port; // the link's serial device, as the equipment uses
     QString m_portName = QStringLiteral("COM1");
     bool m_localEcho = false;
     bool m_crlf = false;
