@@ -103,6 +103,20 @@ bool ConsoleScreenBuffer::Scroll(const ConsoleRect& scroll, const ConsoleRect* c
     if (left > right || top > bottom)
         return false;
 
+    // The terminal's scroll: whole rows of the buffer move up inside their
+    // own rectangle. Rows are contiguous, so this is one move and one fill.
+    if (clip && left == 0 && right == m_width - 1 && scroll.left == 0 && scroll.right == right
+        && scroll.top == top && scroll.bottom == bottom && clip->left <= 0 && clip->right >= right
+        && clip->top == top && clip->bottom == bottom && destination.x == 0 && destination.y <= top) {
+        const int shift = top - destination.y;
+        const int kept = std::max(0, bottom - top + 1 - shift);
+        ConsoleCell* cells = m_cells.data();
+        if (kept > 0)
+            std::copy(cells + Index(0, top + shift), cells + Index(0, top + shift + kept), cells + Index(0, top));
+        std::fill(cells + Index(0, top + kept), cells + Index(0, bottom + 1), fill);
+        return true;
+    }
+
     ConsoleRect bounds{0, 0, m_width - 1, m_height - 1};
     if (clip) {
         bounds.left = std::max(bounds.left, clip->left);

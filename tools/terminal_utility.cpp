@@ -328,12 +328,11 @@ void TerminalUtility::ProcessIO()
             success = false;
             break;
         }
-        for (int i = 0; i < got; ++i) {
-            const quint8 byte = quint8(received[i]);
-            if (m_hex)
-                PutHex(byte, AttrReceived);
-            else
-                PutChar(byte, AttrReceived);
+        if (m_hex) {
+            for (int i = 0; i < got; ++i)
+                PutHex(quint8(received[i]), AttrReceived);
+        } else {
+            PutReceived(received.constData(), got);
         }
     }
 
@@ -438,6 +437,55 @@ bool TerminalUtility::PutChar(quint8 byte, quint8 attribute)
         NewLine();
     m_console.SetTextAttribute(m_output, attribute);
     return m_console.Write(m_output, QByteArray(1, char(byte)));
+}
+
+void TerminalUtility::PutReceived(const char* data, int size)
+{
+    // The rules of PutChar and NewLine, applied to the buffer itself.
+    const bool edited = m_console.EditScreenBuffer(m_output, [this, data, size](ConsoleScreenBuffer& screen) {
+        const int width = screen.Width();
+        const int height = screen.Height();
+        const ConsoleRect area{0, HeaderRows, width - 1, height - 1};
+        const auto newLine = [&] {
+            const int y = screen.Cursor().y;
+            if (y >= height - 1)
+                screen.Scroll(area, &area, ConsoleCoord{0, HeaderRows - 1}, ConsoleCell{' ', AttrReceived});
+            screen.SetCursorPosition(ConsoleCoord{0, std::min(y + 1, height - 1)});
+        };
+        int bells = 0;
+        int i = 0;
+        while (i < size) {
+            const quint8 byte = quint8(data[i]);
+            if (byte == 0x0A) {
+                newLine();
+                ++i;
+                continue;
+            }
+            if (byte == 0x0D) {
+                screen.Write(QByteArray::fromRawData("\r", 1));
+                if (m_crlf)
+                    newLine();
+                ++i;
+                continue;
+            }
+            if (screen.Cursor().x >= width - 1)
+                newLine();
+            screen.SetTextAttribute(AttrReceived);
+            // A run of glyphs up to the last column but one goes in one write;
+            // a byte the console acts on (bell, backspace, tab) goes alone.
+            const int room = width - 1 - screen.Cursor().x;
+            int end = i;
+            while (end < size && end - i < room && quint8(data[end]) >= 0x20)
+                ++end;
+            if (end == i)
+                end = i + 1;
+            bells += screen.Write(QByteArray::fromRawData(data + i, end - i));
+            i = end;
+        }
+        return bells;
+    });
+    if (!edited)
+        ReportError(QStringLiteral("In GetConsoleScreenBufferInfo"), m_console.LastError());
 }
 
 bool TerminalUtility::PutHex(quint8 byte, quint8 attribute)

@@ -44,6 +44,9 @@ public:
     void ProcessIO();
     bool PutChar(quint8 byte, quint8 attribute);
     bool PutHex(quint8 byte, quint8 attribute);
+    // Received bytes in text mode: what PutChar shows byte by byte, in one
+    // edit of the screen, so the terminal keeps up with a fast line.
+    void PutReceived(const char* data, int size);
     void NewLine();
     void ReportError(const QString& step, int code);
 
