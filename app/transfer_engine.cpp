@@ -146,7 +146,7 @@ bool TransferEngine::Identify()
     m_identity.versionNumber = version.number;
     m_identity.versionText = latin1(version.text);
     if (code == ModelKestralin || code == ModelKestralinPlus)
-        m_port->SendCommand(m_accessCode);
+        m_port->SendCommand(m_accessCode, true); // secret: "**" in the serial trace
     return true;
 }
 
@@ -158,7 +158,7 @@ TransferResult TransferEngine::Send(const FileLines& lines, const QString& sentN
     result.total = int(lines.size());
     Open();
     try {
-        m_port->SendCommand(m_accessCode);
+        m_port->SendCommand(m_accessCode, true); // secret: "**" in the serial trace
         bool ok = true;
         for (int k = 0; k < result.total && ok; ++k) {
             const QByteArray& line = lines.at(k);
@@ -248,7 +248,7 @@ TransferResult TransferEngine::Receive(TProfile& profile)
     };
 
     try {
-        m_port->SendCommand(m_accessCode);
+        m_port->SendCommand(m_accessCode, true); // secret: "**" in the serial trace
         int failedBlocks = 0;
         failedBlocks += readBlock("loading configuration data...", configReads) ? 0 : 1;
         failedBlocks += readBlock("loading identification points data...", pointReads) ? 0 : 1;
