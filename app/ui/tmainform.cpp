@@ -2,6 +2,7 @@
 
 #include "app/gui_thread_frontend.h"
 #include "app/ui/image_list.h"
+#include "app/ui/serial_trace_control.h"
 #include "app/workbench.h"
 #include "editors/ui/tcfgeditordlg.h"
 #include "editors/ui/tdetpointsdlg.h"
@@ -142,6 +143,9 @@ TMainForm::TMainForm(QWidget* parent)
     CreateToolBar();
     CreateLogPane();
     CreateStatusBar();
+    for (QAction* menu : menuBar()->actions())
+        if (menu->menu() && menu->text() == QLatin1String("&Tools"))
+            m_serialTrace = new SerialTraceControl(*this, *menu->menu(), *statusBar());
 
     move(FirstLeft, FirstTop);
     resize(FirstWidth, FirstHeight);

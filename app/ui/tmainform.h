@@ -19,6 +19,7 @@ class QStackedLayout;
 class QThread;
 class QToolBar;
 class QToolButton;
+class SerialTraceControl;
 class TMonitorDlg;
 class GuiThreadFrontEnd;
 class TProfile;
@@ -57,6 +58,7 @@ public:
 
     QAction* Action(Command command) const { return m_actions[size_t(command)]; }
     QToolButton* DetectButton() const { return m_toolButDetect; }
+    SerialTraceControl* SerialTraceCommand() const { return m_serialTrace; }
 
     // Opens a file given on the command line, as File Open does after its dialog.
     bool OpenFileAtStart(const QString& path);
@@ -192,4 +194,5 @@ private:
     QDialog* m_detPointsDlg = nullptr;
     QDialog* m_messEditDlg = nullptr;
     TMonitorDlg* m_monitorDlg = nullptr;
+    SerialTraceControl* m_serialTrace = nullptr; // Tools > "Serial trace..."
 };
