@@ -3,7 +3,11 @@
 // (ClearCommError tells how much) and wait only for the first byte.
 
 #include "link/serial_device.h"
+#include "link/serial_port.h"
 
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <windows.h>
 
 #include <algorithm>

@@ -92,7 +92,7 @@ public:
     bool ReadInput(ConsoleInputEvent* event);
     bool FlushInput(ConsoleHandle input);
     // Polls readable while input or a close request is pending.
-    int InputWaitDescriptor() const { return m_signal.WaitDescriptor(); }
+    std::intptr_t InputWaitDescriptor() const { return m_signal.WaitDescriptor(); }
 
     // What the window paints; the last content stays readable after Free.
     ConsoleHandle ActiveScreenBuffer() const;
