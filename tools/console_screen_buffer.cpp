@@ -37,6 +37,8 @@ void ConsoleScreenBuffer::NextRow()
 int ConsoleScreenBuffer::Write(const QByteArray& bytes)
 {
     int bells = 0;
+    // One detach for the whole write; rows never move in memory.
+    ConsoleCell* const cells = m_cells.data();
     for (const char c : bytes) {
         const auto byte = static_cast<quint8>(c);
         switch (byte) {
@@ -57,13 +59,22 @@ int ConsoleScreenBuffer::Write(const QByteArray& bytes)
             m_cursor.x = 0;
             break;
         default:
-            m_cells[Index(m_cursor.x, m_cursor.y)] = ConsoleCell{byte, m_attribute};
+            cells[Index(m_cursor.x, m_cursor.y)] = ConsoleCell{byte, m_attribute};
             if (++m_cursor.x == m_width)
                 NextRow();
             break;
         }
     }
     return bells;
+}
+
+void ConsoleScreenBuffer::WriteGlyphs(const char* bytes, int count)
+{
+    count = std::max(0, std::min(count, m_width - 1 - m_cursor.x));
+    ConsoleCell* cell = m_cells.data() + Index(m_cursor.x, m_cursor.y);
+    for (int i = 0; i < count; ++i)
+        cell[i] = ConsoleCell{static_cast<quint8>(bytes[i]), m_attribute};
+    m_cursor.x += count;
 }
 
 template <typename SetCell>

@@ -280,13 +280,21 @@ void TerminalUtility::ProcessIO()
     bool leave = false;
     // What has arrived is taken in one read and shown byte by byte.
     QByteArray received(SerialDevice::StreamReadBytes, Qt::Uninitialized);
+    // Read first: a line that has just delivered bytes is read again before
+    // the loop waits, as long as nothing was typed meanwhile.
+    bool streaming = false;
     while (!leave) {
         bool lineReady = false;
         bool consoleReady = false;
-        if (!m_port->WaitReadable(m_console.InputWaitDescriptor(), m_idleTimeoutMs, &lineReady, &consoleReady)) {
+        ConsoleInputEvent pending;
+        if (streaming && !m_console.CloseRequested() && !m_console.PeekInput(&pending)) {
+            lineReady = true;
+        } else if (!m_port->WaitReadable(m_console.InputWaitDescriptor(), m_idleTimeoutMs, &lineReady,
+                                         &consoleReady)) {
             success = false;
             break;
         }
+        streaming = false;
         if (!lineReady && !consoleReady)
             break; // nothing typed and nothing received for the whole idle time
 
@@ -328,6 +336,7 @@ void TerminalUtility::ProcessIO()
             success = false;
             break;
         }
+        streaming = got > 0;
         if (m_hex) {
             for (int i = 0; i < got; ++i)
                 PutHex(quint8(received[i]), AttrReceived);
@@ -478,8 +487,9 @@ void TerminalUtility::PutReceived(const char* data, int size)
             while (end < size && end - i < room && quint8(data[end]) >= 0x20)
                 ++end;
             if (end == i)
-                end = i + 1;
-            bells += screen.Write(QByteArray::fromRawData(data + i, end - i));
+                bells += screen.Write(QByteArray::fromRawData(data + i, ++end - i));
+            else
+                screen.WriteGlyphs(data + i, end - i);
             i = end;
         }
         return bells;
