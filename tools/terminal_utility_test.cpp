@@ -316,6 +316,12 @@ void TerminalUtilityTest::receivedBytes_data()
     QTest::newRow("text CR alone") << false << false << QByteArray("AB\rC") << L{"CB", ""} << L{"33", ""};
     QTest::newRow("text CR with CR+LF") << false << true << QByteArray("AB\rC") << L{"AB", "C", ""}
                                         << L{"33", "3", ""};
+    // Bytes the console acts on, amid runs of text.
+    QTest::newRow("text tab and backspace") << false << false << QByteArray("A\tB\bCD") << L{"A       CD", ""}
+                                            << L{"3333333333", ""};
+    QTest::newRow("text tab into the last column") << false << false << QByteArray(78, 'x') + "\ty"
+                                                   << L{QByteArray(78, 'x'), "y", ""}
+                                                   << L{QByteArray(78, '3'), "3", ""};
 }
 
 void TerminalUtilityTest::receivedBytes()
