@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -85,7 +86,9 @@ SerialLockFile::Result SerialLockFile::Acquire(const QString& devicePath, qint64
     *owner = 0;
     const QString path = PathFor(devicePath);
     const QByteArray nativePath = Native(path);
-    const QByteArray tempPath = Native(Folder() + QStringLiteral("/LTMP.%1").arg(::getpid()));
+    // One temporary name per call: several lines may be opened at once.
+    static std::atomic<unsigned> calls {0};
+    const QByteArray tempPath = Native(Folder() + QStringLiteral("/LTMP.%1.%2").arg(::getpid()).arg(++calls));
     // A later round follows the removal of a stale lock.
     for (int round = 0; round < 3; ++round) {
         int err = 0;
