@@ -79,6 +79,7 @@ struct CliOptions {
     bool demo = false;         // --demo: emulated equipment in-process on COM3
     QString ports;             // --ports MAP (overrides KESTRALIN_PORTS)
     bool portsGiven = false;
+    QString trace;             // --trace FILE: the serial trace, empty when none
     bool quiet = false;        // -q, --quiet: no progress display
 };
 

@@ -2,12 +2,16 @@
 // to the commands that cmd_*.cpp files register (see cli_command.h).
 
 #include "cli/cli_command.h"
+#include "link/serial_trace.h"
+#include "profile/file_name.h"
 
 #include <QCommandLineOption>
 #include <QCoreApplication>
+#include <QFile>
 #include <QMap>
 
 #include <csignal>
+#include <memory>
 
 namespace {
 
@@ -30,6 +34,8 @@ QList<CliOptionSpec> GlobalOptionSpecs()
     return {
         {"demo", "Run against emulated equipment on COM3 (no hardware needed)."},
         {"ports", "The port table, as COM1=/dev/ttyUSB0,COM3=/dev/ttyACM0 (overrides KESTRALIN_PORTS).", "MAP"},
+        {"trace", "Write every byte on the serial line to FILE, one line per burst with time, port, "
+                  "direction, hex and text (the access code shows as **).", "FILE"},
         {"q,quiet", "No progress display on standard error (there is none either when it is not a terminal)."},
     };
 }
@@ -43,9 +49,52 @@ void ReadGlobalOptions(const QCommandLineParser& parser, CliOptions& options)
         options.ports = parser.value(QStringLiteral("ports"));
         options.portsGiven = true;
     }
+    if (parser.isSet(QStringLiteral("trace"))) {
+        // Kept as given: a name that is not UTF-8 is reached by TraceForCommand.
+        options.trace = parser.value(QStringLiteral("trace"));
+    }
     if (parser.isSet(QStringLiteral("quiet")))
         options.quiet = true;
 }
+
+// The trace runs for the whole command. One that cannot be written is said
+// once on standard error; the command goes on without it. A name that is not
+// UTF-8 is made under its own bytes and written through its handle; messages
+// show the name as given.
+class TraceForCommand {
+public:
+    explicit TraceForCommand(const QString& path)
+    {
+        if (path.isEmpty())
+            return;
+        QString target = path;
+        QString error;
+        if (HasRawBytes(path)) {
+            if (!CreateFileNamed(path, &error)) {
+                CliErr(QStringLiteral("kestralin-cli: Unable to start the serial trace \"%1\": %2; going on without it")
+                           .arg(ShownFileName(path), error));
+                return;
+            }
+            m_access = std::make_unique<FileNameAccess>(path);
+            target = m_access->Path();
+        }
+        const QString shown = ShownFileName(path);
+        const auto named = [target, shown](QString text) { return text.replace(target, shown); };
+        SerialTrace::SetFailureHandler([named](const QString& why) { CliErr(QStringLiteral("kestralin-cli: %1").arg(named(why))); });
+        if (!SerialTrace::Start(target, &error))
+            CliErr(QStringLiteral("kestralin-cli: %1; going on without it").arg(named(error)));
+    }
+    ~TraceForCommand()
+    {
+        SerialTrace::Stop();
+        SerialTrace::SetFailureHandler(nullptr);
+    }
+    TraceForCommand(const TraceForCommand&) = delete;
+    TraceForCommand& operator=(const TraceForCommand&) = delete;
+
+private:
+    std::unique_ptr<FileNameAccess> m_access;
+};
 
 // -----------------------------------------------------------------------------
 
@@ -296,5 +345,6 @@ int main(int argc, char** argv)
     const QString wrong = checkArguments(*command, call.Arguments());
     if (!wrong.isEmpty())
         return call.UsageError(wrong);
+    const TraceForCommand trace(options.trace);
     return command->run(call);
 }

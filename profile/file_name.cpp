@@ -154,6 +154,26 @@ QString AbsoluteFileName(const QString& name)
     return QDir::cleanPath(folder + QLatin1Char('/') + name);
 }
 
+bool CreateFileNamed(const QString& name, QString* error)
+{
+#if defined(Q_OS_LINUX)
+    const int fd = ::open(FileNameBytes(name).constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) {
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    ::close(fd);
+    return true;
+#else
+    QFile file(name);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+#endif
+}
+
 FileNameAccess::FileNameAccess(const QString& name)
 {
     if (!HasRawBytes(name)) {

@@ -22,6 +22,11 @@ QString ShownFileName(const QString& name);
 // without Qt's file-name encoding so that no byte is lost.
 QString AbsoluteFileName(const QString& name);
 
+// Makes an empty file called name when there is none (its bytes exactly, also
+// when they are not UTF-8), so that FileNameAccess then reaches it. false and
+// the reason when it cannot be made.
+bool CreateFileNamed(const QString& name, QString* error);
+
 // A path through which Qt's file classes reach the file called name, for as
 // long as this object lives. For a UTF-8 name that is the name itself.
 // Otherwise (Linux) the part that is not UTF-8 is opened by its bytes and

@@ -97,6 +97,29 @@ private slots:
         QVERIFY(!QFile::exists(m_dir.filePath(QString::fromUtf8(written))));
     }
 
+    void traceUnderTheNameAsGiven_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("new file") << QStringLiteral("trace_\\351.log") << QByteArray("trace_\xE9.log");
+        QTest::newRow("in a folder so named") << QStringLiteral("folder_\\351/trace.log") << QByteArray("folder_\xE9/trace.log");
+    }
+
+    void traceUnderTheNameAsGiven()
+    {
+        QFETCH(QString, format);
+        QFETCH(QByteArray, written);
+        const CliRun r = runWithBytes({"--demo", "--trace", format, "detect"}, m_dir.path());
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.err, QString());
+        QVERIFY(contentOf(inDir(written)).contains("# Kestralin serial trace"));
+        QVERIFY(!QFile::exists(m_dir.filePath(QString::fromUtf8(written))));
+        // A trace that cannot be made names the file as given.
+        const CliRun bad = runWithBytes({"--demo", "--trace", "no_\\351/trace.log", "detect"}, m_dir.path());
+        QCOMPARE(bad.exitCode, 0);
+        QVERIFY2(bad.err.contains(QLatin1String("\"no_\\xE9/trace.log\"")), qPrintable(bad.err));
+    }
+
     void replacingKeepsTheOldFileUntilTheNewTextIsWritten()
     {
         // A second save replaces the file in place, with its permissions.
