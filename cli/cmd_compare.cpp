@@ -73,7 +73,7 @@ int runVerify(CliCall& call)
         return call.FileError(read.error);
     workbench.Detect();
     if (!workbench.Detected())
-        return call.Fail(QStringLiteral("no equipment found on COM1 to COM16"));
+        return call.Fail(QLatin1String(NoEquipmentFound));
     // Opened after detection: message 0 is the model name, as a Send of FILE
     // would write it.
     if (!workbench.OpenFile(file))

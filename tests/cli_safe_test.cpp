@@ -94,6 +94,25 @@ private slots:
         QCOMPARE(equipment.Commands().last(), QByteArray("*RST"));
     }
 
+    // A write the meter refuses: the log names the line, and standard error
+    // says where the send stopped, on which port, even with the log thrown away.
+    void refusedWrite_saysWhyOnStandardError()
+    {
+        EmulatorOptions options;
+        options.faults.nakAtWrite = 10;
+        EquipmentEmulator equipment(options);
+        QString error;
+        QVERIFY2(equipment.Start(&error), qPrintable(error));
+        const CliRun r = runOn(equipment, {QStringLiteral("send"), QStringLiteral("--no-backup"), QStringLiteral("new.pro")});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY(!r.out.filter(QStringLiteral("error at: send *E2P08A0")).isEmpty()); // point 9
+        QCOMPARE(r.out.filter(QStringLiteral("sent to remote equipment")), QStringList());
+        QCOMPARE(r.err, QStringLiteral("kestralin-cli send: new.pro not sent completely: line 17 of 78 failed: "
+                                       "COM2 (%1): the equipment rejected the command (NAK)\n")
+                            .arg(equipment.DevicePath()));
+        QVERIFY(!equipment.Commands().contains("*RST"));
+    }
+
     // The backup keeps what the meter held; sending it restores it exactly.
     void backup_thenRestore()
     {
