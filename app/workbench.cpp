@@ -93,7 +93,10 @@ void Workbench::EnableEditingAndSending()
 
 void Workbench::Log(const QString& entry)
 {
-    m_log.append(entry);
+    {
+        const std::lock_guard lock(m_logMutex);
+        m_log.append(entry);
+    }
     m_ui.AppendLog(entry);
 }
 
@@ -117,7 +120,10 @@ void Workbench::FormCreate()
         SetEnabled(Command(c), StartEnabled[std::size_t(c)]);
 
     m_lines->clear();
-    m_log.clear();
+    {
+        const std::lock_guard lock(m_logMutex);
+        m_log.clear();
+    }
     Log(QLatin1String(ProgramName) + QLatin1String(" - v") + QLatin1String(ProgramVersion));
     Log(QLatin1String(ProgramNotice));
     Log(QLatin1String("Started at ") + TimeStamp());
@@ -265,7 +271,12 @@ bool Workbench::FormCloseQuery()
 bool Workbench::WriteLogTo(const QString& path, QString* error) const
 {
     QByteArray text;
-    for (QString entry : m_log) {
+    QStringList entries;
+    {
+        const std::lock_guard lock(m_logMutex);
+        entries = m_log;
+    }
+    for (QString entry : entries) {
         // An entry holding a line break is two lines of the file.
         entry.replace(QLatin1String("\r\n"), QLatin1String("\n"));
         entry.replace(QLatin1Char('\n'), QLatin1String("\r\n"));

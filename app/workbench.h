@@ -13,6 +13,7 @@
 #include <array>
 #include <ctime>
 #include <memory>
+#include <mutex>
 
 class SerialPort;
 
@@ -155,6 +156,9 @@ private:
     SendOptions m_sendOptions;
     TransferResult m_lastSend;
     QString m_panels[3];
+    // The GUI thread may log (a serial trace that failed) while a workflow
+    // logs on the worker thread.
+    mutable std::mutex m_logMutex;
     QStringList m_log;
     QString m_logFilePath;
     std::time_t m_startTime = 0;

@@ -717,6 +717,10 @@ void TMainForm::ApplyEnabled()
     }
     if (m_openBackupAction)
         m_openBackupAction->setEnabled(m_ruleEnabled[size_t(Command::FileOpen)] && !busy);
+    // A trace starts or stops between transfers, so that it holds whole
+    // exchanges; the toggle also asks for a file and logs.
+    if (m_serialTrace)
+        m_serialTrace->Action()->setEnabled(!busy);
 }
 
 // ---------------------------------------------------------------------------
