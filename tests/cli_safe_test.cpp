@@ -67,6 +67,8 @@ private slots:
         qputenv("XDG_DATA_HOME", m_dir.filePath(QStringLiteral("data")).toUtf8());
         QVERIFY(makeProfile("old.pro", "CO: OLD SITE", "F055"));  // 22000 kS/s
         QVERIFY(makeProfile("new.pro", "CO: NEW SITE", "6C6B"));  // 27500 kS/s
+        QFile notes(path("notes.txt"));
+        QVERIFY(notes.open(QIODevice::WriteOnly) && notes.write("site survey notes\n") > 0);
     }
 
     // A meter with a weak cell at the 4th write (point 3): send fails with
@@ -231,6 +233,9 @@ private slots:
         QTest::newRow("both ways") << QStringList {"send", "--verify", "--no-verify", "new.pro"}
                                    << "kestralin-cli send: give --verify or --no-verify, not both";
         QTest::newRow("diff of one") << QStringList {"diff", "new.pro"} << "kestralin-cli diff: ";
+        // A file with no data line is no profile: nothing compared is not "equal".
+        QTest::newRow("diff with no profile") << QStringList {"diff", "new.pro", "notes.txt"}
+                                              << "kestralin-cli diff: notes.txt holds no profile data";
     }
     void usageErrors()
     {
