@@ -4,6 +4,7 @@
 #include "app/model_table.h"
 #include "link/port_table.h"
 #include "link/serial_port.h"
+#include "link/serial_trace.h"
 #include "profile/pro_file.h"
 #include "profile/program_info.h"
 
@@ -55,6 +56,13 @@ Workbench::Workbench(FrontEnd& ui)
     m_accessCode = settings.value(QLatin1String(AccessCodeSettingsKey), QLatin1String(DefaultAccessCode))
                        .toString()
                        .toLatin1();
+    SerialTrace::AddTypedSecret(m_accessCode);
+}
+
+void Workbench::SetAccessCode(const QByteArray& code)
+{
+    m_accessCode = code;
+    SerialTrace::AddTypedSecret(code);
 }
 
 Workbench::~Workbench()

@@ -108,7 +108,7 @@ public:
     FrontEnd& Ui() { return m_ui; }
 
     // Settings of the link: the access code the equipment expects first.
-    void SetAccessCode(const QByteArray& code) { m_accessCode = code; }
+    void SetAccessCode(const QByteArray& code); // also masked when typed in the terminal while a trace runs
     QByteArray AccessCode() const { return m_accessCode; }
 
     // The equipment link held by the window: the engine of the detected port
