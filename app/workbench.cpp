@@ -524,7 +524,7 @@ Workbench::EquipmentComparison Workbench::CompareWithEquipment()
         if (read.complete)
             Log(comparison.differences.isEmpty()
                     ? QStringLiteral("compare: no differences")
-                    : QStringLiteral("compare: %1 fields differ").arg(comparison.differences.size()));
+                    : QLatin1String("compare: ") + DifferenceCountText(comparison.differences.size()));
     }
     Log(QLatin1String("Tools: compare with equipment exit at ") + TimeStamp());
     return comparison;

@@ -528,7 +528,7 @@ void TMainForm::FileCompareFileExecute()
         return;
     }
     Log(QStringLiteral("compare with file %1: %2").arg(QDir::toNativeSeparators(path),
-        differences.isEmpty() ? QStringLiteral("no differences") : QStringLiteral("%1 fields differ").arg(differences.size())));
+        differences.isEmpty() ? QStringLiteral("no differences") : DifferenceCountText(differences.size())));
     ShowComparison(QFileInfo(path).fileName(), differences, blocks);
 }
 
