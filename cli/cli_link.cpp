@@ -50,11 +50,10 @@ bool SetUpCliLink(const CliOptions& options, std::unique_ptr<EquipmentEmulator>*
 
 void ExplainNoEquipment(const CliCall& call, const CliFrontEnd& ui, const QString& consequence)
 {
+    call.Note(QLatin1String(NoEquipmentFound) + consequence);
     if (PortTable::Current().Entries().isEmpty())
-        call.Note(QStringLiteral("no equipment: no serial port is present or mapped (see --ports and %1)%2")
-                      .arg(QLatin1String(PortTable::EnvironmentVariable), consequence));
-    else
-        call.Note(QStringLiteral("no equipment found on COM1..COM16%1").arg(consequence));
+        call.Note(QStringLiteral("no serial port is present or mapped (see --ports and %1)")
+                      .arg(QLatin1String(PortTable::EnvironmentVariable)));
     for (const QString& problem : ui.Problems())
         call.Note(problem);
 }

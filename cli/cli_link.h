@@ -10,6 +10,9 @@ class CliCall;
 class CliFrontEnd;
 class EquipmentEmulator;
 
+// Standard error's reason when the scan found no equipment.
+inline constexpr const char* NoEquipmentFound = "no equipment found on COM1 to COM16";
+
 // The port table of a kestralin-cli run: --demo starts the emulated
 // equipment in-process and maps it as COM3 (no other port); --ports MAP
 // replaces the table; otherwise KESTRALIN_PORTS, else the system's serial
@@ -18,7 +21,7 @@ class EquipmentEmulator;
 // emulator that cannot start.
 bool SetUpCliLink(const CliOptions& options, std::unique_ptr<EquipmentEmulator>* demo, QString* error);
 
-// Says on standard error why no equipment answered ("no equipment found on
-// COM1..COM16" and consequence, or that no port is mapped at all), and what
-// each port that failed reported (busy, missing device, no permission).
+// Says on standard error why no equipment answered: NoEquipmentFound and
+// consequence, that no port is mapped at all when so, and what each port that
+// failed reported (busy, missing device, no permission).
 void ExplainNoEquipment(const CliCall& call, const CliFrontEnd& ui, const QString& consequence);

@@ -166,17 +166,27 @@ int runSend(CliCall& call)
         });
     if (sent)
         return ExitOk;
-    if (workbench.LastSendResult().status == TransferResult::Status::BackupFailed)
-        call.Note(QStringLiteral("--no-backup sends without a backup"));
-    if (!workbench.Detected())
+    if (!workbench.Detected()) {
         ExplainNoEquipment(call, ui, QStringLiteral("; nothing was sent"));
-    else if (ui.Total() == 0)
-        explainTransferFailure(call, ui, QStringLiteral("sending failed before the first line of %1").arg(CliCall::Shown(file)));
-    else
-        explainTransferFailure(call, ui, QStringLiteral("sending stopped at line %1 of %2 of %3 (the lines before it were taken)")
-                                             .arg(ui.Done())
-                                             .arg(ui.Total())
-                                             .arg(CliCall::Shown(file)));
+        return ExitFailed;
+    }
+    const TransferResult& result = workbench.LastSendResult();
+    if (result.status == TransferResult::Status::BackupFailed)
+        return call.Fail(QStringLiteral("--no-backup sends without a backup"));
+    // A refused or unanswered line is in the log: say on standard error too
+    // where the send stopped, so that "send >/dev/null" says why.
+    if (result.status == TransferResult::Status::Failed) {
+        // The link's reason names the port and its device; without one, the port.
+        const QString why = result.reason.isEmpty()
+            ? QStringLiteral("%1: the equipment refused it or did not answer").arg(workbench.StatusPanel(2))
+            : result.reason;
+        return call.Fail(QStringLiteral("%1 not sent completely: line %2 of %3 failed: %4")
+                             .arg(CliCall::Shown(file))
+                             .arg(result.failedAt)
+                             .arg(result.total)
+                             .arg(why));
+    }
+    explainTransferFailure(call, ui, QStringLiteral("%1 was not sent").arg(CliCall::Shown(file)));
     return ExitFailed;
 }
 

@@ -75,7 +75,7 @@ private slots:
             const QStringList command = QStringList{QLatin1String(e.command)} + e.arguments;
             QTest::addRow("%s: no meter", e.command)
                 << noMeter + command << 1
-                << QStringList{QStringLiteral("no equipment found on COM1..COM16"),
+                << QStringList{QStringLiteral("no equipment found on COM1 to COM16"),
                                QStringLiteral("COM2 (/dev/null): not available: not a serial device")};
             QTest::addRow("%s: busy port", e.command)
                 << busy + command << 1
@@ -91,8 +91,8 @@ private slots:
         QTest::newRow("send: a line refused")
             << QStringList{QStringLiteral("--ports"), QStringLiteral("COM4=") + m_refusing.DevicePath(), QStringLiteral("send"),
                            QStringLiteral("good.pro")}
-            << 1 << QStringList{QStringLiteral("kestralin-cli send: sending stopped at line 12 of 78 of good.pro"),
-                                QStringLiteral("kestralin-cli send: error at: send *E2P")};
+            << 1 << QStringList{QStringLiteral("kestralin-cli send: good.pro not sent completely: line 12 of 78 failed: COM4 (")
+                                    + m_refusing.DevicePath() + QStringLiteral("): the equipment rejected the command (NAK)")};
 
         // Files that cannot be read or written: said before any equipment is used.
         QTest::newRow("send: unreadable file") << QStringList{QStringLiteral("--demo"), QStringLiteral("send"), QStringLiteral("gone.pro")}

@@ -28,6 +28,7 @@ private slots:
         QVERIFY(QFile::exists(CliPath()));
         // Stands for a device such as /dev/null: never replaced by a file.
         QVERIFY(::mkfifo(QFile::encodeName(m_dir.filePath(QStringLiteral("pipe.pro"))).constData(), 0600) == 0);
+        QCOMPARE(run({ QStringLiteral("new"), QStringLiteral("default.pro") }).exitCode, 0);
     }
 
     void demoDetect()
@@ -94,13 +95,19 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("errorText");
-        // Standard error says there is no equipment, and never that defaults were used.
-        const QString noPort = QStringLiteral("no equipment: no serial port is present or mapped (see --ports and KESTRALIN_PORTS)");
+        // Standard error says why, also when standard output goes nowhere;
+        // receive loaded nothing, so it claims no defaults were used.
+        const QString none = QStringLiteral("no equipment found on COM1 to COM16");
+        const QString noPort = QStringLiteral("no serial port is present or mapped (see --ports and KESTRALIN_PORTS)");
         QTest::newRow("detect finds nothing") << QStringList { QStringLiteral("detect") } << 1
-                                              << QStringLiteral("kestralin-cli detect: %1\n").arg(noPort);
+                                              << QStringLiteral("kestralin-cli detect: %1\nkestralin-cli detect: %2\n").arg(none, noPort);
         QTest::newRow("receive writes nothing")
             << QStringList { QStringLiteral("receive"), QStringLiteral("nothing.pro") } << 1
-            << QStringLiteral("kestralin-cli receive: %1; nothing was received and nothing.pro was not written\n").arg(noPort);
+            << QStringLiteral("kestralin-cli receive: %1; nothing was received and nothing.pro was not written\n"
+                              "kestralin-cli receive: %2\n").arg(none, noPort);
+        QTest::newRow("send sends nothing")
+            << QStringList { QStringLiteral("send"), QStringLiteral("default.pro") } << 1
+            << QStringLiteral("kestralin-cli send: %1; nothing was sent\nkestralin-cli send: %2\n").arg(none, noPort);
     }
 
     void withoutEquipment()
