@@ -175,6 +175,16 @@ bool TMessEditDlg::eventFilter(QObject* watched, QEvent* event)
     return EditorDialog::eventFilter(watched, event);
 }
 
+// A click on the dialog's surface, a label or a disabled box (a locked
+// message) takes no focus, yet the user has left the index box: the typed
+// index is shown, as on Tab.
+void TMessEditDlg::mousePressEvent(QMouseEvent* event)
+{
+    if (m_edit1->hasFocus())
+        Edit1Finished();
+    EditorDialog::mousePressEvent(event);
+}
+
 void TMessEditDlg::RestoreButtonClick()
 {
     m_logic.RestoreButtonClick();
