@@ -2,6 +2,8 @@
 
 #include "tools/ui/scratch_find_dialog.h"
 
+#include "profile/regular_file.h"
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
@@ -245,6 +247,11 @@ void TScratchPad::FileNewClick()
 
 bool TScratchPad::LoadFile(const QString& path, QString& reason)
 {
+    // A named pipe or a device would hold the window until someone writes.
+    if (const auto problem = NotRegularFileReason(path)) {
+        reason = *problem;
+        return false;
+    }
     QFile file(path);
     const QString tooLarge = tr("it is larger than %1 MB").arg(MaxFileBytes / (1024 * 1024));
     if (!file.open(QIODevice::ReadOnly)) {

@@ -8,7 +8,16 @@
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QtTest>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -247,6 +256,7 @@ void TScratchPadTest::failedLoadKeepsTextAndCaption_data()
     QTest::newRow("missing file") << QStringLiteral("missing.txt");
     QTest::newRow("a folder") << QStringLiteral(".");
     QTest::newRow("too long") << QStringLiteral("big.log");
+    QTest::newRow("a named pipe") << QStringLiteral("pipe");
 }
 
 void TScratchPadTest::failedLoadKeepsTextAndCaption()
@@ -260,6 +270,27 @@ void TScratchPadTest::failedLoadKeepsTextAndCaption()
     }
     const QString kept = m_dir.filePath(QStringLiteral("kept.txt"));
     WriteFile(kept, "kept\n");
+    // A pipe nobody writes to would hold the window for good; this writer
+    // only answers a reader that opened it, so a fault shows as a failure.
+    const QByteArray pipe = QFile::encodeName(m_dir.filePath(QStringLiteral("pipe")));
+    if (name == QLatin1String("pipe") && !QFile::exists(QString::fromLocal8Bit(pipe)))
+        QCOMPARE(::mkfifo(pipe.constData(), 0600), 0);
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        while (!stop && name == QLatin1String("pipe")) {
+            const int fd = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                (void)!::write(fd, "x\n", 2);
+                ::close(fd);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    const auto joinWriter = qScopeGuard([&] {
+        stop = true;
+        writer.join();
+    });
 
     AnsweredPad pad;
     pad.openAnswers << kept << m_dir.filePath(name);
@@ -273,6 +304,8 @@ void TScratchPadTest::failedLoadKeepsTextAndCaption()
     QCOMPARE(said[0], QStringLiteral("Unable to edit: the file is too long"));
     const QString prefix = QDir::toNativeSeparators(m_dir.filePath(name)) + QStringLiteral(": ");
     QVERIFY2(said[1].startsWith(prefix) && said[1].size() > prefix.size(), qPrintable(said[1]));
+    if (name == QLatin1String("pipe"))
+        QCOMPARE(said[1], prefix + QStringLiteral("it is not a regular file"));
     QCOMPARE(pad.Memo()->toPlainText(), QStringLiteral("kept"));
     QCOMPARE(pad.windowTitle(), caption);
     QCOMPARE(pad.SaveFileName(), kept);
