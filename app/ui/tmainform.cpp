@@ -11,6 +11,7 @@
 #include "monitor/ui/tmonitordlg.h"
 #include "link/port_table.h"
 #include "profile/program_info.h"
+#include "tools/ui/file_dialogs.h"
 #include "tools/ui/taboutbox.h"
 #include "tools/ui/terminal_window.h"
 #include "tools/ui/tscratchpad.h"
@@ -787,6 +788,7 @@ QString TMainForm::AskOpenHere(const QString& title, const QString& filter)
         return m_dialogHook(request).fileName;
     }
     QFileDialog dialog(this, title);
+    SetUpFileDialog(dialog);
     dialog.setObjectName(QStringLiteral("OpenProDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
@@ -813,6 +815,7 @@ QString TMainForm::AskSaveHere(const QString& title, const QString& filter,
         return m_dialogHook(request).fileName;
     }
     QFileDialog dialog(this, title);
+    SetUpFileDialog(dialog);
     dialog.setObjectName(QStringLiteral("SaveProDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);

@@ -5,6 +5,7 @@
 #include "app/ui/image_list.h"
 #include "app/ui/mainform_fixture.h"
 #include "app/ui/tmainform.h"
+#include "tools/ui/file_open_watch.h"
 #include "app/workbench.h"
 #include "profile/program_info.h"
 #include "profile/tprofile.h"
@@ -698,8 +699,10 @@ void TMainFormTest::realFileDialogs()
         QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
         bool confirmOverwrite = false;
         QString preset;
+        bool sniffs = true;  // the dialog reads files to show their type
     } seen;
-    auto inspect = [&seen] {
+    QTemporaryDir dir;
+    auto inspect = [&seen, &dir] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         QVERIFY(dialog);
         seen.title = dialog->windowTitle();
@@ -708,6 +711,7 @@ void TMainFormTest::realFileDialogs()
         seen.mode = dialog->acceptMode();
         seen.confirmOverwrite = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
         seen.preset = dialog->selectedFiles().value(0);
+        seen.sniffs = !dialog->iconProvider() || ProviderOpensFiles(*dialog->iconProvider(), dir.path());
         dialog->reject();
     };
 
@@ -718,6 +722,7 @@ void TMainFormTest::realFileDialogs()
     QCOMPARE(seen.suffix, QStringLiteral("pro"));
     QCOMPARE(seen.mode, QFileDialog::AcceptOpen);
     QCOMPARE(LogLines(form).size(), 3); // cancelled: nothing happened
+    QVERIFY(!seen.sniffs);
 
     form.Action(Command::FileNew)->trigger();
     QTimer::singleShot(0, &form, inspect);
@@ -728,6 +733,7 @@ void TMainFormTest::realFileDialogs()
     QCOMPARE(seen.mode, QFileDialog::AcceptSave);
     QVERIFY(seen.confirmOverwrite);
     QCOMPARE(QFileInfo(seen.preset).fileName(), QStringLiteral("Untitled.PRO"));
+    QVERIFY(!seen.sniffs);
     QVERIFY(form.GetWorkbench().Modified());
 }
 

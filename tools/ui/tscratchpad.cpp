@@ -1,5 +1,6 @@
 #include "tools/ui/tscratchpad.h"
 
+#include "tools/ui/file_dialogs.h"
 #include "tools/ui/scratch_find_dialog.h"
 
 #include "profile/regular_file.h"
@@ -178,7 +179,10 @@ QMessageBox::StandardButton TScratchPad::AskSaveChanges()
 
 QString TScratchPad::AskOpenFileName()
 {
-    QFileDialog dialog(this, tr("Open"), QFileInfo(m_saveFileName).absolutePath(), FileFilter());
+    QFileDialog dialog(this, tr("Open"));
+    SetUpFileDialog(dialog);
+    dialog.setNameFilters(FileFilter().split(QStringLiteral(";;")));
+    dialog.setDirectory(QFileInfo(m_saveFileName).absolutePath());
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
@@ -187,7 +191,11 @@ QString TScratchPad::AskOpenFileName()
 
 QString TScratchPad::AskSaveFileName()
 {
-    QFileDialog dialog(this, tr("Save as..."), m_saveFileName);
+    QFileDialog dialog(this, tr("Save as..."));
+    SetUpFileDialog(dialog);
+    dialog.setDirectory(QFileInfo(m_saveFileName).absolutePath());
+    if (!m_saveFileName.isEmpty())
+        dialog.selectFile(m_saveFileName);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()

@@ -1,8 +1,10 @@
 #include "tools/ui/tscratchpad.h"
 
+#include "tools/ui/file_open_watch.h"
 #include "tools/ui/scratch_find_dialog.h"
 
 #include <QDir>
+#include <QFileDialog>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPrinter>
@@ -108,6 +110,7 @@ private slots:
     void failedLoadKeepsTextAndCaption_data();
     void failedLoadKeepsTextAndCaption();
     void failedSaveSaysWhy();
+    void fileDialogsNeverReadFiles();
     void find_data();
     void find();
     void printPageBreak();
@@ -326,6 +329,28 @@ void TScratchPadTest::failedSaveSaysWhy()
     QVERIFY(pad.Modified());
     QCOMPARE(pad.windowTitle(), QStringLiteral("Tools Editor"));
     QVERIFY(!QFile::exists(path));
+}
+
+// The real Open and Save As dialogs: their model must not read a file to
+// show its type, or typing "/proc/" would hang on /proc/kmsg.
+void TScratchPadTest::fileDialogsNeverReadFiles()
+{
+    TScratchPad pad;
+    pad.show();
+    QStringList seen;
+    auto inspect = [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        seen << dialog->windowTitle();
+        QVERIFY(dialog->iconProvider());
+        QVERIFY(!ProviderOpensFiles(*dialog->iconProvider(), m_dir.path()));
+        dialog->reject();
+    };
+    QTimer::singleShot(0, &pad, inspect);
+    pad.FileOpenClick();
+    QTimer::singleShot(0, &pad, inspect);
+    QVERIFY(!pad.FileSaveAsClick());
+    QCOMPARE(seen, (QStringList{QStringLiteral("Open"), QStringLiteral("Save as...")}));
 }
 
 void TScratchPadTest::find_data()
