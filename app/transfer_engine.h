@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -47,6 +48,7 @@ struct TransferResult {
     int total = 0;         // send: lines walked; receive: reads
     int sentCommands = 0;  // send: data lines that went out
     QString reason;        // the link's own text of what went wrong, if any
+    QStringList failedBlocks;  // receive: "configuration", "detection points", "text messages"
 
     bool ok() const { return status == Status::Ok; }
 };

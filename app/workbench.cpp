@@ -440,16 +440,7 @@ bool Workbench::ReceiveDataExecute()
     bool received = false;
 
     if (UnsavedChangesPrompt()) {
-        // The document as it stands, for a transfer that breaks off half-way:
-        // it must not leave a mix of defaults and equipment data in its place.
-        const TProfile savedProfile = m_profile;
-        const FileLines savedLines = *m_lines;
-        const QString savedName = m_fileName;
-        const bool savedPresent = m_documentPresent;
-        const bool savedModified = m_modified;
-        const std::array<bool, CommandCount> savedEnabled = m_enabled;
-        const bool detectedBefore = m_detected;
-
+        // The prompt has run: nothing unsaved is lost by dropping the document.
         m_fileName.clear();
         SetPanel(0, m_fileName);
         m_documentPresent = false;
@@ -457,6 +448,7 @@ bool Workbench::ReceiveDataExecute()
         SetEnabled(Command::FileSaveAs, false);
         m_modified = false;
         m_profile.SetDefaults();
+        m_lastReceive = {};
 
         if (!m_detected)
             Detect();
@@ -471,15 +463,16 @@ bool Workbench::ReceiveDataExecute()
             TransferEngine& engine = OpenDetectedPort();
             m_lines->clear();
             m_sentLines = 0;
-            const TransferResult read = engine.Receive(m_profile);
+            m_lastReceive = engine.Receive(m_profile);
 
-            bool restore = false;
-            if (read.status == TransferResult::Status::Failed) {
+            // A failed or broken-off read leaves no document, as the box says:
+            // the profile holds the defaults overwritten by every record read,
+            // and can be looked at, edited and sent, never saved by mistake
+            // under the old name.
+            if (m_lastReceive.status == TransferResult::Status::Failed) {
                 m_ui.ShowMessage(QStringLiteral("Error loading equipment data. Using default."),
                                  QStringLiteral("Warning"), MessageButtons::Ok, MessageIcon::Warning);
-                restore = true;
-            } else if (read.status == TransferResult::Status::Error) {
-                restore = true;
+            } else if (m_lastReceive.status == TransferResult::Status::Error) {
                 m_ui.ShowMessage(QStringLiteral("Unable to receive data"), QLatin1String(ErrorCaption),
                                  MessageButtons::Ok, MessageIcon::Stop);
             } else {
@@ -490,22 +483,7 @@ bool Workbench::ReceiveDataExecute()
             }
             m_ui.ShowProgress(0, 0);
             DropPort();
-
-            if (restore) {
-                m_profile = savedProfile;
-                if (!detectedBefore)
-                    m_profile.SetModelMessage(); // message 0 names the model just found
-                *m_lines = savedLines;
-                m_fileName = savedName;
-                SetPanel(0, m_fileName);
-                m_documentPresent = savedPresent;
-                m_modified = savedModified;
-                for (Command c : { Command::FileSave, Command::FileSaveAs, Command::EditMessage,
-                                   Command::EditConfig, Command::EditPoint, Command::SendData })
-                    SetEnabled(c, savedEnabled[std::size_t(c)]);
-            } else {
-                EnableEditingAndSending();
-            }
+            EnableEditingAndSending();
         }
     }
 

@@ -50,6 +50,7 @@ private slots:
     void detectShowsEquipment();
     void sendKeepsWindowResponsive();
     void receiveThenSend();
+    void failedReceiveLeavesNoDocument();
     void closeDuringTransferWaitsForIt();
     void launcherWaitsForWorkflow();
 
@@ -212,6 +213,31 @@ void TMainFormTransferTest::receiveThenSend()
     lines = LogLines(form).mid(before);
     QVERIFY(!lines.contains(QStringLiteral("Detecting equipment and COM port")));
     QVERIFY(lines.contains(QStringLiteral("processed 69 data lines of 78")));
+    QCOMPARE(dialogs.Unexpected(), 0);
+}
+
+// "Error loading equipment data. Using default." is what the window then
+// shows: no file name, no Save, the profile there to be edited or sent.
+void TMainFormTransferTest::failedReceiveLeavesNoDocument()
+{
+    EmulatorFaults faults;
+    faults.silentAfter = 3 + 1 + 1 + 7; // the scan, the access code, the configuration, points 0 to 6
+    StartEmulator("KESTRALIN", "3.40", faults);
+
+    TMainForm form;
+    form.show();
+    ScriptedDialogs dialogs(form);
+    form.Action(Command::FileNew)->trigger();
+    dialogs.Reply(MessageReply::No).Reply(MessageReply::Ok); // the unsaved-changes prompt, the warning
+    RunSampled(form, Command::ReceiveData);
+    QCOMPARE(dialogs.Asked().size(), 2);
+    QCOMPARE(dialogs.Asked().at(1).text, QStringLiteral("Error loading equipment data. Using default."));
+    QCOMPARE(form.StatusPanelText(0), QString());
+    QVERIFY(!form.GetWorkbench().DocumentPresent());
+    QVERIFY(!form.Action(Command::FileSave)->isEnabled());
+    QVERIFY(!form.Action(Command::FileSaveAs)->isEnabled());
+    for (Command c : {Command::EditPoint, Command::EditConfig, Command::EditMessage, Command::SendData})
+        QVERIFY2(form.Action(c)->isEnabled(), qPrintable(form.Action(c)->objectName()));
     QCOMPARE(dialogs.Unexpected(), 0);
 }
 
