@@ -165,6 +165,23 @@ void Workbench::FileOpenExecute()
     OpenFile(path);
 }
 
+// A line of an opened file as the log shows it: control bytes (but a tab) as \xHH, so
+// that a binary file cannot put raw control codes into the pane or the log.
+QString Workbench::ShownFileLine(const QByteArray& bytes)
+{
+    const QString text = FileLineText(bytes);
+    QString shown;
+    shown.reserve(text.size());
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u < 0x20 && u != u'\t') || u == 0x7F || (u >= 0x80 && u < 0xA0))
+            shown += QStringLiteral("\\x") + QString::number(u, 16).toUpper().rightJustified(2, u'0');
+        else
+            shown += c;
+    }
+    return shown;
+}
+
 bool Workbench::OpenFile(const QString& path)
 {
     // Read into a list of its own: a file that cannot be read changes nothing.
@@ -181,7 +198,15 @@ bool Workbench::OpenFile(const QString& path)
     EnableEditingAndSending();
     Log(QLatin1String("open file ") + m_fileName);
     for (qsizetype i = 0; i < m_lines->size() && i < 3; ++i)
-        Log(FileLineText(m_lines->at(i)));
+        Log(ShownFileLine(m_lines->at(i)));
+    const TProfile::LoadReport& load = m_profile.LastLoad();
+    if (load.stoppedAtLine > 0)
+        Log(QStringLiteral("line %1: \"send\" without a command; the rest of the file was not read")
+                .arg(load.stoppedAtLine));
+    // Nobody should send the defaults to a meter thinking they are this file.
+    if (load.HeldNoProfileData())
+        m_ui.ShowMessage(QStringLiteral("%1 holds no profile data").arg(QDir::toNativeSeparators(path)),
+                         QStringLiteral("Warning"), MessageButtons::Ok, MessageIcon::Warning);
     return true;
 }
 

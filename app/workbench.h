@@ -76,6 +76,7 @@ public:
     int SentLineCount() const { return m_sentLines; }
     // What the last Receive that reached the equipment read (which blocks failed).
     const TransferResult& LastReceive() const { return m_lastReceive; }
+    static QString ShownFileLine(const QByteArray& bytes);
 
     void Log(const QString& entry);
     QString TimeStamp() const;

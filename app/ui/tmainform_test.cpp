@@ -96,6 +96,8 @@ private slots:
     void openLogsFirstLines_data();
     void openLogsFirstLines();
     void openUnreadableFileKeepsDocument();
+    void openFileWithoutProfile_data();
+    void openFileWithoutProfile();
     void receiveWithoutEquipment();
 
     void unsavedChangesPrompt_data();
@@ -337,8 +339,11 @@ void TMainFormTest::openPartialFile()
     TMainForm form;
     ScriptedDialogs dialogs(form);
     dialogs.File(path);
+    const bool noData = !config && !points && !messages;
+    if (noData)
+        dialogs.Reply(MessageReply::Ok);
     form.Action(Command::FileOpen)->trigger();
-    QCOMPARE(dialogs.Asked().size(), 1);
+    QCOMPARE(dialogs.Asked().size(), noData ? 2 : 1);
     QCOMPARE(dialogs.Asked()[0].kind, ScriptedDialogs::Request::OpenFile);
     QCOMPARE(dialogs.Asked()[0].caption, QStringLiteral("Open PRO file"));
     QCOMPARE(Enabled(form, Command::EditConfig), config);
@@ -376,6 +381,52 @@ void TMainFormTest::openLogsFirstLines()
     for (int i = 0; i < qMin(lineCount, 3); ++i)
         expected << QString::fromLatin1(lines[i]);
     QCOMPARE(LogLines(form).mid(3), expected);
+}
+
+// A file that is no profile opens as the file rules say, but the user is
+// told, and its bytes never reach the log raw.
+void TMainFormTest::openFileWithoutProfile_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("logged");  // after "open file ..."
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("binary") << QByteArray("\x7f" "ELF\x02\x01\x1b[2J\x01\nsecond\x07\n")
+                            << QStringList{QStringLiteral("\\x7FELF\\x02\\x01\\x1B[2J\\x01"), QStringLiteral("second\\x07")}
+                            << true;
+    QTest::newRow("an unrelated text") << QByteArray("hello\r\nworld\r\n")
+                                       << QStringList{QStringLiteral("hello"), QStringLiteral("world")} << true;
+    QTest::newRow("stops at a send without a command")
+        << (DefaultConfigLine() + "\r\n# note\r\nsend\r\n" + DefaultPointLine(0) + "\r\n")
+        << QStringList{QString::fromLatin1(DefaultConfigLine()), QStringLiteral("# note"), QStringLiteral("send"),
+                       QStringLiteral("line 3: \"send\" without a command; the rest of the file was not read")}
+        << false;
+}
+
+void TMainFormTest::openFileWithoutProfile()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, logged);
+    QFETCH(bool, warned);
+    const QString path = m_dir.filePath(QStringLiteral("odd.pro"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+
+    TMainForm form;
+    ScriptedDialogs dialogs(form);
+    dialogs.File(path).Reply(MessageReply::Ok);
+    form.Action(Command::FileOpen)->trigger();
+    QCOMPARE(LogLines(form).mid(4), logged);
+    QCOMPARE(dialogs.Asked().size(), warned ? 2 : 1);
+    if (warned) {
+        QCOMPARE(dialogs.Asked()[1].text, QDir::toNativeSeparators(path) + QStringLiteral(" holds no profile data"));
+        QCOMPARE(dialogs.Asked()[1].caption, QStringLiteral("Warning"));
+        QCOMPARE(dialogs.Asked()[1].icon, MessageIcon::Warning);
+    }
+    for (const QString& line : LogLines(form))
+        for (QChar c : line)
+            QVERIFY2(c.unicode() >= 0x20 || c == u'\t', qPrintable(line));
 }
 
 void TMainFormTest::openUnreadableFileKeepsDocument()
