@@ -41,4 +41,6 @@ public:
     virtual void ProcessMessages() = 0;
     // Progress of a transfer: step done of total; total 0 hides it.
     virtual void ShowProgress(int done, int total) { (void)done; (void)total; }
+    // A short result where the user looks after a transfer ("Sent 69 lines").
+    virtual void ShowStatusMessage(const QString& text) { (void)text; }
 };

@@ -431,6 +431,7 @@ bool Workbench::SendDataExecute()
     SetEnabled(Command::SendData, false);
     Log(QLatin1String("Tools: send data started at ") + TimeStamp());
     bool allSent = false;
+    QString stoppedAt; // the failed line, said once the log lines are written
 
     if (!m_detected)
         Detect();
@@ -447,11 +448,22 @@ bool Workbench::SendDataExecute()
         if (sent.status == TransferResult::Status::Error)
             m_ui.ShowMessage(QStringLiteral("Unable to send data"), QLatin1String(ErrorCaption),
                              MessageButtons::Ok, MessageIcon::Stop);
+        else if (sent.status == TransferResult::Status::Failed && sent.failedAt > 0)
+            stoppedAt = QStringLiteral("Sending stopped at line %1 of %2: %3")
+                            .arg(sent.failedAt)
+                            .arg(sent.total)
+                            .arg(ShownFileLine(m_lines->value(sent.failedAt - 1)));
         m_ui.ShowProgress(0, 0);
         DropPort();
     }
 
     Log(QLatin1String("Tools: send data exit at ") + TimeStamp());
+    // One "error at:" line in the log is easily missed: the failure is said
+    // where the user looks.
+    m_ui.ShowStatusMessage(allSent ? QStringLiteral("Sent %1 lines").arg(m_sentLines) : QStringLiteral("Send failed"));
+    if (!stoppedAt.isEmpty())
+        m_ui.ShowMessage(QStringLiteral("Unable to send data\n") + stoppedAt, QLatin1String(ErrorCaption),
+                         MessageButtons::Ok, MessageIcon::Stop);
     SetEnabled(Command::SendData, true);
     return allSent;
 }

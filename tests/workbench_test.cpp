@@ -414,7 +414,11 @@ private slots:
         QVERIFY(ui.log.last().startsWith(QLatin1String("Tools: send data exit at ")));
         QVERIFY(ui.log.filter(QStringLiteral(" sent to remote equipment")).isEmpty());
         QVERIFY(!wb.Port());
-        QVERIFY(ui.messages.isEmpty());
+        // And the box says which line, after the log lines.
+        QCOMPARE(ui.messages.size(), 1);
+        QCOMPARE(ui.messages.first().text, QStringLiteral("Unable to send data\nSending stopped at line 21 of 78: ")
+                                               + QString::fromLatin1(lines.at(20)));
+        QCOMPARE(ui.messages.first().caption, QStringLiteral("Kestralin error"));
     }
 
     void sendWithoutEquipmentBeepsAndSendsNothing()

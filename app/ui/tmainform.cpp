@@ -90,6 +90,7 @@ const QColor LogText(0x00, 0x00, 0x80);       // navy
 const char* const ProgressFormat = "line %v of %m";
 const char* const ClosingProgressFormat = "line %v of %m, then closing";
 const char* const ClosingMessage = "Kestralin closes when the transfer with the equipment has ended.";
+constexpr int StatusMessageMs = 15000; // how long a transfer's result stays in the status bar
 const QColor LogBackground(0xC0, 0xC0, 0xC0); // silver
 
 // The workbench names its filters in the "Description|*.ext" form; file
@@ -505,7 +506,9 @@ void TMainForm::WorkerFinished()
     m_worker = nullptr;
     m_firstPanelStack->setCurrentWidget(m_panels[0]);
     m_progress->setFormat(QLatin1String(ProgressFormat));
-    statusBar()->clearMessage();
+    // The note of the coming close goes; the transfer's result stays.
+    if (statusBar()->currentMessage() == QLatin1String(ClosingMessage))
+        statusBar()->clearMessage();
     ApplyEnabled();
     UpdatePortToolTip();
     emit TransferFinished();
@@ -667,6 +670,11 @@ void TMainForm::ShowProgress(int done, int total)
     m_progress->setValue(qBound(0, done, total));
     m_progress->setToolTip(StatusPanelText(0));
     m_firstPanelStack->setCurrentWidget(m_progress);
+}
+
+void TMainForm::ShowStatusMessage(const QString& text)
+{
+    statusBar()->showMessage(text, StatusMessageMs);
 }
 
 void TMainForm::ProcessMessages()

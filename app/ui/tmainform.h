@@ -106,6 +106,7 @@ public:
                             const QString& presetName, const QString& folder) override;
     void ProcessMessages() override;
     void ShowProgress(int done, int total) override;
+    void ShowStatusMessage(const QString& text) override;
 
 public slots:
     void FileNewExecute();

@@ -51,6 +51,7 @@ private slots:
     void sendKeepsWindowResponsive();
     void receiveThenSend();
     void failedReceiveLeavesNoDocument();
+    void failedSendIsShown();
     void closeDuringTransferWaitsForIt();
     void launcherWaitsForWorkflow();
 
@@ -213,6 +214,38 @@ void TMainFormTransferTest::receiveThenSend()
     lines = LogLines(form).mid(before);
     QVERIFY(!lines.contains(QStringLiteral("Detecting equipment and COM port")));
     QVERIFY(lines.contains(QStringLiteral("processed 69 data lines of 78")));
+    QCOMPARE(form.statusBar()->currentMessage(), QStringLiteral("Sent 69 lines"));
+    QCOMPARE(dialogs.Unexpected(), 0);
+}
+
+// A refused line is said where the user looks: a box naming the line and
+// the status bar, after the log lines.
+void TMainFormTransferTest::failedSendIsShown()
+{
+    EmulatorFaults faults;
+    faults.nakAtWrite = 5;
+    StartEmulator("KESTRALIN", "3.40", faults);
+
+    TMainForm form;
+    form.show();
+    ScriptedDialogs dialogs(form);
+    form.Action(Command::FileNew)->trigger();
+    dialogs.Reply(MessageReply::Ok);
+    RunSampled(form, Command::SendData);
+    QCOMPARE(dialogs.Asked().size(), 1);
+    const auto& box = dialogs.Asked().first();
+    QCOMPARE(box.caption, QStringLiteral("Kestralin error"));
+    QCOMPARE(box.icon, MessageIcon::Stop);
+    const QStringList said = box.text.split(QLatin1Char('\n'));
+    QCOMPARE(said.size(), 2);
+    QCOMPARE(said[0], QStringLiteral("Unable to send data"));
+    const QString line = QString::fromLatin1(form.GetWorkbench().Lines().at(said[1].section(QLatin1Char(' '), 4, 4).toInt() - 1));
+    QVERIFY2(said[1].startsWith(QLatin1String("Sending stopped at line ")) && said[1].contains(QLatin1String(" of 78: "))
+                 && said[1].endsWith(line) && line.startsWith(QLatin1String("send *E2P")),
+             qPrintable(said[1]));
+    const QStringList lines = LogLines(form);
+    QVERIFY(lines.last().startsWith(QLatin1String("Tools: send data exit at ")));
+    QCOMPARE(form.statusBar()->currentMessage(), QStringLiteral("Send failed"));
     QCOMPARE(dialogs.Unexpected(), 0);
 }
 
