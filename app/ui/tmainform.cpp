@@ -256,6 +256,16 @@ void TMainForm::CreateLogPane()
     }
     m_logRichEdit->setPalette(palette);
     setCentralWidget(m_logRichEdit);
+    // Following the log ends when the user scrolls away from its end and
+    // starts again when he scrolls back to it; a change of size keeps it.
+    QScrollBar* logScroll = m_logRichEdit->verticalScrollBar();
+    connect(logScroll, &QAbstractSlider::actionTriggered, this, [this, logScroll] {
+        m_logFollows = logScroll->sliderPosition() >= logScroll->maximum();
+    });
+    connect(logScroll, &QAbstractSlider::rangeChanged, this, [this, logScroll](int, int maximum) {
+        if (m_logFollows && !m_logRichEdit->textCursor().hasSelection())
+            logScroll->setValue(maximum);
+    });
 }
 
 void TMainForm::CreateStatusBar()
@@ -577,6 +587,11 @@ void TMainForm::AppendLog(const QString& entry)
     const QTextCursor user = m_logRichEdit->textCursor();
     if (!user.hasSelection()) {
         m_logRichEdit->appendPlainText(entry);
+        // The pane's own rule (follow when the view is at the end) loses the
+        // end once the window grew and shrank again: it follows the log
+        // unless the user scrolled up.
+        if (m_logFollows)
+            m_logRichEdit->verticalScrollBar()->setValue(m_logRichEdit->verticalScrollBar()->maximum());
         return;
     }
     const int anchor = user.anchor();

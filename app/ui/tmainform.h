@@ -183,6 +183,7 @@ private:
     int m_waitDepth = 0; // RunWorkflowAndWait calls under way
     bool m_closed = false; // the exit steps have run
     bool m_firstShow = true;
+    bool m_logFollows = true; // the log pane shows its end as lines come in
     DialogHook m_dialogHook;
 
     // Dialogs and tool windows (owned as children of the window); a launcher

@@ -17,6 +17,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -88,6 +90,7 @@ private slots:
     void fileCommandsHaveShortcuts();
     void menusAndToolBar();
     void windowLogPaneAndStatusBar();
+    void logPaneFollowsNewLines();
     void startLinesAndEnableStates();
 
     void newEnablesEditingAndSaving();
@@ -281,6 +284,44 @@ void TMainFormTest::windowLogPaneAndStatusBar()
     QCOMPARE(form.StatusPanelText(2), QStringLiteral("Port?"));
     // No port is mapped: the port panel says so and how to name one.
     QVERIFY(bar->findChild<QLabel*>(QStringLiteral("MainStatusBarPanel2"))->toolTip().contains(QLatin1String("KESTRALIN_PORTS")));
+}
+
+// New lines stay in view after the window was enlarged and shrunk again,
+// until the user scrolls up or selects text; back at the end it follows.
+void TMainFormTest::logPaneFollowsNewLines()
+{
+    TMainForm form;
+    form.resize(700, 300);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QPlainTextEdit* pane = form.LogPane();
+    QScrollBar* scroll = pane->verticalScrollBar();
+    auto addLines = [&form](int n) {
+        for (int i = 0; i < n; ++i)
+            form.Log(QStringLiteral("line %1").arg(i));
+        QCoreApplication::processEvents();
+    };
+    addLines(25);            // more than the pane shows
+    QVERIFY(scroll->maximum() > 0);
+    form.resize(700, 900);   // every line fits
+    QCoreApplication::processEvents();
+    QCOMPARE(scroll->maximum(), 0);
+    form.resize(700, 300);   // and no longer
+    QCoreApplication::processEvents();
+    addLines(40);
+    QVERIFY(scroll->maximum() > 0);
+    QCOMPARE(scroll->value(), scroll->maximum());
+
+    // The user scrolls up to read: the view stays there.
+    scroll->triggerAction(QAbstractSlider::SliderPageStepSub);
+    const int reading = scroll->value();
+    QVERIFY(reading < scroll->maximum());
+    addLines(5);
+    QCOMPARE(scroll->value(), reading);
+    // Back at the end, it follows again.
+    scroll->triggerAction(QAbstractSlider::SliderToMaximum);
+    addLines(5);
+    QCOMPARE(scroll->value(), scroll->maximum());
 }
 
 void TMainFormTest::startLinesAndEnableStates()
