@@ -87,7 +87,8 @@ TMonitorDlg::TMonitorDlg(QWidget* parent)
         left += KeyWidth + KeyGap;
         *k.button = b;
     }
-    // A key pressed while an exchange runs is not sent; the beep says so.
+    // A key pressed while an exchange runs waits for it; one that cannot be
+    // sent (too many waiting, the link failed) beeps.
     connect(m_btDetect, &QPushButton::clicked, this, [this] { if (!BtDetectClick()) QApplication::beep(); });
     connect(m_btIdent, &QPushButton::clicked, this, [this] { if (!BtIdentClick()) QApplication::beep(); });
     connect(m_btAdjust, &QPushButton::clicked, this, [this] { if (!BtAdjustClick()) QApplication::beep(); });

@@ -176,6 +176,32 @@ private slots:
         dlg.accept();
     }
 
+    // A meter answering in 90 ms: three keys clicked while the polling runs
+    // all reach it, in the order clicked.
+    void keysClickedDuringAPollAllGoOut()
+    {
+        EmulatorOptions options;
+        options.faults.replyDelayMs = 90;
+        m_line = std::make_unique<EmulatedLine>(options, 2);
+        QVERIFY(m_line->Ready());
+        TMonitorDlg dlg;
+        dlg.SetPort(&m_line->port);
+        dlg.StartMonitor(nullptr);
+        dlg.show();
+        QSignalSpy keys(&dlg.Session(), &MonitorSession::KeyFinished);
+        QTRY_VERIFY_WITH_TIMEOUT(dlg.Session().Busy(), ExchangeWaitMs);
+        QTest::mouseClick(dlg.BtDetect(), Qt::LeftButton);
+        QTest::mouseClick(dlg.BtIdent(), Qt::LeftButton);
+        QTest::mouseClick(dlg.BtAdjust(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(keys.size(), 3, 6 * ExchangeWaitMs);
+        QList<QByteArray> sent;
+        for (const QByteArray& c : m_line->emulator.Commands())
+            if (c.startsWith("*KF"))
+                sent << c;
+        QCOMPARE(sent, (QList<QByteArray>{"*KF0", "*KF1", "*KF2"}));
+        dlg.accept();
+    }
+
     void runModalReturnsAfterClose()
     {
         QVERIFY(Connect());
