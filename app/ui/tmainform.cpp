@@ -33,6 +33,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScrollBar>
+#include <QSettings>
 #include <QTextCursor>
 #include <QRegularExpression>
 #include <QStackedLayout>
@@ -90,6 +91,7 @@ const QColor LogText(0x00, 0x00, 0x80);       // navy
 const char* const ProgressFormat = "line %v of %m";
 const char* const ClosingProgressFormat = "line %v of %m, then closing";
 const char* const ClosingMessage = "Kestralin closes when the transfer with the equipment has ended.";
+const char* const GeometryKey = "MainWindow/geometry";
 constexpr int StatusMessageMs = 15000; // how long a transfer's result stays in the status bar
 const QColor LogBackground(0xC0, 0xC0, 0xC0); // silver
 
@@ -147,6 +149,13 @@ TMainForm::TMainForm(QWidget* parent)
 
     move(FirstLeft, FirstTop);
     resize(FirstWidth, FirstHeight);
+    // Where the user left the window last time; the first time, where it
+    // has always opened.
+    {
+        QSettings settings(QStringLiteral("Kestralin"), QStringLiteral("kestralin"));
+        const QByteArray stored = settings.value(QLatin1String(GeometryKey)).toByteArray();
+        m_geometryRestored = !stored.isEmpty() && restoreGeometry(stored);
+    }
 
     // Window creation: initial state, the start lines, the start time.
     m_logRichEdit->clear();
@@ -842,7 +851,14 @@ void TMainForm::closeEvent(QCloseEvent* event)
         return;
     }
     m_closed = true;
+    SaveWindowGeometry();
     event->accept();
+}
+
+void TMainForm::SaveWindowGeometry()
+{
+    QSettings settings(QStringLiteral("Kestralin"), QStringLiteral("kestralin"));
+    settings.setValue(QLatin1String(GeometryKey), saveGeometry());
 }
 
 void TMainForm::showEvent(QShowEvent* event)
@@ -851,10 +867,11 @@ void TMainForm::showEvent(QShowEvent* event)
     if (!m_firstShow)
         return;
     m_firstShow = false;
-    // The first size is the outer size, frame included.
+    // The first size is the outer size, frame included (a stored geometry
+    // already is what the user had).
     const int frameWidth = frameGeometry().width() - geometry().width();
     const int frameHeight = frameGeometry().height() - geometry().height();
-    if (frameWidth > 0 || frameHeight > 0)
+    if (!m_geometryRestored && (frameWidth > 0 || frameHeight > 0))
         resize(FirstWidth - frameWidth, FirstHeight - frameHeight);
     for (int i = 0; i < 3; ++i)
         SetPanelText(i, StatusPanelText(i));

@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSettings>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -91,6 +92,7 @@ private slots:
     void menusAndToolBar();
     void windowLogPaneAndStatusBar();
     void logPaneFollowsNewLines();
+    void windowComesBackWhereItWasLeft();
     void startLinesAndEnableStates();
 
     void newEnablesEditingAndSaving();
@@ -284,6 +286,31 @@ void TMainFormTest::windowLogPaneAndStatusBar()
     QCOMPARE(form.StatusPanelText(2), QStringLiteral("Port?"));
     // No port is mapped: the port panel says so and how to name one.
     QVERIFY(bar->findChild<QLabel*>(QStringLiteral("MainStatusBarPanel2"))->toolTip().contains(QLatin1String("KESTRALIN_PORTS")));
+}
+
+// The first start opens at 244, 339; later ones where the user left it.
+void TMainFormTest::windowComesBackWhereItWasLeft()
+{
+    QSettings settings(QStringLiteral("Kestralin"), QStringLiteral("kestralin"));
+    settings.remove(QStringLiteral("MainWindow"));
+    const QRect left(300, 200, 700, 400);
+    {
+        TMainForm first;
+        QCOMPARE(first.pos(), QPoint(TMainForm::FirstLeft, TMainForm::FirstTop));
+        first.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&first));
+        first.setGeometry(left);
+        QCoreApplication::processEvents();
+        QVERIFY(first.close());
+    }
+    {
+        TMainForm again;
+        again.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&again));
+        QCOMPARE(again.geometry(), left);
+        again.close();
+    }
+    settings.remove(QStringLiteral("MainWindow"));
 }
 
 // New lines stay in view after the window was enlarged and shrunk again,
