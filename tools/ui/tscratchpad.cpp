@@ -6,6 +6,9 @@
 #include "profile/regular_file.h"
 
 #include <QAction>
+#include <QSpacerItem>
+#include <QApplication>
+#include <QGridLayout>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
@@ -216,7 +219,30 @@ void TScratchPad::AskPrinterSetup(QPrinter& printer)
 
 void TScratchPad::ShowStop(const QString& text)
 {
-    QMessageBox::critical(this, QLatin1String(Caption), text);
+    // Over the find dialog when it asked, so that it stays in front of the
+    // editor afterwards.
+    QWidget* owner = m_findDlg->isVisible() ? static_cast<QWidget*>(m_findDlg) : this;
+    QMessageBox box(QMessageBox::Critical, QLatin1String(Caption), text, QMessageBox::Ok, owner);
+    box.setObjectName(QStringLiteral("StopBox"));
+    WidenForCaption(box);
+    box.exec();
+    if (owner == m_findDlg && m_findDlg->isVisible()) {
+        m_findDlg->raise();
+        m_findDlg->activateWindow();
+    }
+}
+
+// A short text makes a narrow box whose title bar cuts its caption
+// ("Too...tor"): the box is made as wide as its caption needs.
+void TScratchPad::WidenForCaption(QMessageBox& box)
+{
+    const QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+    const int captionWidth = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle());
+    // Room for the window's icon and its three title bar buttons.
+    const int wanted = captionWidth + 4 * box.style()->pixelMetric(QStyle::PM_TitleBarHeight) + 24;
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), grid->rowCount(), 0, 1,
+                      grid->columnCount());
 }
 
 // ---- file commands --------------------------------------------------------

@@ -4,6 +4,8 @@
 #include "tools/ui/scratch_find_dialog.h"
 
 #include <QDir>
+#include <QMessageBox>
+#include <QLineEdit>
 #include <QFileDialog>
 #include <QFile>
 #include <QPlainTextEdit>
@@ -111,6 +113,7 @@ private slots:
     void failedLoadKeepsTextAndCaption();
     void failedSaveSaysWhy();
     void fileDialogsNeverReadFiles();
+    void textNotFoundKeepsTheFindDialogInFront();
     void find_data();
     void find();
     void printPageBreak();
@@ -351,6 +354,34 @@ void TScratchPadTest::fileDialogsNeverReadFiles()
     QTimer::singleShot(0, &pad, inspect);
     QVERIFY(!pad.FileSaveAsClick());
     QCOMPARE(seen, (QStringList{QStringLiteral("Open"), QStringLiteral("Save as...")}));
+}
+
+// "Text not found" shows its whole caption and comes over the find dialog,
+// which is in front of the editor again once the box is closed.
+void TScratchPadTest::textNotFoundKeepsTheFindDialogInFront()
+{
+    TScratchPad pad;
+    pad.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pad));
+    pad.Memo()->setPlainText(QStringLiteral("nothing to see"));
+    pad.SpeedSearchBtnClick();
+    QVERIFY(QTest::qWaitForWindowExposed(pad.FindDlg()));
+    pad.FindDlg()->findChild<QLineEdit*>()->setText(QStringLiteral("absent"));
+    bool seen = false;
+    QTimer::singleShot(0, &pad, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        seen = true;
+        QCOMPARE(box->text(), QStringLiteral("Text not found"));
+        QCOMPARE(box->windowTitle(), QStringLiteral("Tools Editor"));
+        QCOMPARE(box->parentWidget(), static_cast<QWidget*>(pad.FindDlg()));
+        const QFontMetrics title(QApplication::font("QMdiSubWindowTitleBar"));
+        QVERIFY(box->width() > title.horizontalAdvance(box->windowTitle()) + 100);
+        box->accept();
+    });
+    pad.FindDlgFind();
+    QVERIFY(seen);
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(pad.FindDlg()));
 }
 
 void TScratchPadTest::find_data()
