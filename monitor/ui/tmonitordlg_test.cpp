@@ -7,6 +7,7 @@
 #include "sim/emulated_line.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -103,6 +104,23 @@ private slots:
         QVERIFY(timer);
         QCOMPARE(timer->interval(), 1000);
         QVERIFY(!timer->isActive());
+    }
+
+    void enableLabelKeepsAGapToItsBox()
+    {
+        TMonitorDlg dlg;
+        for (const char* name : EnableNames) {
+            auto* box = Named<QCheckBox>(dlg, QLatin1String(name));
+            QVERIFY(box);
+            const QLabel* label = nullptr;
+            for (const QLabel* l : box->parentWidget()->findChildren<QLabel*>())
+                if (l->buddy() == box)
+                    label = l;
+            QVERIFY(label);
+            const int textEnd = label->x() + label->contentsRect().left()
+                                + label->fontMetrics().horizontalAdvance(label->text());
+            QVERIFY2(box->x() - textEnd >= 4, name);
+        }
     }
 
     void alarmAndWarningExcludeWithinChannel()
