@@ -106,6 +106,13 @@ DetPointsLogic::Limits DetPointsLogic::SymRateLimits(int model, int dvb, int con
     return {0, std::numeric_limits<std::uint16_t>::max()};
 }
 
+QString DetPointsLogic::SymRateFieldMessage(const Limits& limits)
+{
+    return QStringLiteral("Symbol rate out of range: %1 - %2 (no equipment detected yet)")
+        .arg(limits.low)
+        .arg(limits.high);
+}
+
 int DetPointsLogic::OscillatorMHz(const BandSetup& band, bool toneOn)
 {
     if (band.CBand())
@@ -276,10 +283,16 @@ DetPointsLogic::Notices DetPointsLogic::CheckEntorn()
         notices.push_back({Notice::ConversionError, Field::SymRate, NumberText::InvalidInteger(m_form.symRate)});
         return notices;
     }
-    const Limits limits = SymRateLimits(m_models.GetDetectedModel(), m_form.dvb, m_form.constel);
+    const int model = m_models.GetDetectedModel();
+    const Limits limits = SymRateLimits(model, m_form.dvb, m_form.constel);
     if (*symRate < limits.low || *symRate > limits.high) {
         m_rangeError = true;
-        notices.push_back({Notice::RangeError, Field::SymRate, {}});
+        // The error window lists the limits of the two models; with none
+        // detected the bound is what the point's field holds, said as such.
+        if (model == ModelKestralin || model == ModelKestralinPlus)
+            notices.push_back({Notice::RangeError, Field::SymRate, {}});
+        else
+            notices.push_back({Notice::ConversionError, Field::SymRate, SymRateFieldMessage(limits)});
     }
 
     if (!m_rangeError)

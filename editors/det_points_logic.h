@@ -95,6 +95,8 @@ public:
         std::int64_t high;
     };
     static Limits SymRateLimits(int model, int dvb, int constel);
+    // What a symbol rate beyond the field's bounds shows while no model is known.
+    static QString SymRateFieldMessage(const Limits& limits);
 
     static int OscillatorMHz(const BandSetup& band, bool toneOn);
     // MHz text of a box to micro-MHz (Hz), exact; empty when not a number.

@@ -282,6 +282,24 @@ private slots:
         QCOMPARE(int(f.profile.GetPointSymRate(0)), 45000);
     }
 
+    void symbolRateBeyondTheFieldWithNothingDetected()
+    {
+        // The error window lists the KESTRALIN limits, which do not apply:
+        // the message says what does.
+        PointsDialogFixture f;
+        QVERIFY(f.open());
+        f.type("EdSymRate", QStringLiteral("99999"));
+        f.child<QPushButton>("CheckBtn")->click();
+        QTRY_VERIFY(!f.watcher.SeenWindows().empty());
+        QCOMPARE(f.errorWindows(), size_t(0));
+        QCOMPARE(f.watcher.SeenWindows().back().title, QStringLiteral("Kestralin error"));
+        QCOMPARE(f.watcher.SeenWindows().back().text,
+                 QStringLiteral("Symbol rate out of range: 0 - 65535 (no equipment detected yet)"));
+        QVERIFY(!f.selector()->isEnabled());
+        QTRY_COMPARE(f.dlg.focusWidget(), f.box("EdSymRate"));
+        f.dlg.reject();
+    }
+
     void openingOutOfRangeShowsTheErrorWindow()
     {
         PointsDialogFixture f;

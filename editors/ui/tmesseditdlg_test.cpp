@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QToolButton>
 
@@ -74,6 +75,17 @@ struct MessDialogFixture {
 class TMessEditDlgTest : public QObject {
     Q_OBJECT
 private slots:
+    void passwordButtonDoesNotLookLikeOk()
+    {
+        MessDialogFixture f;
+        const QImage shown = f.child<QToolButton>("SpeedButton1")->icon().pixmap(16, 16).toImage();
+        QVERIFY(!shown.isNull());
+        for (auto look : {QStyle::SP_DialogApplyButton, QStyle::SP_DialogOkButton, QStyle::SP_DialogYesButton}) {
+            const QImage ok = f.dlg.style()->standardIcon(look).pixmap(16, 16).toImage();
+            QVERIFY(ok.isNull() || shown.convertToFormat(QImage::Format_ARGB32) != ok.convertToFormat(QImage::Format_ARGB32));
+        }
+    }
+
     // A typed index is the message shown once the box is left, whichever
     // way: Tab, an arrow (which then steps from the typed index), the
     // password button, a click into the text box.
