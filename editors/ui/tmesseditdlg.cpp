@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QIcon>
 #include <QPixmap>
@@ -111,6 +112,7 @@ TMessEditDlg::TMessEditDlg(QWidget* parent, TProfile& profile, TPasswordDlg& pas
     m_speedButton1->setObjectName(QStringLiteral("SpeedButton1"));
     m_speedButton1->setIcon(KeyIcon());
     m_speedButton1->setToolTip(QStringLiteral("enter password"));
+    m_speedButton1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_P)); // reachable without the mouse
     m_speedButton1->setAccessibleName(QStringLiteral("enter password"));
 
     auto* top = new QHBoxLayout;
