@@ -239,6 +239,13 @@ int runReceive(CliCall& call)
     if (!received) {
         if (!workbench.Detected())
             ExplainNoEquipment(call, ui, QStringLiteral("; nothing was received and %1 was not written").arg(CliCall::Shown(file)));
+        else if (const TransferResult& read = workbench.LastReceive(); !read.failedBlocks.isEmpty())
+            // Nothing half-read is saved: say what was missing.
+            call.Note(QStringLiteral("%1 not written: the equipment did not answer the reads of the %2 "
+                                     "(read %3 of %4 was the first to fail)")
+                          .arg(CliCall::Shown(file), read.failedBlocks.join(QStringLiteral(", ")))
+                          .arg(read.failedAt)
+                          .arg(read.total));
         else
             explainTransferFailure(call, ui, QStringLiteral("the profile was not read completely; %1 was not written")
                                                  .arg(CliCall::Shown(file)));

@@ -1,6 +1,7 @@
 #include "profile/pro_file.h"
 
 #include "profile/file_name.h"
+#include "profile/regular_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -78,10 +79,8 @@ ProFileResult ReadProFile(const QString& path, FileLines& lines)
     const QFileInfo info(access.Path());
     if (info.isDir())
         return failure(readFailure(), path, QStringLiteral("it is a folder, not a profile file"));
-    if (info.exists() && !info.isFile()) {
-        // Devices and pipes could block or never end.
-        return failure(readFailure(), path, QStringLiteral("it is not a regular file"));
-    }
+    if (const auto reason = NotRegularFileReason(access.Path()))
+        return failure(readFailure(), path, *reason);
     if (info.exists() && info.size() > MaxProFileSize)
         return failure(readFailure(), path, sizeLimitText());
 
