@@ -1,0 +1,243 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/fleet_run.h"
+
+#include "app/port_probe.h"
+#include "link/cancellable_device.h"
+#include "link/port_table.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <exception>
+
+QList<int> AllPorts()
+{
+    QList<int> ports;
+    for (int index = 0; index < PortSlots; ++index)
+        ports << index;
+    return ports;
+}
+
+QList<FleetMeter> DetectFleet(const QList<int>& ports)
+{
+    PortProbe probe;
+    probe.Start(ports);
+    QList<FleetMeter> meters;
+    for (const PortProbeOutcome& outcome : probe.Results()) {
+        if (outcome.kind != PortProbeOutcome::Kind::Accepted)
+            continue;
+        FleetMeter meter;
+        meter.portIndex = outcome.index;
+        meter.portName = outcome.portName;
+        meter.devicePath = outcome.devicePath;
+        meter.modelName = outcome.modelName;
+        meter.modelCode = outcome.modelCode;
+        meter.version = outcome.version;
+        meters << meter;
+    }
+    probe.Stop();
+    std::sort(meters.begin(), meters.end(),
+              [](const FleetMeter& a, const FleetMeter& b) { return a.portIndex < b.portIndex; });
+    return meters;
+}
+
+QString FleetResult::Text() const
+{
+    switch (kind) {
+    case Kind::Waiting:
+        return QStringLiteral("waiting");
+    case Kind::Running:
+        return QStringLiteral("working");
+    case Kind::Sent:
+        return QStringLiteral("sent");
+    case Kind::Verified:
+        return QStringLiteral("sent and verified");
+    case Kind::NotVerified:
+        return detail.isEmpty() ? QStringLiteral("not verified") : QStringLiteral("not verified: %1").arg(detail);
+    case Kind::Received:
+        return file.isEmpty() ? QStringLiteral("received") : QStringLiteral("received into %1").arg(file);
+    case Kind::Failed: {
+        const QString where = failedLine > 0 ? QStringLiteral("failed at line %1").arg(failedLine) : QStringLiteral("failed");
+        return detail.isEmpty() ? where : QStringLiteral("%1: %2").arg(where, detail);
+    }
+    case Kind::Stopped:
+        return QStringLiteral("stopped");
+    }
+    return QString();
+}
+
+struct FleetRun::Line : FleetLineSink {
+    FleetRun* run = nullptr;
+    int row = 0;
+    std::shared_ptr<CancelToken> stop = std::make_shared<CancelToken>();
+    std::unique_ptr<QFile> log;
+    QString logError; // set once when the log file could not be written
+    FleetResult result;
+    std::thread thread;
+    bool finished = false;
+
+    void Log(const QString& line) override
+    {
+        // The file first: what the meter did is kept even if the program dies.
+        if (log && log->isOpen()) {
+            const QByteArray bytes = (line + QLatin1String("\r\n")).toUtf8();
+            if (log->write(bytes) != bytes.size() || !log->flush()) {
+                logError = log->errorString();
+                log->close();
+            }
+        }
+        std::lock_guard lock(run->m_mutex);
+        if (run->m_observer)
+            run->m_observer->MeterLog(row, line);
+    }
+
+    void Progress(int done, int total) override
+    {
+        std::lock_guard lock(run->m_mutex);
+        if (run->m_observer)
+            run->m_observer->MeterProgress(row, done, total);
+    }
+};
+
+FleetRun::FleetRun(QList<FleetMeter> meters, Observer* observer)
+    : m_meters(std::move(meters))
+    , m_observer(observer)
+{
+}
+
+FleetRun::~FleetRun()
+{
+    Stop();
+    Wait();
+}
+
+QString FleetRun::DefaultLogDir()
+{
+    return QDir::current().absoluteFilePath(QStringLiteral("fleet-%1").arg(QDate::currentDate().toString(Qt::ISODate)));
+}
+
+bool FleetRun::Start(const Job& job, const QString& logDir, QString* error)
+{
+    const auto fail = [&](const QString& why) {
+        if (error)
+            *error = why;
+        m_lines.clear();
+        return false;
+    };
+    const QFileInfo dirInfo(logDir);
+    if (dirInfo.exists() && !dirInfo.isDir())
+        return fail(QStringLiteral("Unable to keep the logs in \"%1\": it is not a folder").arg(logDir));
+    if (!QDir().mkpath(logDir))
+        return fail(QStringLiteral("Unable to create the log folder \"%1\"").arg(logDir));
+    for (int row = 0; row < m_meters.size(); ++row) {
+        auto line = std::make_unique<Line>();
+        line->run = this;
+        line->row = row;
+        line->log = std::make_unique<QFile>(QDir(logDir).absoluteFilePath(m_meters[row].portName + QLatin1String(".log")));
+        const QFileInfo info(line->log->fileName());
+        if (info.exists() && !info.isFile())
+            return fail(QStringLiteral("Unable to write the log \"%1\": it is not a regular file").arg(info.filePath()));
+        if (!line->log->open(QIODevice::WriteOnly | QIODevice::Append))
+            return fail(QStringLiteral("Unable to write the log \"%1\": %2").arg(info.filePath(), line->log->errorString()));
+        line->result.kind = FleetResult::Kind::Waiting;
+        m_lines.push_back(std::move(line));
+    }
+    for (auto& line : m_lines)
+        line->thread = std::thread(&FleetRun::Run, this, line.get(), job);
+    return true;
+}
+
+void FleetRun::Run(Line* line, Job job)
+{
+    const FleetMeter& meter = m_meters[line->row];
+    {
+        std::lock_guard lock(m_mutex);
+        line->result.kind = FleetResult::Kind::Running;
+        if (m_observer)
+            m_observer->MeterStarted(line->row);
+    }
+    QElapsedTimer clock;
+    clock.start();
+    FleetResult result;
+    try {
+        result = job(meter, *line, line->stop);
+    } catch (const std::exception& e) {
+        result.kind = FleetResult::Kind::Failed;
+        result.detail = QString::fromLocal8Bit(e.what());
+    }
+    if (line->stop->Cancelled() && !result.Succeeded() && result.kind != FleetResult::Kind::NotVerified)
+        result.kind = FleetResult::Kind::Stopped;
+    result.seconds = double(clock.elapsed()) / 1000.0;
+    if (!line->logError.isEmpty() && result.detail.isEmpty())
+        result.detail = QStringLiteral("log not written: %1").arg(line->logError);
+    if (line->log)
+        line->log->close();
+    std::lock_guard lock(m_mutex);
+    line->result = result;
+    line->finished = true;
+    if (m_observer)
+        m_observer->MeterFinished(line->row, result);
+}
+
+void FleetRun::Stop()
+{
+    for (auto& line : m_lines)
+        line->stop->Cancel();
+}
+
+void FleetRun::Wait()
+{
+    for (auto& line : m_lines) {
+        if (line->thread.joinable())
+            line->thread.join();
+    }
+}
+
+bool FleetRun::Finished() const
+{
+    std::lock_guard lock(m_mutex);
+    for (const auto& line : m_lines) {
+        if (!line->finished)
+            return false;
+    }
+    return true;
+}
+
+QList<FleetResult> FleetRun::Results() const
+{
+    std::lock_guard lock(m_mutex);
+    QList<FleetResult> results;
+    for (const auto& line : m_lines)
+        results << line->result;
+    return results;
+}
+
+QString FleetRun::LogPath(int row) const
+{
+    return row >= 0 && std::size_t(row) < m_lines.size() && m_lines[std::size_t(row)]->log
+               ? m_lines[std::size_t(row)]->log->fileName()
+               : QString();
+}
+
+QString FreeProfileName(const QString& folder, const QString& portName, const QByteArray& modelName)
+{
+    // Model names come from the model table; anything else is kept out of a file name all the same.
+    QString model;
+    for (char c : modelName) {
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+'
+                           || c == '-' || c == '_' || c == '.';
+        model += plain ? QLatin1Char(c) : QLatin1Char('_');
+    }
+    if (model.isEmpty() || model.startsWith(QLatin1Char('.')))
+        model.prepend(QLatin1Char('_'));
+    const QDir dir(folder);
+    const QString stem = portName + QLatin1Char('_') + model;
+    QString name = dir.absoluteFilePath(stem + QLatin1String(".pro"));
+    for (int n = 1; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++n)
+        name = dir.absoluteFilePath(QStringLiteral("%1-%2.pro").arg(stem).arg(n));
+    return name;
+}
