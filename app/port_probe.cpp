@@ -5,6 +5,8 @@
 #include "link/cancellable_device.h"
 #include "link/port_table.h"
 
+#include <algorithm>
+
 struct PortProbe::Slot {
     int index = -1;
     std::shared_ptr<CancelToken> token = std::make_shared<CancelToken>();
@@ -171,17 +173,18 @@ void PortProbe::Stop()
     }
 }
 
-int ScanInPortOrder(const QByteArray& accessCode, int firstTried,
+int ScanInPortOrder(const QByteArray& accessCode, int firstTried, int portCount,
                     const std::function<void(const PortProbeOutcome&)>& report)
 {
+    portCount = std::clamp(portCount, 0, PortSlots);
     QList<int> order;
-    if (firstTried >= 0 && firstTried < PortSlots)
+    if (firstTried >= 0 && firstTried < portCount)
         order << firstTried;
-    for (int index = 0; index < PortSlots; ++index)
+    for (int index = 0; index < portCount; ++index)
         order << index;
     PortProbe probe(accessCode);
     probe.Start(order);
-    for (int index = 0; index < PortSlots; ++index) {
+    for (int index = 0; index < portCount; ++index) {
         const PortProbeOutcome outcome = probe.Result(index);
         if (outcome.kind == PortProbeOutcome::Kind::Accepted) {
             // The ports above may still be waiting; they are no longer asked.

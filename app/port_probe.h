@@ -80,12 +80,12 @@ private:
     std::vector<std::unique_ptr<Slot>> m_slots;
 };
 
-// Detection over every port at once with the sequential scan's result: all
-// 16 ports are probed together (firstTried, the port where equipment was
+// Detection over every port at once with the sequential scan's result: the
+// ports 0..portCount-1 are probed together (firstTried, the port where equipment was
 // found last time, started first), and their outcomes are handed to report
 // in COM order, each one only when every lower port has concluded, up to and
 // including the first accepted port. That port gets the access code where
 // its model takes one; the probes above it are stopped. Returns its index,
 // or -1 when no port has an accepted model.
-int ScanInPortOrder(const QByteArray& accessCode, int firstTried,
+int ScanInPortOrder(const QByteArray& accessCode, int firstTried, int portCount,
                     const std::function<void(const PortProbeOutcome&)>& report);

@@ -97,7 +97,7 @@ private slots:
         QVERIFY2(line.Start(layout, &error), qPrintable(error));
 
         QList<PortProbeOutcome> outcomes;
-        const int found = ScanInPortOrder("*58203", lastFound, [&](const PortProbeOutcome& o) { outcomes << o; });
+        const int found = ScanInPortOrder("*58203", lastFound, PortSlots, [&](const PortProbeOutcome& o) { outcomes << o; });
         QCOMPARE(found, winner);
         QCOMPARE(KindLetters(outcomes), reported);
         for (int k = 0; k < outcomes.size(); ++k) {

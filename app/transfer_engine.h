@@ -10,6 +10,7 @@
 
 class SerialPort;
 class TProfile;
+enum class LinkError;
 
 // Where an engine's log lines and progress go. One sink per engine; its calls
 // come from the thread that drives the engine.
@@ -62,6 +63,8 @@ public:
         "Please, contact with your distributor.";
 
     TransferEngine(TransferSink& sink, int portIndex);
+    // An engine on a port object of the caller's (one that a CancelToken can stop).
+    TransferEngine(TransferSink& sink, int portIndex, std::unique_ptr<SerialPort> port);
     ~TransferEngine();
     TransferEngine(const TransferEngine&) = delete;
     TransferEngine& operator=(const TransferEngine&) = delete;
@@ -70,6 +73,13 @@ public:
     // returns the engine of the first one that holds a known model, its port
     // closed, or null. Logs each port's outcome.
     static std::unique_ptr<TransferEngine> Scan(TransferSink& sink, const QByteArray& accessCode, int portCount);
+    // The same scan with every port probed at once (PortProbe): the same
+    // result and the same log lines in the same order, since a port's
+    // outcome is logged and used only once every lower port has concluded.
+    // firstTried (the port where equipment was found last, or -1) is started
+    // first. Nothing is written to a port that never sends XON.
+    static std::unique_ptr<TransferEngine> ScanAllAtOnce(TransferSink& sink, const QByteArray& accessCode,
+                                                         int portCount, int firstTried);
 
     int PortIndex() const;
     QString PortName() const;
@@ -112,6 +122,8 @@ public:
     // A time-out or refusal is the protocol's own answer; anything else the
     // link reports (missing, busy, forbidden, gone) is logged with its reason.
     void LogLinkProblem();
+    // Whether LogLinkProblem logs this kind of error.
+    static bool IsLoggedLinkError(LinkError error);
 
 private:
     TransferSink& m_sink;
