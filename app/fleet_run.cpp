@@ -2,6 +2,9 @@
 #include "app/fleet_run.h"
 
 #include "app/port_probe.h"
+#include "app/transfer_engine.h"
+#include "profile/pro_file.h"
+#include "profile/tprofile.h"
 #include "link/cancellable_device.h"
 #include "link/port_table.h"
 
@@ -10,6 +13,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <algorithm>
 #include <exception>
@@ -61,7 +65,9 @@ QString FleetResult::Text() const
     case Kind::Received:
         return file.isEmpty() ? QStringLiteral("received") : QStringLiteral("received into %1").arg(file);
     case Kind::Failed: {
-        const QString where = failedLine > 0 ? QStringLiteral("failed at line %1").arg(failedLine) : QStringLiteral("failed");
+        const QString where = failedLine <= 0 ? QStringLiteral("failed")
+                              : failedRead    ? QStringLiteral("failed at read %1").arg(failedLine)
+                                              : QStringLiteral("failed at line %1").arg(failedLine);
         return detail.isEmpty() ? where : QStringLiteral("%1: %2").arg(where, detail);
     }
     case Kind::Stopped:
@@ -240,4 +246,110 @@ QString FreeProfileName(const QString& folder, const QString& portName, const QB
     for (int n = 1; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++n)
         name = dir.absoluteFilePath(QStringLiteral("%1-%2.pro").arg(stem).arg(n));
     return name;
+}
+
+namespace {
+
+// The main window's time stamp: the user's short date and long time.
+QString TimeStamp()
+{
+    const QLocale locale;
+    const QDateTime now = QDateTime::currentDateTime();
+    return locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+        + locale.toString(now.time(), QLocale::LongFormat);
+}
+
+// An engine's lines and progress into the meter's own sink.
+class EngineToFleet : public TransferSink {
+public:
+    explicit EngineToFleet(FleetLineSink& sink) : m_sink(sink) {}
+    void EngineLog(const QString& line) override { m_sink.Log(line); }
+    void EngineProgress(int done, int total) override { m_sink.Progress(done, total); }
+
+private:
+    FleetLineSink& m_sink;
+};
+
+// Message 0 of a received profile names the model of that meter.
+class MeterModel : public DetectedModelSource {
+public:
+    explicit MeterModel(int code) : m_code(code == ModelKestralin || code == ModelKestralinPlus ? code : ModelUnknown) {}
+    int GetDetectedModel() const override { return m_code; }
+
+private:
+    int m_code;
+};
+
+QString MeterLine(const FleetMeter& meter)
+{
+    return QStringLiteral("%1 (%2) -> %3 ver%4")
+        .arg(meter.portName, meter.devicePath, QString::fromLatin1(meter.modelName),
+             QString::fromLatin1(meter.version.text));
+}
+
+void FillFailure(const TransferResult& transfer, FleetResult* result)
+{
+    result->kind = FleetResult::Kind::Failed;
+    result->failedLine = transfer.failedAt;
+    result->detail = transfer.reason;
+}
+
+} // namespace
+
+FleetRun::Job FleetSendJob(const QList<QByteArray>& lines, const QString& sentName, const FleetSendOptions& options)
+{
+    return [lines, sentName, options](const FleetMeter& meter, FleetLineSink& sink,
+                                      const std::shared_ptr<const CancelToken>& stop) {
+        EngineToFleet toFleet(sink);
+        sink.Log(QLatin1String("Tools: send data started at ") + TimeStamp());
+        sink.Log(MeterLine(meter));
+        TransferEngine engine(toFleet, meter.portIndex, CancellableDevice::MakePort(stop));
+        engine.SetAccessCode(options.accessCode);
+        const TransferResult transfer = engine.Send(lines, sentName);
+        FleetResult result;
+        if (transfer.ok())
+            result.kind = FleetResult::Kind::Sent;
+        else
+            FillFailure(transfer, &result);
+        sink.Log(QLatin1String("Tools: send data exit at ") + TimeStamp());
+        return result;
+    };
+}
+
+FleetRun::Job FleetReceiveJob(const QString& folder, const QByteArray& accessCode)
+{
+    return [folder, accessCode](const FleetMeter& meter, FleetLineSink& sink,
+                                const std::shared_ptr<const CancelToken>& stop) {
+        EngineToFleet toFleet(sink);
+        sink.Log(QLatin1String("Tools: receive data started at ") + TimeStamp());
+        sink.Log(MeterLine(meter));
+        TransferEngine engine(toFleet, meter.portIndex, CancellableDevice::MakePort(stop));
+        engine.SetAccessCode(accessCode);
+        const MeterModel model(meter.modelCode);
+        FileLines lines;
+        TProfile profile(&lines, &model);
+        profile.SetDefaults();
+        const TransferResult transfer = engine.Receive(profile);
+        FleetResult result;
+        if (!transfer.ok()) {
+            FillFailure(transfer, &result);
+            result.failedRead = true;
+        } else {
+            // The name is chosen only now, so a failed meter leaves no file.
+            const QString path = FreeProfileName(folder, meter.portName, meter.modelName);
+            profile.WriteToList(lines, path);
+            const ProFileResult written = WriteProFile(path, lines);
+            if (written.ok) {
+                result.kind = FleetResult::Kind::Received;
+                result.file = path;
+                sink.Log(QLatin1String("file saved as ") + path);
+            } else {
+                result.kind = FleetResult::Kind::Failed;
+                result.detail = written.error;
+                sink.Log(written.error);
+            }
+        }
+        sink.Log(QLatin1String("Tools: receive data exit at ") + TimeStamp());
+        return result;
+    };
 }

@@ -47,7 +47,8 @@ struct FleetResult {
         Stopped,      // the user stopped the fleet
     };
     Kind kind = Kind::Waiting;
-    int failedLine = 0;   // 1-based line of the profile text that failed, 0 when none
+    int failedLine = 0;   // 1-based line of the profile text (or read of a receive) that failed, 0 when none
+    bool failedRead = false; // failedLine counts reads, not lines
     QString detail;       // the reason, a file written, or empty
     QString file;         // the file a receive wrote
     double seconds = 0;
@@ -123,3 +124,17 @@ private:
 // A file name in folder for a received profile that touches no existing file:
 // "<folder>/COM3_KESTRALIN+.pro", else "..._KESTRALIN+-1.pro", "-2", ...
 QString FreeProfileName(const QString& folder, const QString& portName, const QByteArray& modelName);
+
+// The transfers a fleet runs, each on one engine per port over a port that
+// the fleet's stop can interrupt. Each meter's log holds what the main
+// window's log holds for a Send or Receive, with a first line naming the
+// port, device and model.
+struct FleetSendOptions {
+    QByteArray accessCode = "*58203";
+    bool verify = true;   // read the memory back after the send (where the build can)
+    bool backup = true;   // keep the meter's old contents first (where the build can)
+};
+// Sends lines (a profile's .pro text) to the meter; sentName names it in the log.
+FleetRun::Job FleetSendJob(const QList<QByteArray>& lines, const QString& sentName, const FleetSendOptions& options);
+// Reads the meter's profile and writes it to FreeProfileName(folder, port, model).
+FleetRun::Job FleetReceiveJob(const QString& folder, const QByteArray& accessCode);
