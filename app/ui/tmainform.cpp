@@ -2,6 +2,7 @@
 
 #include "app/gui_thread_frontend.h"
 #include "app/ui/image_list.h"
+#include "app/ui/tfleetdlg.h"
 #include "app/workbench.h"
 #include "editors/ui/tcfgeditordlg.h"
 #include "editors/ui/tdetpointsdlg.h"
@@ -32,6 +33,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScrollBar>
+#include <QSettings>
 #include <QTextCursor>
 #include <QRegularExpression>
 #include <QStackedLayout>
@@ -80,6 +82,13 @@ const ActionSpec ActionSpecs[CommandCount] = {
 bool UsableDuringTransfer(Command command)
 {
     return command == Command::FileExit || command == Command::HelpAbout;
+}
+
+// The commands held disabled while the fleet window works: they open ports.
+bool UsesPorts(Command command)
+{
+    return command == Command::SendData || command == Command::ReceiveData || command == Command::ToolsDetect
+           || command == Command::ToolsTerm || command == Command::ToolsMonitor;
 }
 
 const QColor LogText(0x00, 0x00, 0x80);       // navy
@@ -204,6 +213,23 @@ void TMainForm::CreateMenus()
     add(QStringLiteral("&Edit"), {int(C::EditPoint), int(C::EditConfig), int(C::EditMessage)});
     add(QStringLiteral("&Tools"), {int(C::SendData), int(C::ReceiveData), -1, int(C::ToolsEditor), int(C::ToolsTerm),
                                    int(C::ToolsMonitor), -1, int(C::ToolsDetect)});
+    // After the equipment commands: how detection scans, and the fleet.
+    QMenu* tools = menuBar()->actions().constLast()->menu();
+    m_fastDetectionAction = new QAction(QStringLiteral("&Fast detection (all ports at once)"), this);
+    m_fastDetectionAction->setObjectName(QStringLiteral("ToolsFastDetection"));
+    m_fastDetectionAction->setToolTip(
+        QStringLiteral("Detect probes every port at the same time, where the equipment was found last first; "
+                       "the result and the log are those of the port-by-port scan"));
+    m_fastDetectionAction->setCheckable(true);
+    m_fastDetectionAction->setChecked(m_workbench->FastDetection());
+    connect(m_fastDetectionAction, &QAction::toggled, this, &TMainForm::ToolsFastDetectionToggled);
+    tools->addAction(m_fastDetectionAction);
+    tools->addSeparator();
+    m_fleetAction = new QAction(QStringLiteral("Program several &meters..."), this);
+    m_fleetAction->setObjectName(QStringLiteral("ToolsFleet"));
+    m_fleetAction->setToolTip(QStringLiteral("Send one profile to, or receive the profiles of, every connected meter at once"));
+    connect(m_fleetAction, &QAction::triggered, this, &TMainForm::ToolsFleetExecute);
+    tools->addAction(m_fleetAction);
     add(QStringLiteral("&Help"), {int(C::HelpAbout)});
 }
 
@@ -493,6 +519,7 @@ void TMainForm::RunOnWorker(const std::function<void()>& job)
     connect(m_worker, &QThread::finished, this, &TMainForm::WorkerFinished);
     ApplyEnabled();
     m_worker->start();
+    emit TransferStarted();
 }
 
 void TMainForm::WorkerFinished()
@@ -551,12 +578,15 @@ void TMainForm::WaitForWorker()
 void TMainForm::ApplyEnabled()
 {
     const bool busy = m_worker != nullptr;
+    const bool fleetBusy = m_fleetDlg && m_fleetDlg->Busy();
     for (int i = 0; i < CommandCount; ++i) {
         const Command command = Command(i);
         bool enabled = m_ruleEnabled[size_t(i)];
         if (command == Command::ToolsMonitor && !m_monitorAllowed)
             enabled = false;
         if (busy && !UsableDuringTransfer(command))
+            enabled = false;
+        if (fleetBusy && UsesPorts(command))
             enabled = false;
         if (m_actions[size_t(i)])
             m_actions[size_t(i)]->setEnabled(enabled);
@@ -790,8 +820,39 @@ QString TMainForm::AskSaveHere(const QString& title, const QString& filter,
 // ---------------------------------------------------------------------------
 // Window events.
 
+void TMainForm::ToolsFastDetectionToggled(bool on)
+{
+    m_workbench->SetFastDetection(on);
+    QSettings settings(QStringLiteral("Kestralin"), QStringLiteral("kestralin"));
+    settings.setValue(QLatin1String(Workbench::FastDetectionSettingsKey), on);
+}
+
+void TMainForm::ToolsFleetExecute()
+{
+    if (!m_fleetDlg) {
+        m_fleetDlg = new TFleetDlg(*this);
+        connect(m_fleetDlg, &TFleetDlg::BusyChanged, this, [this](bool busy) {
+            ApplyEnabled();
+            if (!busy && m_closeAfterTransfer && !m_worker) {
+                m_closeAfterTransfer = false;
+                close();
+            }
+        });
+    }
+    m_fleetDlg->show();
+    m_fleetDlg->raise();
+    m_fleetDlg->activateWindow();
+}
+
 void TMainForm::closeEvent(QCloseEvent* event)
 {
+    if (m_fleetDlg && m_fleetDlg->Busy()) {
+        // The meters are mid-transfer: the window closes when they are done.
+        m_closeAfterTransfer = true;
+        statusBar()->showMessage(QStringLiteral("Kestralin closes when the meters of the fleet window are done."));
+        event->ignore();
+        return;
+    }
     if (m_worker) {
         // Closing now would cut the line in the middle of a transfer: the
         // window closes as soon as it has ended.

@@ -19,6 +19,7 @@ class QStackedLayout;
 class QThread;
 class QToolBar;
 class QToolButton;
+class TFleetDlg;
 class TMonitorDlg;
 class GuiThreadFrontEnd;
 class TProfile;
@@ -65,6 +66,13 @@ public:
 
     // A Detect, Send or Receive is running on the worker thread.
     bool TransferRunning() const { return m_worker != nullptr; }
+
+    // Tools > "Program several meters..." and Tools > "Fast detection (all
+    // ports at once)" (checkable, kept in the settings).
+    QAction* FleetAction() const { return m_fleetAction; }
+    QAction* FastDetectionAction() const { return m_fastDetectionAction; }
+    // The fleet window, once it has been opened (null before).
+    TFleetDlg* FleetDialog() const { return m_fleetDlg; }
 
     // For a launcher that needs a workflow's result before it goes on (the
     // monitor's detection): runs job on the worker thread as Detect runs,
@@ -123,10 +131,14 @@ public slots:
     void ToolsMonitorExecute();
     void ToolsDetectExecute();
     void HelpAboutExecute();
+    void ToolsFleetExecute();
+    void ToolsFastDetectionToggled(bool on);
 
 signals:
     // A worker run has ended and the commands are enabled again.
     void TransferFinished();
+    // A worker run has started.
+    void TransferStarted();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -192,4 +204,7 @@ private:
     QDialog* m_detPointsDlg = nullptr;
     QDialog* m_messEditDlg = nullptr;
     TMonitorDlg* m_monitorDlg = nullptr;
+    TFleetDlg* m_fleetDlg = nullptr;     // made at first use
+    QAction* m_fleetAction = nullptr;
+    QAction* m_fastDetectionAction = nullptr;
 };
