@@ -23,7 +23,6 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
@@ -104,28 +103,28 @@ private slots:
         QCOMPARE(Cell(table, 1, TFleetDlg::VersionColumn), QStringLiteral("2.10"));
         QVERIFY(send->isEnabled() && receive->isEnabled() && !stop->isEnabled());
 
-        // Send: sample the windows while the meters work.
-        bool portsHeld = true, stopOffered = false, progressSeen = false;
-        int ticks = 0;
-        QTimer sampler;
-        sampler.setInterval(5);
-        connect(&sampler, &QTimer::timeout, &form, [&] {
-            if (!fleetDlg->Busy())
-                return;
-            ++ticks;
-            for (Command c : {Command::SendData, Command::ReceiveData, Command::ToolsDetect, Command::ToolsTerm})
-                portsHeld = portsHeld && !form.Action(c)->isEnabled();
-            stopOffered = stopOffered || stop->isEnabled();
-            auto* bar = qobject_cast<QProgressBar*>(table->cellWidget(0, TFleetDlg::ProgressColumn));
-            progressSeen = progressSeen || (bar && bar->value() > 0 && bar->value() < bar->maximum());
-        });
-        sampler.start();
+        // Send: at every step a meter reports, the windows are checked.
+        bool portsHeld = true, stopOffered = true;
+        int steps = 0;
+        for (int row = 0; row < 3; ++row) {
+            auto* bar = qobject_cast<QProgressBar*>(table->cellWidget(row, TFleetDlg::ProgressColumn));
+            QVERIFY(bar);
+            connect(bar, &QProgressBar::valueChanged, &form, [&](int value) {
+                if (value <= 0)
+                    return;
+                ++steps;
+                for (Command c : {Command::SendData, Command::ReceiveData, Command::ToolsDetect, Command::ToolsTerm})
+                    portsHeld = portsHeld && !form.Action(c)->isEnabled();
+                stopOffered = stopOffered && stop->isEnabled() && !send->isEnabled() && !detect->isEnabled();
+            });
+        }
         QSignalSpy finished(fleetDlg, &TFleetDlg::TransferFinished);
         QTest::mouseClick(send, Qt::LeftButton);
         QVERIFY(!form.Action(Command::SendData)->isEnabled());
         QVERIFY(finished.wait(60000));
-        sampler.stop();
-        QVERIFY(ticks > 0 && portsHeld && stopOffered && progressSeen);
+        QVERIFY(steps >= 78 && portsHeld && stopOffered);
+        for (int row = 0; row < 3; ++row)
+            disconnect(table->cellWidget(row, TFleetDlg::ProgressColumn), nullptr, &form, nullptr);
         QVERIFY(form.Action(Command::SendData)->isEnabled());
         QVERIFY(form.Action(Command::ToolsDetect)->isEnabled());
 

@@ -209,7 +209,8 @@ void TMainFormTest::menusAndToolBar()
              QStringList({"FileNew", "FileOpen", "FileSave", "FileSaveAs", "-", "FileExit"}));
     QCOMPARE(names(menus[1]->menu()->actions()), QStringList({"EditPoint", "EditConfig", "EditMessage"}));
     QCOMPARE(names(menus[2]->menu()->actions()),
-             QStringList({"SendData", "ReceiveData", "-", "ToolsEditor", "ToolsTerm", "ToolsMonitor", "-", "ToolsDetect"}));
+             QStringList({"SendData", "ReceiveData", "-", "ToolsEditor", "ToolsTerm", "ToolsMonitor", "-", "ToolsDetect",
+                          "ToolsFastDetection", "-", "ToolsFleet"}));
     QCOMPARE(names(menus[3]->menu()->actions()), QStringList({"HelpAbout"}));
 
     auto* toolBar = form.findChild<QToolBar*>(QStringLiteral("ToolBar1"));
