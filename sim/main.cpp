@@ -2,6 +2,7 @@
 // and its tools without hardware.
 
 #include "sim/emulator_fleet.h"
+#include "cmdline/command_line.h"
 #include "sim/equipment_emulator.h"
 
 #include <QFileInfo>
@@ -133,8 +134,7 @@ int main(int argc, char* argv[])
     };
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QString::fromLatin1(Description));
-    parser.addHelpOption();
+    PrepareParser(parser, QString::fromLatin1(Description));
     const QCommandLineOption model = MakeOption("model", "Model name in the *?NAM reply (default KESTRALIN+).", "name");
     const QCommandLineOption version =
         MakeOption("version-text", "Version text in the *?VER reply (default 3.39).", "text");
@@ -158,7 +158,19 @@ int main(int argc, char* argv[])
     for (const SwitchOption& s : switches)
         parser.addOption(MakeOption(s.name, s.help));
     parser.addOptions({count, fault});
-    parser.process(app);
+    if (!parser.parse(ArgumentsFromBytes(argc, argv))) {
+        Fail(ParseErrorText(parser), ExitUsage);
+        std::fprintf(stderr, "Try 'kestralin-sim --help' for more information.\n");
+        return ExitUsage;
+    }
+    if (HelpAsked(parser)) {
+        PrintOut(HelpText(parser, QStringLiteral("Usage: kestralin-sim [options]"), QString::fromLatin1(Description)));
+        return ExitOk;
+    }
+    if (VersionAsked(parser)) {
+        PrintOut(VersionLine(QStringLiteral("kestralin-sim")));
+        return ExitOk;
+    }
     if (!parser.positionalArguments().isEmpty())
         return Fail(QStringLiteral("unexpected argument '%1' (see --help)").arg(parser.positionalArguments().constFirst()), 2);
 
@@ -177,9 +189,9 @@ int main(int argc, char* argv[])
         return Fail(QStringLiteral("give either --pro or --memory, not both"), 2);
     QString error;
     if (parser.isSet(pro) && !EquipmentEmulator::LoadProFile(parser.value(pro), &options.memory, &error))
-        return Fail(error, 1);
+        return Fail(error, ExitUsage);
     if (parser.isSet(memory) && !EquipmentEmulator::LoadMemoryDump(parser.value(memory), &options.memory, &error))
-        return Fail(error, 1);
+        return Fail(error, ExitUsage);
     for (const CountOption& c : counts) {
         const QString name = QLatin1String(c.name);
         if (!parser.isSet(name))
@@ -252,10 +264,10 @@ int main(int argc, char* argv[])
     for (int m = 0; m < meters; ++m) {
         if (parser.isSet(dumpMemory)
             && !fleet.Meter(m).DumpMemory(MeterFile(parser.value(dumpMemory), m + 1, meters), &error))
-            status = Fail(error, 1);
+            status = Fail(error, ExitUsage);
         if (parser.isSet(dumpCommands)
             && !fleet.Meter(m).DumpCommands(MeterFile(parser.value(dumpCommands), m + 1, meters), &error))
-            status = Fail(error, 1);
+            status = Fail(error, ExitUsage);
     }
     return status;
 }
