@@ -287,11 +287,18 @@ QString MeterLine(const FleetMeter& meter)
              QString::fromLatin1(meter.version.text));
 }
 
-void FillFailure(const TransferResult& transfer, FleetResult* result)
+void FillFailure(const FleetMeter& meter, const TransferResult& transfer, FleetResult* result)
 {
     result->kind = FleetResult::Kind::Failed;
     result->failedLine = transfer.failedAt;
-    result->detail = transfer.reason;
+    // The row names the port already: "COM3 (/dev/ttyUSB2): why" says only why.
+    QString reason = transfer.reason;
+    const QString where = QStringLiteral("%1 (%2): ").arg(meter.portName, meter.devicePath);
+    if (reason.startsWith(where))
+        reason = reason.mid(where.size());
+    else if (reason.startsWith(meter.portName + QLatin1String(": ")))
+        reason = reason.mid(meter.portName.size() + 2);
+    result->detail = reason;
 }
 
 } // namespace
@@ -310,7 +317,7 @@ FleetRun::Job FleetSendJob(const QList<QByteArray>& lines, const QString& sentNa
         if (transfer.ok())
             result.kind = FleetResult::Kind::Sent;
         else
-            FillFailure(transfer, &result);
+            FillFailure(meter, transfer, &result);
         sink.Log(QLatin1String("Tools: send data exit at ") + TimeStamp());
         return result;
     };
@@ -332,7 +339,7 @@ FleetRun::Job FleetReceiveJob(const QString& folder, const QByteArray& accessCod
         const TransferResult transfer = engine.Receive(profile);
         FleetResult result;
         if (!transfer.ok()) {
-            FillFailure(transfer, &result);
+            FillFailure(meter, transfer, &result);
             result.failedRead = true;
         } else {
             // The name is chosen only now, so a failed meter leaves no file.

@@ -18,7 +18,7 @@ namespace {
 const char* const ReceiveWarning = "Error loading equipment data. Using default.";
 
 // The port table for this run; false (after saying why) when it cannot be set.
-bool setUpLink(const CliCall& call, std::unique_ptr<EquipmentEmulator>* demo)
+bool setUpLink(const CliCall& call, CliDemo* demo)
 {
     QString error;
     if (SetUpCliLink(call.Global(), demo, &error))
@@ -27,15 +27,23 @@ bool setUpLink(const CliCall& call, std::unique_ptr<EquipmentEmulator>* demo)
     return false;
 }
 
+// --fast-detection, or the setting Equipment/FastDetection, probes every port at once.
+void UseFastDetection(const CliCall& call, Workbench& workbench)
+{
+    if (call.IsSet("fast-detection"))
+        workbench.SetFastDetection(true);
+}
+
 // ---- detect -----------------------------------------------------------------
 
 int runDetect(CliCall& call)
 {
-    std::unique_ptr<EquipmentEmulator> demo;
+    CliDemo demo;
     if (!setUpLink(call, &demo))
         return ExitUsage;
     CliFrontEnd ui;
     Workbench workbench(ui);
+    UseFastDetection(call, workbench);
     workbench.ToolsDetectExecute();
     return workbench.Detected() ? ExitOk : ExitFailed;
 }
@@ -45,11 +53,12 @@ int runDetect(CliCall& call)
 int runSend(CliCall& call)
 {
     const QString file = call.Argument(0);
-    std::unique_ptr<EquipmentEmulator> demo;
+    CliDemo demo;
     if (!setUpLink(call, &demo))
         return ExitUsage;
     CliFrontEnd ui;
     Workbench workbench(ui);
+    UseFastDetection(call, workbench);
     if (!workbench.OpenFile(file))
         return ExitUsage;
     // What goes out is the whole profile; a block the file lacks (a cut file,
@@ -92,11 +101,12 @@ int runReceive(CliCall& call)
                       .arg(CliCall::Shown(QDir::toNativeSeparators(target.absolutePath())));
     if (!problem.isEmpty())
         return call.FileError(QStringLiteral("cannot save %1: %2").arg(CliCall::Shown(file), problem));
-    std::unique_ptr<EquipmentEmulator> demo;
+    CliDemo demo;
     if (!setUpLink(call, &demo))
         return ExitUsage;
     CliFrontEnd ui;
     Workbench workbench(ui);
+    UseFastDetection(call, workbench);
     if (!workbench.ReceiveDataExecute()) {
         if (!ui.Captions().contains(QLatin1String("Warning")))
             CliErr(QStringLiteral("Warning: ") + QLatin1String(ReceiveWarning));
@@ -109,7 +119,7 @@ int runReceive(CliCall& call)
 
 int runPorts(CliCall& call)
 {
-    std::unique_ptr<EquipmentEmulator> demo;
+    CliDemo demo;
     if (!setUpLink(call, &demo))
         return ExitUsage;
     const QList<PortEntry> entries = PortTable::Current().Entries();
@@ -129,6 +139,9 @@ const CliCommandRegistration detectCommand({
     .summary = "find the equipment on COM1..COM16",
     .help = "Scans COM1 to COM16 for an equipment of a known model and prints the log of the scan.\n"
             "Exit status: 0 when an equipment was found, 1 when none, 2 for a usage error.",
+    .options = {
+        {"fast-detection", FastDetectionHelp},
+    },
     .run = runDetect,
 });
 
@@ -139,6 +152,9 @@ const CliCommandRegistration sendCommand({
     .help = "Opens the profile FILE and sends it into the equipment's memory, detecting the\n"
             "equipment first. Exit status: 0 when every line was accepted, 1 when the\n"
             "equipment was not found or a line failed, 2 for a usage or file error.",
+    .options = {
+        {"fast-detection", FastDetectionHelp},
+    },
     .run = runSend,
 });
 
@@ -151,6 +167,9 @@ const CliCommandRegistration receiveCommand({
             "written only when every block was read. Exit status: 0 when the profile was\n"
             "received and saved, 1 when the equipment was not found or a block failed,\n"
             "2 for a usage or file error.",
+    .options = {
+        {"fast-detection", FastDetectionHelp},
+    },
     .run = runReceive,
 });
 

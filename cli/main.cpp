@@ -30,6 +30,7 @@ QList<CliOptionSpec> GlobalOptionSpecs()
     return {
         {"demo", "Run against emulated equipment on COM3 (no hardware needed)."},
         {"ports", "The port table, as COM1=/dev/ttyUSB0,COM3=/dev/ttyACM0 (overrides KESTRALIN_PORTS).", "MAP"},
+        {"demo-fleet", "Run against N emulated meters as COM1..COMN (no hardware needed; for fleet).", "N"},
     };
 }
 
@@ -41,6 +42,10 @@ void ReadGlobalOptions(const QCommandLineParser& parser, CliOptions& options)
     if (parser.isSet(QStringLiteral("ports"))) {
         options.ports = parser.value(QStringLiteral("ports"));
         options.portsGiven = true;
+    }
+    if (parser.isSet(QStringLiteral("demo-fleet"))) {
+        options.demoFleet = parser.value(QStringLiteral("demo-fleet"));
+        options.demoFleetGiven = true;
     }
 }
 
