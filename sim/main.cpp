@@ -125,7 +125,7 @@ int main(int argc, char* argv[])
     const SwitchOption switches[] = {
         {"no-line-end", "Fault: reply lines without CR LF (the next XON follows 250 ms later).",
          &options.faults.noLineEnd},
-        {"wire-pacing", "Send every byte at the pace of 115200 baud 8N1 (about 87 us).", &options.faults.wirePacing},
+        {"wire-pacing", "Pace every byte as on a 115200 baud 8N1 line (about 87 us): the replies, and a command is answered only once its bytes could have arrived.", &options.faults.wirePacing},
         {"cooked-line",
          "Leave the terminal's usual line settings (echo, line editing, XON/XOFF flow control) for the opening "
          "program to turn off.",

@@ -81,6 +81,8 @@ TFleetDlg::TFleetDlg(TMainForm& mainForm)
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->setWordWrap(false); // a long result ends in "..."; its tool tip holds it whole
+    m_table->setTextElideMode(Qt::ElideRight);
     m_table->setColumnWidth(PortColumn, 60);
     m_table->setColumnWidth(DeviceColumn, 120);
     m_table->setColumnWidth(ModelColumn, 100);

@@ -78,7 +78,7 @@ private slots:
         form.GetProfile().SetMinDetLev(42);
 
         QVERIFY(form.FleetAction());
-        QCOMPARE(form.FleetAction()->text(), QStringLiteral("Program several &meters..."));
+        QCOMPARE(form.FleetAction()->text(), QStringLiteral("&Program several meters..."));
         form.FleetAction()->trigger();
         TFleetDlg* fleetDlg = form.FleetDialog();
         QVERIFY(fleetDlg && fleetDlg->isVisible());

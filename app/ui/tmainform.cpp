@@ -225,7 +225,7 @@ void TMainForm::CreateMenus()
     connect(m_fastDetectionAction, &QAction::toggled, this, &TMainForm::ToolsFastDetectionToggled);
     tools->addAction(m_fastDetectionAction);
     tools->addSeparator();
-    m_fleetAction = new QAction(QStringLiteral("Program several &meters..."), this);
+    m_fleetAction = new QAction(QStringLiteral("&Program several meters..."), this);
     m_fleetAction->setObjectName(QStringLiteral("ToolsFleet"));
     m_fleetAction->setToolTip(QStringLiteral("Send one profile to, or receive the profiles of, every connected meter at once"));
     connect(m_fleetAction, &QAction::triggered, this, &TMainForm::ToolsFleetExecute);
