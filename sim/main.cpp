@@ -65,6 +65,23 @@ int Fail(const QString& message, int status)
     return status;
 }
 
+// The faults a meter shows, for its start line: " (NAK at write 10)".
+QString FaultText(const EmulatorFaults& f)
+{
+    QStringList parts;
+    if (f.nakAtWrite >= 1)
+        parts << QStringLiteral("NAK at write %1").arg(f.nakAtWrite);
+    if (f.silentAfter >= 0)
+        parts << QStringLiteral("silent after %1 commands").arg(f.silentAfter);
+    if (f.garbageAfter >= 0)
+        parts << QStringLiteral("garbage after %1 commands").arg(f.garbageAfter);
+    if (f.noLineEnd)
+        parts << QStringLiteral("no line ends");
+    if (f.replyDelayMs > 0)
+        parts << QStringLiteral("replies %1 ms late").arg(f.replyDelayMs);
+    return parts.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(parts.join(QLatin1String(", ")));
+}
+
 // With several meters, a dump file name gets the meter number before its
 // extension (memory.bin -> memory-3.bin); one meter keeps the name as given.
 QString MeterFile(const QString& path, int meter, int count)
@@ -239,8 +256,8 @@ int main(int argc, char* argv[])
     for (int m = 0; m < meters; ++m) {
         const EmulatorOptions& o = perMeter.at(m);
         const QString who = meters == 1 ? QString() : QStringLiteral("meter %1: ").arg(m + 1);
-        std::fprintf(stderr, "kestralin-sim: %s%s version %s on %s%s\n", qPrintable(who), o.modelName.constData(),
-                     o.versionText.constData(), qPrintable(fleet.Meter(m).DevicePath()),
+        std::fprintf(stderr, "kestralin-sim: %s%s version %s on %s%s%s\n", qPrintable(who), o.modelName.constData(),
+                     o.versionText.constData(), qPrintable(fleet.Meter(m).DevicePath()), qPrintable(FaultText(o.faults)),
                      m == meters - 1 ? "; Ctrl+C ends" : "");
     }
 
