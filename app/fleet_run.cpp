@@ -174,6 +174,9 @@ void FleetRun::Run(Line* line, Job job)
     } catch (const std::exception& e) {
         result.kind = FleetResult::Kind::Failed;
         result.detail = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        result.kind = FleetResult::Kind::Failed;
+        result.detail = QStringLiteral("unexpected failure");
     }
     if (line->stop->Cancelled() && !result.Succeeded() && result.kind != FleetResult::Kind::NotVerified)
         result.kind = FleetResult::Kind::Stopped;
