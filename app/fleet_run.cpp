@@ -306,13 +306,29 @@ void FillFailure(const FleetMeter& meter, const TransferResult& transfer, FleetR
 
 } // namespace
 
-FleetRun::Job FleetSendJob(const QList<QByteArray>& lines, const QString& sentName, const FleetSendOptions& options)
+QList<QByteArray> FleetLinesFor(const TProfile& profile, const QString& sentName, int modelCode)
 {
-    return [lines, sentName, options](const FleetMeter& meter, FleetLineSink& sink,
-                                      const std::shared_ptr<const CancelToken>& stop) {
+    TProfile copy = profile;
+    const MeterModel model(modelCode);
+    copy.SetModelSource(&model);
+    if (modelCode == ModelKestralin || modelCode == ModelKestralinPlus)
+        copy.SetModelMessage();
+    FileLines lines;
+    copy.WriteToList(lines, sentName);
+    copy.SetModelSource(nullptr);
+    return lines;
+}
+
+FleetRun::Job FleetSendJob(const TProfile& profile, const QString& sentName, const FleetSendOptions& options)
+{
+    // Each meter's thread copies this snapshot; nobody writes to it.
+    auto snapshot = std::make_shared<const TProfile>(profile);
+    return [snapshot, sentName, options](const FleetMeter& meter, FleetLineSink& sink,
+                                         const std::shared_ptr<const CancelToken>& stop) {
         EngineToFleet toFleet(sink);
         sink.Log(QLatin1String("Tools: send data started at ") + TimeStamp());
         sink.Log(MeterLine(meter));
+        const FileLines lines = FleetLinesFor(*snapshot, sentName, meter.modelCode);
         TransferEngine engine(toFleet, meter.portIndex, CancellableDevice::MakePort(stop));
         engine.SetAccessCode(options.accessCode);
         const TransferResult transfer = engine.Send(lines, sentName);

@@ -16,6 +16,7 @@
 #include <vector>
 
 class CancelToken;
+class TProfile;
 
 // One meter of a fleet: where it answered and who it is.
 struct FleetMeter {
@@ -134,7 +135,11 @@ struct FleetSendOptions {
     bool verify = true;   // read the memory back after the send (where the build can)
     bool backup = true;   // keep the meter's old contents first (where the build can)
 };
-// Sends lines (a profile's .pro text) to the meter; sentName names it in the log.
-FleetRun::Job FleetSendJob(const QList<QByteArray>& lines, const QString& sentName, const FleetSendOptions& options);
+// Sends profile to the meter as a Send to that meter alone would: its .pro
+// lines written with sentName in the header, text message 0 naming the
+// meter's model where detection sets it (KESTRALIN, KESTRALIN+).
+FleetRun::Job FleetSendJob(const TProfile& profile, const QString& sentName, const FleetSendOptions& options);
+// The lines that job sends to a meter of modelCode.
+QList<QByteArray> FleetLinesFor(const TProfile& profile, const QString& sentName, int modelCode);
 // Reads the meter's profile and writes it to FreeProfileName(folder, port, model).
 FleetRun::Job FleetReceiveJob(const QString& folder, const QByteArray& accessCode);

@@ -34,13 +34,18 @@ QByteArray Applied(QByteArray memory, const FileLines& lines, int stopAt = 0)
     return memory;
 }
 
+TProfile Profile(int minDetLev)
+{
+    TProfile profile(nullptr);
+    profile.SetDefaults();
+    profile.SetMinDetLev(minDetLev);
+    return profile;
+}
+
 FileLines ProfileLines(int minDetLev)
 {
     FileLines lines;
-    TProfile profile(&lines);
-    profile.SetDefaults();
-    profile.SetMinDetLev(minDetLev);
-    profile.WriteToList(lines, QStringLiteral("batch.pro"));
+    Profile(minDetLev).WriteToList(lines, QStringLiteral("batch.pro"));
     return lines;
 }
 
@@ -82,11 +87,14 @@ private slots:
             QCOMPARE(meters[m].modelName, QByteArray("KESTRALIN+"));
         }
 
-        const FileLines sent = ProfileLines(77);
+        // Each meter gets the profile as a Send to it alone sends it: message 0 names its model.
+        const TProfile profile = Profile(77);
+        const FileLines sent = FleetLinesFor(profile, QStringLiteral("batch.pro"), ModelKestralinPlus);
+        QCOMPARE(sent.size(), 78);
         QTemporaryDir dir;
         Recorder recorder;
         FleetRun run(meters, &recorder);
-        QVERIFY2(run.Start(FleetSendJob(sent, QStringLiteral("batch.pro"), FleetSendOptions()), dir.path(), &error),
+        QVERIFY2(run.Start(FleetSendJob(profile, QStringLiteral("batch.pro"), FleetSendOptions()), dir.path(), &error),
                  qPrintable(error));
         run.Wait();
         QVERIFY(run.Finished());
@@ -110,6 +118,7 @@ private slots:
             } else {
                 QCOMPARE(results[m].kind, FleetResult::Kind::Sent);
                 QCOMPARE(fleet.Meter(m).Memory(), Applied(oldMemory, sent));
+                QCOMPARE(fleet.Meter(m).Memory().mid(MessagesAddress, 11), QByteArray("KESTRALIN+\0", 11));
                 QVERIFY(text.contains("batch.pro sent to remote equipment\r\nprocessed 69 data lines of 78\r\n"));
                 QCOMPARE(fleet.Meter(m).Commands().last(), QByteArray("*RST"));
                 QCOMPARE(recorder.lastDone.value(m), 78);
@@ -182,7 +191,7 @@ private slots:
         } stopper;
         FleetRun run(DetectFleet(AllPorts()), &stopper);
         stopper.run = &run;
-        QVERIFY(run.Start(FleetSendJob(ProfileLines(5), QStringLiteral("x.pro"), FleetSendOptions()), dir.path(), &error));
+        QVERIFY(run.Start(FleetSendJob(Profile(5), QStringLiteral("x.pro"), FleetSendOptions()), dir.path(), &error));
         run.Wait();
         for (const FleetResult& result : run.Results())
             QCOMPARE(result.kind, FleetResult::Kind::Stopped);
@@ -200,7 +209,7 @@ private slots:
         meter.portName = QStringLiteral("COM1");
         FleetRun run({meter}, nullptr);
         QString error;
-        QVERIFY(!run.Start(FleetSendJob({}, QString(), FleetSendOptions()), file.fileName(), &error));
+        QVERIFY(!run.Start(FleetSendJob(Profile(5), QString(), FleetSendOptions()), file.fileName(), &error));
         QVERIFY2(error.contains(file.fileName()) && error.contains(QStringLiteral("not a folder")), qPrintable(error));
     }
 };

@@ -23,17 +23,16 @@ namespace {
 
 constexpr double ByteSeconds = 10.0 / 115200.0;
 
-FileLines ProfileLines()
+TProfile DefaultProfile()
 {
-    FileLines lines;
+    static FileLines lines;
     TProfile profile(&lines);
     profile.SetDefaults();
-    profile.WriteToList(lines, QStringLiteral("batch.pro"));
-    return lines;
+    return profile;
 }
 
 // One fleet send to count meters; seconds, or a negative number when a meter failed.
-double FleetSend(int count, const FileLines& lines)
+double FleetSend(int count, const TProfile& profile)
 {
     EmulatorOptions options;
     options.modelName = "KESTRALIN";
@@ -50,7 +49,7 @@ double FleetSend(int count, const FileLines& lines)
     QElapsedTimer clock;
     clock.start();
     FleetRun run(DetectFleet(AllPorts()), nullptr);
-    if (run.Meters().size() != count || !run.Start(FleetSendJob(lines, QStringLiteral("batch.pro"), FleetSendOptions()), logs.path(), &error))
+    if (run.Meters().size() != count || !run.Start(FleetSendJob(profile, QStringLiteral("batch.pro"), FleetSendOptions()), logs.path(), &error))
         return -1;
     run.Wait();
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
@@ -90,13 +89,14 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
-    const FileLines lines = ProfileLines();
+    const TProfile profile = DefaultProfile();
+    const FileLines lines = FleetLinesFor(profile, QStringLiteral("batch.pro"), ModelKestralin);
     const int counts[] = {1, 4, 16};
     std::map<int, std::vector<double>> seconds;
     // Side by side: each round measures every fleet size once.
     for (int round = 0; round < rounds; ++round) {
         for (int count : counts) {
-            const double s = FleetSend(count, lines);
+            const double s = FleetSend(count, profile);
             if (s < 0) {
                 std::fprintf(stderr, "bench_fleet: the send to %d meters failed\n", count);
                 return 1;

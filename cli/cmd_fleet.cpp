@@ -280,16 +280,13 @@ int runSend(CliCall& call, const QString& file)
     if (!missing.isEmpty())
         call.Note(QStringLiteral("%1 holds %2; the defaults are sent in their place")
                       .arg(CliCall::Shown(file), missing.join(QLatin1String(" and "))));
-    // What goes out is the profile as loaded, written out as Send writes it.
-    FileLines lines;
-    profile.WriteToList(lines, file);
 
     CliDemo demo;
     QList<FleetMeter> meters;
     int status = ExitOk;
     if (!FindMeters(call, &demo, &meters, &status))
         return status;
-    return RunFleet(call, meters, FleetSendJob(lines, file, options), QStringLiteral("send"));
+    return RunFleet(call, meters, FleetSendJob(profile, file, options), QStringLiteral("send"));
 }
 
 // ---- receive ----------------------------------------------------------------

@@ -4,6 +4,7 @@
 // should; detect, receive, the port limit, the usage errors; and detection
 // with --fast-detection printing what the port-by-port scan prints.
 
+#include "app/fleet_run.h"
 #include "app/send_line.h"
 #include "profile/pro_file.h"
 #include "profile/tprofile.h"
@@ -78,8 +79,8 @@ private slots:
         QVERIFY(ReadProFile(file, loaded).ok);
         TProfile profile(&loaded);
         profile.LoadFromList();
-        FileLines sent;
-        profile.WriteToList(sent, QStringLiteral("batch.pro"));
+        // As a send to one KESTRALIN+ alone: message 0 names the model.
+        const FileLines sent = FleetLinesFor(profile, QStringLiteral("batch.pro"), ModelKestralinPlus);
 
         const CliRun r = run({QStringLiteral("--ports"), fleet.PortSpec(), QStringLiteral("fleet"), QStringLiteral("send"),
                               QStringLiteral("batch.pro"), QStringLiteral("--log-dir"), QStringLiteral("logs")});

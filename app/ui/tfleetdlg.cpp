@@ -239,12 +239,9 @@ void TFleetDlg::SendClick()
     }
     // What goes out is the profile in memory, as the main window's Send does;
     // the window's own file lines are left alone.
-    TProfile profile = workbench.GetProfile();
-    FileLines lines;
-    profile.WriteToList(lines, workbench.FileName());
     FleetSendOptions options;
     options.accessCode = workbench.AccessCode();
-    StartRun(FleetSendJob(lines, workbench.FileName(), options), QStringLiteral("send"));
+    StartRun(FleetSendJob(workbench.GetProfile(), workbench.FileName(), options), QStringLiteral("send"));
 }
 
 void TFleetDlg::ReceiveClick()

@@ -128,12 +128,10 @@ private slots:
         QVERIFY(form.Action(Command::SendData)->isEnabled());
         QVERIFY(form.Action(Command::ToolsDetect)->isEnabled());
 
-        FileLines sent;
-        TProfile copy = form.GetProfile();
-        copy.WriteToList(sent, QStringLiteral("Untitled.PRO"));
         for (int row : {0, 1}) {
             QVERIFY2(Cell(table, row, TFleetDlg::ResultColumn).startsWith(QStringLiteral("sent (")),
                      qPrintable(Cell(table, row, TFleetDlg::ResultColumn)));
+            const FileLines sent = FleetLinesFor(form.GetProfile(), QStringLiteral("Untitled.PRO"), fleetDlg->Meters()[row].modelCode);
             QCOMPARE(fleet.Meter(row).Memory(), Applied(EquipmentEmulator::DefaultMemory(models[row].toLatin1()), sent));
         }
         // Lines 1-5 header, 6 comment, 7 configuration, 8 comment, 9.. points: the fifth write is line 12.
