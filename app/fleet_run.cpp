@@ -107,6 +107,13 @@ struct FleetRun::Line : FleetLineSink {
         if (run->m_observer)
             run->m_observer->MeterProgress(row, done, total);
     }
+
+    void Phase(const QString& phase) override
+    {
+        std::lock_guard lock(run->m_mutex);
+        if (run->m_observer)
+            run->m_observer->MeterPhase(row, phase);
+    }
 };
 
 FleetRun::FleetRun(QList<FleetMeter> meters, Observer* observer)
@@ -262,15 +269,30 @@ QString TimeStamp()
         + locale.toString(now.time(), QLocale::LongFormat);
 }
 
-// An engine's lines and progress into the meter's own sink.
+// An engine's lines and progress into the meter's own sink. A Send counts
+// up to three times (the backup's reads, the lines, the read-back); the
+// engine's own lines tell which count runs.
 class EngineToFleet : public TransferSink {
 public:
-    explicit EngineToFleet(FleetLineSink& sink) : m_sink(sink) {}
-    void EngineLog(const QString& line) override { m_sink.Log(line); }
+    EngineToFleet(FleetLineSink& sink, const QString& firstPhase) : m_sink(sink), m_main(firstPhase)
+    {
+        m_sink.Phase(firstPhase);
+    }
+    void EngineLog(const QString& line) override
+    {
+        if (line.startsWith(QLatin1String("backing up the equipment")))
+            m_sink.Phase(QStringLiteral("backing up"));
+        else if (line.startsWith(QLatin1String("equipment backed up to ")))
+            m_sink.Phase(m_main);
+        else if (line.startsWith(QLatin1String("verifying:")))
+            m_sink.Phase(QStringLiteral("verifying"));
+        m_sink.Log(line);
+    }
     void EngineProgress(int done, int total) override { m_sink.Progress(done, total); }
 
 private:
     FleetLineSink& m_sink;
+    QString m_main;
 };
 
 // Message 0 of a received profile names the model of that meter.
@@ -325,18 +347,43 @@ FleetRun::Job FleetSendJob(const TProfile& profile, const QString& sentName, con
     auto snapshot = std::make_shared<const TProfile>(profile);
     return [snapshot, sentName, options](const FleetMeter& meter, FleetLineSink& sink,
                                          const std::shared_ptr<const CancelToken>& stop) {
-        EngineToFleet toFleet(sink);
+        EngineToFleet toFleet(sink, QStringLiteral("sending"));
         sink.Log(QLatin1String("Tools: send data started at ") + TimeStamp());
         sink.Log(MeterLine(meter));
         const FileLines lines = FleetLinesFor(*snapshot, sentName, meter.modelCode);
         TransferEngine engine(toFleet, meter.portIndex, CancellableDevice::MakePort(stop));
         engine.SetAccessCode(options.accessCode);
-        const TransferResult transfer = engine.Send(lines, sentName);
+        SendOptions send;
+        send.only = options.only;
+        send.verify = options.verify;
+        send.backup = options.backup;
+        send.backupFolder = options.backupFolder;
+        send.modelName = QString::fromLatin1(meter.modelName);
+        const TransferResult transfer = engine.Send(lines, sentName, send);
         FleetResult result;
-        if (transfer.ok())
-            result.kind = FleetResult::Kind::Sent;
-        else
+        switch (transfer.status) {
+        case TransferResult::Status::Ok:
+            result.kind = options.verify ? FleetResult::Kind::Verified : FleetResult::Kind::Sent;
+            break;
+        case TransferResult::Status::VerifyFailed:
+            // Every line went out, but what the meter holds is not what was sent.
+            result.kind = FleetResult::Kind::NotVerified;
+            if (!transfer.differences.isEmpty())
+                result.detail = transfer.differences.size() == 1
+                                    ? QStringLiteral("1 field differs")
+                                    : QStringLiteral("%1 fields differ").arg(transfer.differences.size());
+            else if (!transfer.unverified.isEmpty())
+                result.detail = QStringLiteral("%1 not read back").arg(transfer.unverified.join(QLatin1String(", ")));
+            break;
+        case TransferResult::Status::BackupFailed:
+            result.kind = FleetResult::Kind::Failed;
+            result.detail = QStringLiteral("no backup, nothing sent: %1").arg(transfer.reason);
+            break;
+        default:
             FillFailure(meter, transfer, &result);
+            break;
+        }
+        result.backup = transfer.backupPath;
         sink.Log(QLatin1String("Tools: send data exit at ") + TimeStamp());
         return result;
     };
@@ -346,7 +393,7 @@ FleetRun::Job FleetReceiveJob(const QString& folder, const QByteArray& accessCod
 {
     return [folder, accessCode](const FleetMeter& meter, FleetLineSink& sink,
                                 const std::shared_ptr<const CancelToken>& stop) {
-        EngineToFleet toFleet(sink);
+        EngineToFleet toFleet(sink, QStringLiteral("receiving"));
         sink.Log(QLatin1String("Tools: receive data started at ") + TimeStamp());
         sink.Log(MeterLine(meter));
         TransferEngine engine(toFleet, meter.portIndex, CancellableDevice::MakePort(stop));

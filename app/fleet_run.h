@@ -3,6 +3,7 @@
 
 #include "link/protocol.h"
 #include "profile/detected_model_source.h"
+#include "profile/profile_blocks.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -52,6 +53,7 @@ struct FleetResult {
     bool failedRead = false; // failedLine counts reads, not lines
     QString detail;       // the reason, a file written, or empty
     QString file;         // the file a receive wrote
+    QString backup;       // the backup a send took first
     double seconds = 0;
 
     bool Succeeded() const { return kind == Kind::Sent || kind == Kind::Verified || kind == Kind::Received; }
@@ -66,6 +68,8 @@ public:
     virtual ~FleetLineSink() = default;
     virtual void Log(const QString& line) = 0;
     virtual void Progress(int done, int total) = 0;
+    // What the progress counts from now on: "backing up", "sending", "verifying", "receiving".
+    virtual void Phase(const QString& phase) = 0;
 };
 
 // A fleet at work: one thread per meter runs the same job on its own port,
@@ -88,6 +92,7 @@ public:
         virtual void MeterStarted(int row) { (void)row; }
         virtual void MeterProgress(int row, int done, int total) { (void)row; (void)done; (void)total; }
         virtual void MeterLog(int row, const QString& line) { (void)row; (void)line; }
+        virtual void MeterPhase(int row, const QString& phase) { (void)row; (void)phase; }
         virtual void MeterFinished(int row, const FleetResult& result) { (void)row; (void)result; }
     };
 
@@ -132,8 +137,10 @@ QString FreeProfileName(const QString& folder, const QString& portName, const QB
 // port, device and model.
 struct FleetSendOptions {
     QByteArray accessCode = "*58203";
-    bool verify = true;   // read the memory back after the send (where the build can)
-    bool backup = true;   // keep the meter's old contents first (where the build can)
+    bool verify = true;   // read back what was written before "*RST"; a difference fails the meter
+    bool backup = true;   // save each meter's old contents as a backup before the first write
+    ProfileBlocks only = ProfileBlocks::All(); // the blocks whose lines go out
+    QString backupFolder; // empty: the usual backup folder
 };
 // Sends profile to the meter as a Send to that meter alone would: its .pro
 // lines written with sentName in the header, text message 0 naming the

@@ -75,6 +75,8 @@ private slots:
             o.memory = oldMemory;
         QString error;
         QVERIFY(EmulatorFleet::ApplyFault(QStringLiteral("3:nak-at=10"), &options, &error));
+        // Meter 6 takes its fourth write (point 3) with one bit changed: the read-back finds it.
+        QVERIFY(EmulatorFleet::ApplyFault(QStringLiteral("6:corrupt-write=4"), &options, &error));
         EmulatorFleet fleet;
         QVERIFY2(fleet.Start(options, &error), qPrintable(error));
         PortTable::SetCurrent(*PortTable::Parse(fleet.PortSpec(), &error));
@@ -101,6 +103,7 @@ private slots:
 
         const QList<FleetResult> results = run.Results();
         QCOMPARE(recorder.finished.size(), 8);
+        QCOMPARE(recorder.started.size(), 8);
         for (int m = 0; m < 8; ++m) {
             QFile log(dir.filePath(QStringLiteral("COM%1.log").arg(m + 1)));
             QVERIFY(log.open(QIODevice::ReadOnly));
@@ -115,15 +118,25 @@ private slots:
                 QCOMPARE(fleet.Meter(m).Memory(), Applied(oldMemory, sent, 10));
                 QVERIFY(text.contains("error at: " + sent.at(16)));
                 QVERIFY(!text.contains("sent to remote equipment"));
+            } else if (m == 5) {
+                QCOMPARE(results[m].kind, FleetResult::Kind::NotVerified);
+                QCOMPARE(results[m].Text(), QStringLiteral("not verified: 1 field differs"));
+                QVERIFY(text.contains("verify: point 3 "));
+                QVERIFY(!fleet.Meter(m).Commands().contains("*RST"));
             } else {
-                QCOMPARE(results[m].kind, FleetResult::Kind::Sent);
+                QCOMPARE(results[m].kind, FleetResult::Kind::Verified);
+                QCOMPARE(results[m].Text(), QStringLiteral("sent and verified"));
                 QCOMPARE(fleet.Meter(m).Memory(), Applied(oldMemory, sent));
                 QCOMPARE(fleet.Meter(m).Memory().mid(MessagesAddress, 11), QByteArray("KESTRALIN+\0", 11));
                 QVERIFY(text.contains("batch.pro sent to remote equipment\r\nprocessed 69 data lines of 78\r\n"));
                 QCOMPARE(fleet.Meter(m).Commands().last(), QByteArray("*RST"));
-                QCOMPARE(recorder.lastDone.value(m), 78);
+                QVERIFY(recorder.lastDone.value(m) > 0);
             }
             QVERIFY(text.startsWith("Tools: send data started at "));
+            // Each meter was backed up before its first write, into a file of its own.
+            QVERIFY(text.contains("equipment backed up to "));
+            QVERIFY2(QFile::exists(results[m].backup), qPrintable(results[m].backup));
+            QVERIFY(results[m].backup.contains(QStringLiteral("_COM%1_KESTRALIN+").arg(m + 1)));
             QVERIFY(text.contains(QStringLiteral("COM%1 (%2) -> KESTRALIN+ ver3.39\r\n").arg(m + 1).arg(fleet.Meter(m).DevicePath()).toUtf8()));
         }
     }

@@ -8,6 +8,7 @@
 #include "cli/cli_link.h"
 #include "link/port_table.h"
 #include "profile/pro_file.h"
+#include "profile/profile_blocks.h"
 #include "profile/tprofile.h"
 
 #include <QDir>
@@ -89,6 +90,15 @@ public:
         std::lock_guard lock(m_mutex);
         m_rows[row].done = done;
         m_rows[row].total = total;
+        m_changed = true;
+    }
+    void MeterPhase(int row, const QString& phase) override
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_rows[row].finished) {
+            m_rows[row].state = phase;
+            m_rows[row].done = 0;
+        }
         m_changed = true;
     }
     void MeterFinished(int row, const FleetResult& result) override
@@ -260,8 +270,13 @@ int runSend(CliCall& call, const QString& file)
     FleetSendOptions options;
     options.verify = !call.IsSet("no-verify");
     options.backup = !call.IsSet("no-backup");
-    if (call.IsSet("only"))
-        return call.UsageError(QStringLiteral("--only is not available in this build yet"));
+    if (call.IsSet("only")) {
+        QString error;
+        const std::optional<ProfileBlocks> only = ParseProfileBlocks(call.Value("only"), &error);
+        if (!only)
+            return call.UsageError(QStringLiteral("--only: ") + error);
+        options.only = *only;
+    }
 
     // The file first: a profile that cannot be read stops before any port is touched.
     FileLines read;
@@ -277,7 +292,7 @@ int runSend(CliCall& call, const QString& file)
         missing << QStringLiteral("no detection points");
     if (!profile.HasMessages())
         missing << QStringLiteral("no text messages");
-    if (!missing.isEmpty())
+    if (!missing.isEmpty() && options.only.IsAll())
         call.Note(QStringLiteral("%1 holds %2; the defaults are sent in their place")
                       .arg(CliCall::Shown(file), missing.join(QLatin1String(" and "))));
 
@@ -359,6 +374,8 @@ const CliCommandRegistration fleetCommand({
         "  fleet receive DIR     read every meter's profile into DIR/<COMn>_<model>.pro\n"
         "                        (an existing file is never replaced: -1, -2 are added)\n"
         "\n"
+        "fleet send backs each meter up first and reads back what it wrote, as send\n"
+        "does (--no-backup, --no-verify turn that off; --only sends some blocks).\n"
         "Each meter's log goes to fleet-<date>/COMn.log in the current folder (or\n"
         "--log-dir DIR), appended to. While the meters work, one status line per meter\n"
         "is shown (rewritten in place on a terminal); at the end a table gives each\n"

@@ -50,7 +50,7 @@ QString EmulatorFleet::PortSpec(int firstPort) const
 
 QString EmulatorFleet::FaultHelp()
 {
-    return QStringLiteral("nak-at=n, silent-after=n, garbage-after=n, reply-delay=ms, no-line-end, "
+    return QStringLiteral("nak-at=n, corrupt-write=n, silent-after=n, garbage-after=n, reply-delay=ms, no-line-end, "
                           "model=NAME, version=TEXT");
 }
 
@@ -91,6 +91,8 @@ bool EmulatorFleet::ApplyFault(const QString& text, QList<EmulatorOptions>* opti
         bool good = false;
         if (key == QLatin1String("nak-at") || key == QLatin1String("nak-at-write"))
             good = number(1, &changed.faults.nakAtWrite);
+        else if (key == QLatin1String("corrupt-write"))
+            good = number(1, &changed.faults.corruptWrite);
         else if (key == QLatin1String("silent-after"))
             good = number(0, &changed.faults.silentAfter);
         else if (key == QLatin1String("garbage-after"))

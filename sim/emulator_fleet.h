@@ -34,6 +34,7 @@ public:
     // Applies one "--fault" text to per-meter options: "N:key=value[,key=value...]"
     // with N the 1-based meter number and the keys
     //   nak-at=n         NAK the n-th memory write
+    //   corrupt-write=n  acknowledge the n-th memory write but store it with one bit changed
     //   silent-after=n   nothing at all after the n-th command (0: silent from the start)
     //   garbage-after=n  stream non-handshake bytes after the n-th command
     //   reply-delay=ms   pause between ACK and the reply line

@@ -71,6 +71,8 @@ QString FaultText(const EmulatorFaults& f)
     QStringList parts;
     if (f.nakAtWrite >= 1)
         parts << QStringLiteral("NAK at write %1").arg(f.nakAtWrite);
+    if (f.corruptWrite >= 1)
+        parts << QStringLiteral("write %1 stored wrong").arg(f.corruptWrite);
     if (f.silentAfter >= 0)
         parts << QStringLiteral("silent after %1 commands").arg(f.silentAfter);
     if (f.garbageAfter >= 0)
@@ -130,6 +132,9 @@ int main(int argc, char* argv[])
     const CountOption counts[] = {
         {"nak-at-write", "Fault: NAK the n-th memory write (1 = first); it is not stored.", "n", 1,
          &options.faults.nakAtWrite},
+        {"corrupt-write",
+         "Fault: acknowledge the n-th memory write (1 = first) but store its first byte with one bit changed.", "n", 1,
+         &options.faults.corruptWrite},
         {"silent-after", "Fault: after the n-th command send nothing at all any more (0 = silent from the start).",
          "n", 0, &options.faults.silentAfter},
         {"garbage-after",
@@ -165,7 +170,7 @@ int main(int argc, char* argv[])
     const QCommandLineOption count = MakeOption("count", "Run this many meters, each on its own pseudo-terminal (default 1).", "n");
     const QCommandLineOption fault = MakeOption(
         "fault",
-        "One meter's own fault or identity, METER:KEY=VALUE[,KEY=VALUE...] with the keys nak-at=n, silent-after=n, "
+        "One meter's own fault or identity, METER:KEY=VALUE[,KEY=VALUE...] with the keys nak-at=n, corrupt-write=n, silent-after=n, "
         "garbage-after=n, reply-delay=ms, no-line-end, model=NAME, version=TEXT (for example 3:nak-at=10). May be "
         "given several times.",
         "spec");

@@ -100,7 +100,7 @@ private slots:
                 QCOMPARE(fleet.Meter(m).Memory(), Applied(old[m], sent, 10));
                 QVERIFY(!fleet.Meter(m).Commands().contains("*RST"));
             } else {
-                QVERIFY2(row.startsWith(port + QLatin1String(" KESTRALIN+ sent ")), qPrintable(row));
+                QVERIFY2(row.startsWith(port + QLatin1String(" KESTRALIN+ sent and verified ")), qPrintable(row));
                 QCOMPARE(fleet.Meter(m).Memory(), Applied(old[m], sent));
                 QCOMPARE(fleet.Meter(m).Commands().last(), QByteArray("*RST"));
             }
@@ -108,6 +108,7 @@ private slots:
             QVERIFY2(log.open(QIODevice::ReadOnly), qPrintable(log.fileName()));
             const QByteArray text = log.readAll();
             QVERIFY(text.contains(m == 4 ? "error at: " : "sent to remote equipment"));
+            QVERIFY(text.contains("equipment backed up to "));
         }
         // Not a terminal: one plain line as each meter starts and ends.
         QCOMPARE(r.out.filter(QStringLiteral(": send started")).size(), 8);

@@ -53,6 +53,10 @@ public:
         QMetaObject::invokeMethod(m_dialog, [d = m_dialog, row, done, total] { d->OnProgress(row, done, total); },
                                   Qt::QueuedConnection);
     }
+    void MeterPhase(int row, const QString& phase) override
+    {
+        QMetaObject::invokeMethod(m_dialog, [d = m_dialog, row, phase] { d->OnPhase(row, phase); }, Qt::QueuedConnection);
+    }
     void MeterFinished(int row, const FleetResult& result) override
     {
         QMetaObject::invokeMethod(m_dialog, [d = m_dialog, row, result] { d->OnFinished(row, result); },
@@ -221,6 +225,7 @@ void TFleetDlg::FillTable()
         bar->setRange(0, 1);
         bar->setValue(0);
         bar->setFormat(QStringLiteral("%v of %m"));
+        bar->setToolTip(QStringLiteral("What the meter's transfer has done so far"));
         bar->setTextVisible(false);
         m_table->setCellWidget(row, ProgressColumn, bar);
         m_table->setItem(row, ResultColumn, new QTableWidgetItem(QString()));
@@ -239,8 +244,11 @@ void TFleetDlg::SendClick()
     }
     // What goes out is the profile in memory, as the main window's Send does;
     // the window's own file lines are left alone.
+    // The protections of the main window's Tools menu apply to every meter.
     FleetSendOptions options;
     options.accessCode = workbench.AccessCode();
+    options.verify = workbench.GetSendOptions().verify;
+    options.backup = workbench.GetSendOptions().backup;
     StartRun(FleetSendJob(workbench.GetProfile(), workbench.FileName(), options), QStringLiteral("send"));
 }
 
@@ -322,6 +330,18 @@ void TFleetDlg::OnProgress(int row, int done, int total)
     bar->setTextVisible(true);
     bar->setRange(0, total);
     bar->setValue(done);
+}
+
+void TFleetDlg::OnPhase(int row, const QString& phase)
+{
+    if (auto* bar = qobject_cast<QProgressBar*>(m_table->cellWidget(row, ProgressColumn))) {
+        bar->setFormat(phase + QLatin1String(" %v of %m"));
+        bar->setValue(0);
+    }
+    if (QTableWidgetItem* item = m_table->item(row, ResultColumn)) {
+        if (row < m_results.size() && m_results[row].kind == FleetResult::Kind::Running)
+            item->setText(phase);
+    }
 }
 
 void TFleetDlg::ShowResult(int row, const FleetResult& result)

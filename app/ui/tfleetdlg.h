@@ -65,6 +65,7 @@ private:
     void StartRun(const FleetRun::Job& job, const QString& what);
     void OnStarted(int row);
     void OnProgress(int row, int done, int total);
+    void OnPhase(int row, const QString& phase);
     void OnFinished(int row, const FleetResult& result);
     void ShowResult(int row, const FleetResult& result);
     void RunEnded();

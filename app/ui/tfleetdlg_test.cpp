@@ -122,14 +122,14 @@ private slots:
         QTest::mouseClick(send, Qt::LeftButton);
         QVERIFY(!form.Action(Command::SendData)->isEnabled());
         QVERIFY(finished.wait(60000));
-        QVERIFY(steps >= 78 && portsHeld && stopOffered);
+        QVERIFY(steps >= 69 + 78 + 69 && portsHeld && stopOffered);
         for (int row = 0; row < 3; ++row)
             disconnect(table->cellWidget(row, TFleetDlg::ProgressColumn), nullptr, &form, nullptr);
         QVERIFY(form.Action(Command::SendData)->isEnabled());
         QVERIFY(form.Action(Command::ToolsDetect)->isEnabled());
 
         for (int row : {0, 1}) {
-            QVERIFY2(Cell(table, row, TFleetDlg::ResultColumn).startsWith(QStringLiteral("sent (")),
+            QVERIFY2(Cell(table, row, TFleetDlg::ResultColumn).startsWith(QStringLiteral("sent and verified (")),
                      qPrintable(Cell(table, row, TFleetDlg::ResultColumn)));
             const FileLines sent = FleetLinesFor(form.GetProfile(), QStringLiteral("Untitled.PRO"), fleetDlg->Meters()[row].modelCode);
             QCOMPARE(fleet.Meter(row).Memory(), Applied(EquipmentEmulator::DefaultMemory(models[row].toLatin1()), sent));
@@ -139,7 +139,8 @@ private slots:
                  qPrintable(Cell(table, 2, TFleetDlg::ResultColumn)));
         QCOMPARE(fleetDlg->Results()[2].kind, FleetResult::Kind::Failed);
         auto* bar = qobject_cast<QProgressBar*>(table->cellWidget(0, TFleetDlg::ProgressColumn));
-        QCOMPARE(bar->value(), 78);
+        QCOMPARE(bar->value(), bar->maximum());
+        QVERIFY2(bar->text().startsWith(QStringLiteral("verifying ")), qPrintable(bar->text()));
 
         // Every meter's log on file; the main window's log tells the results.
         for (int row = 0; row < 3; ++row) {
@@ -148,7 +149,7 @@ private slots:
             QVERIFY(log.readAll().contains(row == 2 ? QByteArray("error at: ") : QByteArray("Untitled.PRO sent to remote equipment")));
         }
         const QStringList lines = LogLines(form);
-        QCOMPARE(CountStartingWith(lines, QStringLiteral("Fleet: COM1 KESTRALIN+: sent")), 1);
+        QCOMPARE(CountStartingWith(lines, QStringLiteral("Fleet: COM1 KESTRALIN+: sent and verified")), 1);
         QCOMPARE(CountStartingWith(lines, QStringLiteral("Fleet: COM3 KESTRALIN+: failed at line 12")), 1);
         QCOMPARE(CountStartingWith(lines, QStringLiteral("Fleet: send data exit at ")), 1);
         QVERIFY(form.GetWorkbench().Modified()); // the document is as it was
@@ -198,7 +199,7 @@ private slots:
         form.Action(Command::FileNew)->trigger();
         QSignalSpy finished(fleetDlg, &TFleetDlg::TransferFinished);
         fleetDlg->SendClick();
-        QTRY_VERIFY(fleetDlg->Table()->item(0, TFleetDlg::ResultColumn)->text() == QStringLiteral("working"));
+        QTRY_VERIFY(fleetDlg->Table()->item(0, TFleetDlg::ResultColumn)->text() == QStringLiteral("backing up"));
         fleetDlg->StopClick();
         QVERIFY(finished.wait(20000));
         for (int row = 0; row < 3; ++row) {
