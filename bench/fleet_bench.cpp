@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // fleet send to 1, 4 and 16 wire-paced emulated meters (detection of the
-// fleet included), printed as the time of N meters over the time of one,
-// measured side by side in one run; and one meter against the wire bound
-// (every byte of the send at 115200 baud 8N1).
+// fleet included), as it runs by default (backup and read-back) and plain,
+// printed as the time of N meters over the time of one, measured side by
+// side in one run; and one plain send against the wire bound (every byte of
+// the send at 115200 baud 8N1).
 // Run: build/<preset>/bin/bench_fleet [ROUNDS]
 
 #include "app/fleet_run.h"
@@ -31,8 +32,17 @@ TProfile DefaultProfile()
     return profile;
 }
 
+// As fleet send runs by default (backup and read-back), or plain.
+FleetSendOptions Options(bool safe)
+{
+    FleetSendOptions options;
+    options.verify = safe;
+    options.backup = safe;
+    return options;
+}
+
 // One fleet send to count meters; seconds, or a negative number when a meter failed.
-double FleetSend(int count, const TProfile& profile)
+double FleetSend(int count, const TProfile& profile, bool safe)
 {
     EmulatorOptions options;
     options.modelName = "KESTRALIN";
@@ -49,7 +59,7 @@ double FleetSend(int count, const TProfile& profile)
     QElapsedTimer clock;
     clock.start();
     FleetRun run(DetectFleet(AllPorts()), nullptr);
-    if (run.Meters().size() != count || !run.Start(FleetSendJob(profile, QStringLiteral("batch.pro"), FleetSendOptions()), logs.path(), &error))
+    if (run.Meters().size() != count || !run.Start(FleetSendJob(profile, QStringLiteral("batch.pro"), Options(safe)), logs.path(), &error))
         return -1;
     run.Wait();
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
@@ -87,28 +97,35 @@ double Median(std::vector<double> values)
 
 int main(int argc, char** argv)
 {
+    // The backups of this run go to a folder of its own.
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
     QCoreApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
     const TProfile profile = DefaultProfile();
     const FileLines lines = FleetLinesFor(profile, QStringLiteral("batch.pro"), ModelKestralin);
     const int counts[] = {1, 4, 16};
-    std::map<int, std::vector<double>> seconds;
-    // Side by side: each round measures every fleet size once.
-    for (int round = 0; round < rounds; ++round) {
-        for (int count : counts) {
-            const double s = FleetSend(count, profile);
-            if (s < 0) {
-                std::fprintf(stderr, "bench_fleet: the send to %d meters failed\n", count);
-                return 1;
+    for (bool safe : {true, false}) {
+        std::map<int, std::vector<double>> seconds;
+        // Side by side: each round measures every fleet size once.
+        for (int round = 0; round < rounds; ++round) {
+            for (int count : counts) {
+                const double s = FleetSend(count, profile, safe);
+                if (s < 0) {
+                    std::fprintf(stderr, "bench_fleet: the send to %d meters failed\n", count);
+                    return 1;
+                }
+                seconds[count].push_back(s);
             }
-            seconds[count].push_back(s);
         }
+        const double one = Median(seconds[1]);
+        std::printf("fleet send%s, wire-paced meters, median of %d rounds (detection included)\n",
+                    safe ? " (backup and verify, the default)" : " --no-backup --no-verify", rounds);
+        if (!safe)
+            std::printf("   1 meter  / wire bound of one send: %5.2f\n", one / WireBound(lines));
+        for (int count : {4, 16})
+            std::printf("  %2d meters / 1 meter:              %5.2f%s\n", count, Median(seconds[count]) / one,
+                        count == 16 ? "   (goal: at most 1.25)" : "");
     }
-    const double one = Median(seconds[1]);
-    std::printf("fleet send, wire-paced meters, median of %d rounds (detection included)\n", rounds);
-    std::printf("   1 meter  / wire bound of one send: %5.2f\n", one / WireBound(lines));
-    for (int count : {4, 16})
-        std::printf("  %2d meters / 1 meter:              %5.2f%s\n", count, Median(seconds[count]) / one,
-                    count == 16 ? "   (goal: at most 1.25)" : "");
     return 0;
 }
