@@ -5,7 +5,7 @@
 #include "app/transfer_engine.h"
 #include "profile/pro_file.h"
 #include "profile/tprofile.h"
-#include "link/cancellable_device.h"
+#include "link/cancel_token.h"
 #include "link/port_table.h"
 
 #include <QDate>
@@ -351,7 +351,7 @@ FleetRun::Job FleetSendJob(const TProfile& profile, const QString& sentName, con
         sink.Log(QLatin1String("Tools: send data started at ") + TimeStamp());
         sink.Log(MeterLine(meter));
         const FileLines lines = FleetLinesFor(*snapshot, sentName, meter.modelCode);
-        TransferEngine engine(toFleet, meter.portIndex, CancellableDevice::MakePort(stop));
+        TransferEngine engine(toFleet, meter.portIndex, StoppablePort(stop));
         engine.SetAccessCode(options.accessCode);
         SendOptions send;
         send.only = options.only;
@@ -396,7 +396,7 @@ FleetRun::Job FleetReceiveJob(const QString& folder, const QByteArray& accessCod
         EngineToFleet toFleet(sink, QStringLiteral("receiving"));
         sink.Log(QLatin1String("Tools: receive data started at ") + TimeStamp());
         sink.Log(MeterLine(meter));
-        TransferEngine engine(toFleet, meter.portIndex, CancellableDevice::MakePort(stop));
+        TransferEngine engine(toFleet, meter.portIndex, StoppablePort(stop));
         engine.SetAccessCode(accessCode);
         const MeterModel model(meter.modelCode);
         FileLines lines;

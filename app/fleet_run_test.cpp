@@ -5,7 +5,7 @@
 
 #include "app/fleet_run.h"
 #include "app/send_line.h"
-#include "link/cancellable_device.h"
+#include "link/cancel_token.h"
 #include "link/port_table.h"
 #include "profile/pro_file.h"
 #include "profile/tprofile.h"

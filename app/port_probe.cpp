@@ -2,7 +2,7 @@
 #include "app/port_probe.h"
 
 #include "app/model_table.h"
-#include "link/cancellable_device.h"
+#include "link/cancel_token.h"
 #include "link/port_table.h"
 
 #include <algorithm>
@@ -65,7 +65,7 @@ void PortProbe::Run(Slot* slot)
         m_changed.notify_all();
     };
 
-    std::unique_ptr<SerialPort> port = CancellableDevice::MakePort(slot->token);
+    std::unique_ptr<SerialPort> port = StoppablePort(slot->token);
     port->SelectPort(slot->index);
     if (!port->OpenPort()) {
         outcome.kind = PortProbeOutcome::Kind::NotAvailable;

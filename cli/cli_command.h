@@ -63,6 +63,7 @@ struct CliOptions {
     bool portsGiven = false;
     QString demoFleet;         // --demo-fleet N: N emulated meters in-process as COM1..COMN
     bool demoFleetGiven = false;
+    QString trace;             // --trace FILE: the serial trace, empty when none
 };
 
 // One option of a command: names ("json", or "q,quiet" for -q too), the

@@ -1,20 +1,20 @@
 #pragma once
 
+#include "link/link_error.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <cstdint>
 #include <memory>
 
+class CancelToken;
 class SerialDevice;
 
 inline constexpr std::uint8_t XON = 0x11;
 inline constexpr std::uint8_t XOFF = 0x13;
 inline constexpr std::uint8_t ACK = 0x06;
 inline constexpr std::uint8_t NAK = 0x15;
-
-// What went wrong in the last platform call, in one typed form.
-enum class LinkError { None, NotMapped, Missing, PermissionDenied, Busy, Gone, Timeout, Io, NotSerial, Rejected };
 
 // Line settings and time-outs of the equipment link.
 inline constexpr int LinkBaudRate = 115200;
@@ -48,11 +48,13 @@ public:
     void ClosePort();
     bool IsOpen() const;
 
-    bool WriteLine(QByteArray& text);          // cut to 253 characters, CR LF added
+    // Cut to 253 characters, CR LF added; a secret line (the access code)
+    // shows as "**" in the serial trace.
+    bool WriteLine(QByteArray& text, bool secret = false);
     bool WaitForByte(std::uint8_t awaited);
     bool ReadLine(QByteArray& buffer, int len);
 
-    bool SendCommand(const QByteArray& command);
+    bool SendCommand(const QByteArray& command, bool secret = false);
     bool Query(QByteArray& buffer, int limit); // the reply replaces the command
 
     bool LastStatus() const { return m_lastStatus; }
@@ -62,7 +64,16 @@ public:
     std::uint32_t BytesWritten() const { return m_bytesWritten; }
     std::uint32_t BytesRead() const { return m_bytesRead; }
 
+    // A token that stops every wait and write of this port at once when
+    // cancelled (the fleet's Stop, a probe whose port is no longer needed);
+    // each then fails with LinkError::Io, "stopped". Null: none.
+    void SetStopToken(std::shared_ptr<const CancelToken> token) { m_stop = std::move(token); }
+    bool Stopped() const;
+
 private:
+    // One byte within the read time-out, as the device's ReadByte, but
+    // waiting on the stop token too.
+    bool ReadOne(std::uint8_t* byte, bool* got);
     int m_index = -1;
     QString m_name;
     bool m_lastStatus = false;
@@ -70,9 +81,13 @@ private:
     std::uint32_t m_bytesWritten = 0;
     std::uint32_t m_bytesRead = 0;
     std::unique_ptr<SerialDevice> m_device;
+    std::shared_ptr<const CancelToken> m_stop;
     QString m_devicePath;
     QString m_errorDetail;
 
     void Record(bool ok);
     void RecordError(LinkError error, const QString& detail);
 };
+
+// A port on the platform's device that token can stop.
+std::unique_ptr<SerialPort> StoppablePort(std::shared_ptr<const CancelToken> token);
