@@ -17,7 +17,9 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -89,13 +91,22 @@ int main(int argc, char** argv)
     EmulatorFleet first;
     if (!Layout(first, 0))
         return 1;
-    const double sequentialFirst = Detect(false, QStringLiteral("COM1"), 0);
-    const double fastFirst = Detect(true, QStringLiteral("COM1"), 0);
-    if (sequentialFirst < 0 || fastFirst < 0) {
-        std::fprintf(stderr, "bench_detection: the meter was not found on COM1\n");
-        return 1;
+    // A few milliseconds each, decided mostly by when the meter's next XON
+    // comes (every 50 ms while idle): the median of several, side by side.
+    std::vector<double> sequentialRuns, fastRuns;
+    for (int round = 0; round < 9; ++round) {
+        sequentialRuns.push_back(Detect(false, QStringLiteral("COM1"), 0));
+        fastRuns.push_back(Detect(true, QStringLiteral("COM1"), 0));
+        if (sequentialRuns.back() < 0 || fastRuns.back() < 0) {
+            std::fprintf(stderr, "bench_detection: the meter was not found on COM1\n");
+            return 1;
+        }
     }
-    std::printf("meter on its last-found port COM1, 15 silent ports above\n");
+    std::sort(sequentialRuns.begin(), sequentialRuns.end());
+    std::sort(fastRuns.begin(), fastRuns.end());
+    const double sequentialFirst = sequentialRuns[sequentialRuns.size() / 2];
+    const double fastFirst = fastRuns[fastRuns.size() / 2];
+    std::printf("meter on its last-found port COM1, 15 silent ports above (median of 9)\n");
     std::printf("  fast / one silent wait:                     %6.3f   (goal: 0.1 s, %5.3f)\n", fastFirst / SilentWait, 0.1 / SilentWait);
     std::printf("  fast / sequential:                          %6.2f\n", fastFirst / sequentialFirst);
     return 0;

@@ -91,7 +91,7 @@ TFleetDlg::TFleetDlg(TMainForm& mainForm)
     m_table->setColumnWidth(DeviceColumn, 120);
     m_table->setColumnWidth(ModelColumn, 100);
     m_table->setColumnWidth(VersionColumn, 70);
-    m_table->setColumnWidth(ProgressColumn, 130);
+    m_table->setColumnWidth(ProgressColumn, 170); // "backing up 55 of 69"
 
     m_summary = new QLabel(QStringLiteral("Press Detect to find the meters connected."), this);
     m_summary->setObjectName(QStringLiteral("FleetSummary"));
@@ -126,7 +126,7 @@ TFleetDlg::TFleetDlg(TMainForm& mainForm)
     layout->addWidget(m_table);
     layout->addWidget(m_summary);
     layout->addLayout(buttons);
-    resize(720, 360);
+    resize(780, 360);
 
     // The main window's own transfers use the ports too.
     connect(&m_main, &TMainForm::TransferFinished, this, &TFleetDlg::UpdateButtons);
