@@ -173,7 +173,7 @@ int main(int argc, char* argv[])
         "One meter's own fault or identity, METER:KEY=VALUE[,KEY=VALUE...] with the keys nak-at=n, corrupt-write=n, silent-after=n, "
         "garbage-after=n, reply-delay=ms, no-line-end, model=NAME, version=TEXT (for example 3:nak-at=10). May be "
         "given several times.",
-        "spec");
+        "meter:key=value");
     parser.addOptions({model, version, reg, pro, memory, dumpMemory, dumpCommands});
     for (const CountOption& c : counts)
         parser.addOption(MakeOption(c.name, c.help, c.valueName));
