@@ -18,6 +18,9 @@ struct CliDemo {
     std::unique_ptr<EmulatorFleet> fleet;      // --demo-fleet N
 };
 
+// Standard error's reason when the scan found no equipment.
+inline constexpr const char* NoEquipmentFound = "no equipment found on COM1 to COM16";
+
 // The port table of a kestralin-cli run: --demo starts the emulated
 // equipment in-process and maps it as COM3 (no other port); --demo-fleet N
 // starts N emulated meters as COM1..COMN; --ports MAP replaces the table;
