@@ -56,6 +56,7 @@ Workbench::Workbench(FrontEnd& ui)
     m_accessCode = settings.value(QLatin1String(AccessCodeSettingsKey), QLatin1String(DefaultAccessCode))
                        .toString()
                        .toLatin1();
+    m_fastDetection = settings.value(QLatin1String(FastDetectionSettingsKey), false).toBool();
     SerialTrace::AddTypedSecret(m_accessCode);
 }
 
@@ -419,7 +420,13 @@ void Workbench::Detect()
     SetPanel(1, QString());
     SetPanel(2, QString());
     try {
-        m_engine = TransferEngine::Scan(*this, m_accessCode, PortSlots);
+        if (m_fastDetection) {
+            const QSettings settings(QStringLiteral("Kestralin"), QStringLiteral("kestralin"));
+            const int lastPort = PortTable::IndexOf(settings.value(QLatin1String(LastPortSettingsKey)).toString());
+            m_engine = TransferEngine::ScanAllAtOnce(*this, m_accessCode, PortSlots, lastPort);
+        } else {
+            m_engine = TransferEngine::Scan(*this, m_accessCode, PortSlots);
+        }
     } catch (const std::bad_alloc&) {
         Log(QStringLiteral("Unable to create object port"));
         SetEnabled(Command::ToolsDetect, true);
@@ -440,6 +447,9 @@ void Workbench::Detect()
         m_detectedPort = m_engine->PortIndex();
         SetPanel(1, m_modelName);
         SetPanel(2, m_engine->PortName());
+        QSettings settings(QStringLiteral("Kestralin"), QStringLiteral("kestralin"));
+        if (settings.value(QLatin1String(LastPortSettingsKey)).toString() != m_engine->PortName())
+            settings.setValue(QLatin1String(LastPortSettingsKey), m_engine->PortName());
     }
     SetEnabled(Command::ToolsDetect, true);
 }

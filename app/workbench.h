@@ -27,6 +27,10 @@ public:
     // site with other equipment firmware can change it without a new build.
     static constexpr const char* AccessCodeSettingsKey = "Equipment/AccessCode";
     static constexpr const char* DefaultAccessCode = TransferEngine::DefaultAccessCode;
+    // Detection probes every port at once when this is true (off by default).
+    static constexpr const char* FastDetectionSettingsKey = "Equipment/FastDetection";
+    // Where equipment was found last ("COM3"); fast detection tries it first.
+    static constexpr const char* LastPortSettingsKey = "Equipment/LastPort";
 
     explicit Workbench(FrontEnd& ui);
     ~Workbench() override;
@@ -113,6 +117,11 @@ public:
     // Settings of the link: the access code the equipment expects first.
     void SetAccessCode(const QByteArray& code); // also masked when typed in the terminal while a trace runs
     QByteArray AccessCode() const { return m_accessCode; }
+    // Detection with every port probed at once: the same result and log
+    // lines as the port-by-port scan, in one silent wait instead of one per
+    // port. Read from the settings when the workbench is made; not stored here.
+    void SetFastDetection(bool on) { m_fastDetection = on; }
+    bool FastDetection() const { return m_fastDetection; }
 
     // The equipment link held by the window: the engine of the detected port
     // (left by detection, closed) or null.
@@ -167,5 +176,6 @@ private:
     QString m_logFilePath;
     std::time_t m_startTime = 0;
     QByteArray m_accessCode = DefaultAccessCode;
+    bool m_fastDetection = false;
     std::array<bool, CommandCount> m_enabled {};
 };

@@ -22,13 +22,20 @@
 namespace {
 
 // The port table for this run; false (after saying why) when it cannot be set.
-bool setUpLink(const CliCall& call, std::unique_ptr<EquipmentEmulator>* demo)
+bool setUpLink(const CliCall& call, CliDemo* demo)
 {
     QString error;
     if (SetUpCliLink(call.Global(), demo, &error))
         return true;
     call.Note(error);
     return false;
+}
+
+// --fast-detection, or the setting Equipment/FastDetection, probes every port at once.
+void UseFastDetection(const CliCall& call, Workbench& workbench)
+{
+    if (call.IsSet("fast-detection"))
+        workbench.SetFastDetection(true);
 }
 
 // --verify/--no-verify, --backup/--no-backup (both on unless turned off)
@@ -102,11 +109,12 @@ QJsonArray problemsJson(const CliFrontEnd& ui)
 
 int runDetect(CliCall& call)
 {
-    std::unique_ptr<EquipmentEmulator> demo;
+    CliDemo demo;
     if (!setUpLink(call, &demo))
         return ExitUsage;
     CliFrontEnd ui = frontEndFor(call);
     Workbench workbench(ui);
+    UseFastDetection(call, workbench);
     workbench.ToolsDetectExecute();
     if (call.IsSet("json"))
         printJson({
@@ -130,12 +138,13 @@ int runSend(CliCall& call)
     const std::optional<SendOptions> options = sendOptions(call, &usage);
     if (!options)
         return usage;
-    std::unique_ptr<EquipmentEmulator> demo;
+    CliDemo demo;
     if (!setUpLink(call, &demo))
         return ExitUsage;
     CliFrontEnd ui = frontEndFor(call);
     ui.SetTransferActivity(QStringLiteral("Sending"));
     Workbench workbench(ui);
+    UseFastDetection(call, workbench);
     if (!workbench.OpenFile(file))
         return ExitUsage;
     // What goes out is the whole profile; a block the file lacks (a cut file,
@@ -218,12 +227,13 @@ int runReceive(CliCall& call)
         problem = QStringLiteral("the folder %1 is not writable").arg(shownFolder);
     if (!problem.isEmpty())
         return call.FileError(QStringLiteral("cannot save %1: %2").arg(CliCall::Shown(file), problem));
-    std::unique_ptr<EquipmentEmulator> demo;
+    CliDemo demo;
     if (!setUpLink(call, &demo))
         return ExitUsage;
     CliFrontEnd ui = frontEndFor(call);
     ui.SetTransferActivity(QStringLiteral("Receiving"));
     Workbench workbench(ui);
+    UseFastDetection(call, workbench);
     const bool received = workbench.ReceiveDataExecute();
     const bool saved = received && workbench.SaveTo(file);
     if (call.IsSet("json"))
@@ -259,7 +269,7 @@ int runReceive(CliCall& call)
 
 int runPorts(CliCall& call)
 {
-    std::unique_ptr<EquipmentEmulator> demo;
+    CliDemo demo;
     if (!setUpLink(call, &demo))
         return ExitUsage;
     const PortTable& table = PortTable::Current();
@@ -302,6 +312,7 @@ const CliCommandRegistration detectCommand({
     .options = {
         {"json", "Print the result as one JSON object instead of the log: found, equipment "
                  "(port, device, model, version; null when none), problems."},
+        {"fast-detection", FastDetectionHelp},
     },
     .run = runDetect,
 });
@@ -329,6 +340,7 @@ const CliCommandRegistration sendCommand({
         {"no-verify", "Do not read back what was sent."},
         {"backup", "Back up the equipment's blocks before overwriting them (the default)."},
         {"no-backup", "Send without a backup."},
+        {"fast-detection", FastDetectionHelp},
         {"only", "Send only the data lines of these blocks: config, points, messages, "
                  "comma-separated (for example --only messages).", "BLOCKS"},
         {"json", "Print the result as one JSON object instead of the log: file, sent, equipment, "
@@ -349,6 +361,7 @@ const CliCommandRegistration receiveCommand({
     .options = {
         {"json", "Print the result as one JSON object instead of the log: file, received, saved, "
                  "equipment, blocks (read), total, problems."},
+        {"fast-detection", FastDetectionHelp},
     },
     .run = runReceive,
 });

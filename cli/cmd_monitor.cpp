@@ -105,7 +105,7 @@ int runMonitorCommand(CliCall& call)
     if (usageError)
         return ExitUsage;
 
-    std::unique_ptr<EquipmentEmulator> demo;
+    CliDemo demo;
     QString error;
     if (!SetUpCliLink(call.Global(), &demo, &error)) {
         call.Note(error);
@@ -115,6 +115,8 @@ int runMonitorCommand(CliCall& call)
     InterruptGuard interrupts;
     CliFrontEnd ui;
     Workbench workbench(ui);
+    if (call.IsSet("fast-detection"))
+        workbench.SetFastDetection(true);
     MonitorLauncher launcher(workbench, [ticks](SerialPort& port, TProfile& profile) {
         return runMonitor(port, profile, ticks);
     });
@@ -137,6 +139,7 @@ const CliCommandRegistration registration({
             "found or the link raised an error, 2 for a usage error.",
     .options = {
         {"ticks", "Stop after N polling steps.", "N"},
+        {"fast-detection", FastDetectionHelp},
     },
     .run = runMonitorCommand,
 });

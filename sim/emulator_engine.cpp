@@ -199,6 +199,7 @@ void EmulatorEngine::Serve()
 {
     m_nextXon = Clock::now();
     m_pacedUntil = Clock::now();
+    m_rxUntil = Clock::now();
     char buffer[512];
     while (!m_stop.load()) {
         const EmulatorFaults faults = Faults();
@@ -217,9 +218,17 @@ void EmulatorEngine::Serve()
             break;
         if (fds[0].revents & POLLIN) {
             const ssize_t n = ::read(m_master, buffer, sizeof buffer);
+            // On a paced line the program's bytes take their time too: a
+            // command is answered no sooner than its last byte could have
+            // arrived at 115200 baud.
+            const Clock::time_point rxStart = std::max(Clock::now(), m_rxUntil);
+            if (faults.wirePacing && n > 0)
+                m_rxUntil = rxStart + WireByteTime * n;
             for (ssize_t i = 0; i < n; ++i) {
                 const char c = buffer[i];
                 if (c == '\r' || c == '\n') {
+                    if (faults.wirePacing)
+                        m_pacedUntil = std::max(m_pacedUntil, rxStart + WireByteTime * (i + 1));
                     if (!m_line.isEmpty() || m_lineOverflow)
                         HandleLine(m_line);
                     m_line.clear();

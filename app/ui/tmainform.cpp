@@ -4,6 +4,7 @@
 #include "app/gui_thread_frontend.h"
 #include "app/ui/image_list.h"
 #include "app/ui/tcomparedlg.h"
+#include "app/ui/tfleetdlg.h"
 #include "app/ui/tsendselecteddlg.h"
 #include "app/ui/serial_trace_control.h"
 #include "app/workbench.h"
@@ -86,6 +87,13 @@ const ActionSpec ActionSpecs[CommandCount] = {
 bool UsableDuringTransfer(Command command)
 {
     return command == Command::FileExit || command == Command::HelpAbout;
+}
+
+// The commands held disabled while the fleet window works: they open ports.
+bool UsesPorts(Command command)
+{
+    return command == Command::SendData || command == Command::ReceiveData || command == Command::ToolsDetect
+           || command == Command::ToolsTerm || command == Command::ToolsMonitor;
 }
 
 const QColor LogText(0x00, 0x00, 0x80);       // navy
@@ -280,6 +288,19 @@ void TMainForm::CreateMenus()
         }
     };
     using C = Command;
+    // How detection scans, and the fleet, after the equipment commands.
+    m_fastDetectionAction = new QAction(QStringLiteral("&Fast detection (all ports at once)"), this);
+    m_fastDetectionAction->setObjectName(QStringLiteral("ToolsFastDetection"));
+    m_fastDetectionAction->setToolTip(
+        QStringLiteral("Detect probes every port at the same time, where the equipment was found last first; "
+                       "the result and the log are those of the port-by-port scan"));
+    m_fastDetectionAction->setCheckable(true);
+    m_fastDetectionAction->setChecked(m_workbench->FastDetection());
+    connect(m_fastDetectionAction, &QAction::toggled, this, &TMainForm::ToolsFastDetectionToggled);
+    m_fleetAction = new QAction(QStringLiteral("&Program several meters..."), this);
+    m_fleetAction->setObjectName(QStringLiteral("ToolsFleet"));
+    m_fleetAction->setToolTip(QStringLiteral("Send one profile to, or receive the profiles of, every connected meter at once"));
+    connect(m_fleetAction, &QAction::triggered, this, &TMainForm::ToolsFleetExecute);
     const Item separator {};
     add(QStringLiteral("&File"), {{int(C::FileNew)}, {int(C::FileOpen)}, {-1, m_openBackupAction}, {int(C::FileSave)},
                                   {int(C::FileSaveAs)}, separator, {-1, m_compareFileAction}, separator, {int(C::FileExit)}});
@@ -287,7 +308,7 @@ void TMainForm::CreateMenus()
     add(QStringLiteral("&Tools"), {{int(C::SendData)}, {-1, m_sendSelectedAction}, {int(C::ReceiveData)}, separator,
                                    {-1, m_verifyAction}, {-1, m_backupAction}, {-1, m_compareEquipmentAction}, separator,
                                    {int(C::ToolsEditor)}, {int(C::ToolsTerm)}, {int(C::ToolsMonitor)}, separator,
-                                   {int(C::ToolsDetect)}});
+                                   {int(C::ToolsDetect)}, {-1, m_fastDetectionAction}, separator, {-1, m_fleetAction}});
     add(QStringLiteral("&Help"), {{int(C::HelpAbout)}});
 }
 
@@ -660,6 +681,7 @@ void TMainForm::RunOnWorker(const std::function<void()>& job)
     connect(m_worker, &QThread::finished, this, &TMainForm::WorkerFinished);
     ApplyEnabled();
     m_worker->start();
+    emit TransferStarted();
 }
 
 void TMainForm::WorkerFinished()
@@ -720,12 +742,15 @@ void TMainForm::WaitForWorker()
 void TMainForm::ApplyEnabled()
 {
     const bool busy = m_worker != nullptr;
+    const bool fleetBusy = m_fleetDlg && m_fleetDlg->Busy();
     for (int i = 0; i < CommandCount; ++i) {
         const Command command = Command(i);
         bool enabled = m_ruleEnabled[size_t(i)];
         if (command == Command::ToolsMonitor && !m_monitorAllowed)
             enabled = false;
         if (busy && !UsableDuringTransfer(command))
+            enabled = false;
+        if (fleetBusy && UsesPorts(command))
             enabled = false;
         if (m_actions[size_t(i)])
             m_actions[size_t(i)]->setEnabled(enabled);
@@ -985,8 +1010,39 @@ QString TMainForm::AskSaveHere(const QString& title, const QString& filter,
 // ---------------------------------------------------------------------------
 // Window events.
 
+void TMainForm::ToolsFastDetectionToggled(bool on)
+{
+    m_workbench->SetFastDetection(on);
+    QSettings settings(QStringLiteral("Kestralin"), QStringLiteral("kestralin"));
+    settings.setValue(QLatin1String(Workbench::FastDetectionSettingsKey), on);
+}
+
+void TMainForm::ToolsFleetExecute()
+{
+    if (!m_fleetDlg) {
+        m_fleetDlg = new TFleetDlg(*this);
+        connect(m_fleetDlg, &TFleetDlg::BusyChanged, this, [this](bool busy) {
+            ApplyEnabled();
+            if (!busy && m_closeAfterTransfer && !m_worker) {
+                m_closeAfterTransfer = false;
+                close();
+            }
+        });
+    }
+    m_fleetDlg->show();
+    m_fleetDlg->raise();
+    m_fleetDlg->activateWindow();
+}
+
 void TMainForm::closeEvent(QCloseEvent* event)
 {
+    if (m_fleetDlg && m_fleetDlg->Busy()) {
+        // The meters are mid-transfer: the window closes when they are done.
+        m_closeAfterTransfer = true;
+        statusBar()->showMessage(QStringLiteral("Kestralin closes when the meters of the fleet window are done."));
+        event->ignore();
+        return;
+    }
     if (m_worker) {
         // Closing now would cut the line in the middle of a transfer: the
         // window closes as soon as it has ended.

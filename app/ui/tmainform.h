@@ -20,6 +20,7 @@ class QStackedLayout;
 class QThread;
 class QToolBar;
 class QToolButton;
+class TFleetDlg;
 class SerialTraceControl;
 class TMonitorDlg;
 class TCompareDlg;
@@ -83,6 +84,13 @@ public:
 
     // A Detect, Send or Receive is running on the worker thread.
     bool TransferRunning() const { return m_worker != nullptr; }
+
+    // Tools > "Program several meters..." and Tools > "Fast detection (all
+    // ports at once)" (checkable, kept in the settings).
+    QAction* FleetAction() const { return m_fleetAction; }
+    QAction* FastDetectionAction() const { return m_fastDetectionAction; }
+    // The fleet window, once it has been opened (null before).
+    TFleetDlg* FleetDialog() const { return m_fleetDlg; }
 
     // For a launcher that needs a workflow's result before it goes on (the
     // monitor's detection): runs job on the worker thread as Detect runs,
@@ -149,10 +157,14 @@ public slots:
     void FileCompareFileExecute();
     void ToolsSendSelectedExecute();
     void ToolsCompareEquipmentExecute();
+    void ToolsFleetExecute();
+    void ToolsFastDetectionToggled(bool on);
 
 signals:
     // A worker run has ended and the commands are enabled again.
     void TransferFinished();
+    // A worker run has started.
+    void TransferStarted();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -234,5 +246,8 @@ private:
     QAction* m_compareEquipmentAction = nullptr;
     QAction* m_openBackupAction = nullptr;
     QAction* m_compareFileAction = nullptr;
+    TFleetDlg* m_fleetDlg = nullptr;     // made at first use
+    QAction* m_fleetAction = nullptr;
+    QAction* m_fastDetectionAction = nullptr;
     SerialTraceControl* m_serialTrace = nullptr; // Tools > "Serial trace..."
 };
