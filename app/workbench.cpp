@@ -394,6 +394,23 @@ void Workbench::ToolsDetectExecute()
     Detect();
 }
 
+void Workbench::RefreshPorts()
+{
+    for (const PortChange& change : PortTable::Refresh())
+        Log(change.LogLine());
+    const PortTable& table = PortTable::Current();
+    if (!m_detected || !table.FollowsDevices() || table.Entry(m_detectedPort).presence == m_detectedPresence)
+        return;
+    // The meter's adapter was pulled (or another took its name): what was
+    // found there is no longer there.
+    Log(QStringLiteral("%1: %2 has gone; the equipment is no longer detected")
+            .arg(PortTable::NameOf(m_detectedPort), m_detectedDevice));
+    m_detected = false;
+    m_detectedPort = -1;
+    SetPanel(1, QString());
+    SetPanel(2, QString());
+}
+
 bool Workbench::IdentifyEquipment()
 {
     QByteArray reply = "*?NAM";
@@ -426,6 +443,7 @@ bool Workbench::IdentifyEquipment()
 
 void Workbench::Detect()
 {
+    RefreshPorts();
     SetEnabled(Command::ToolsDetect, false);
     Log(QStringLiteral("Detecting equipment and COM port"));
     m_ui.ProcessMessages();
@@ -460,6 +478,9 @@ void Workbench::Detect()
                 Log(QLatin1String(CBandNotice));
             m_detected = true;
             m_detectedPort = index;
+            const PortEntry entry = PortTable::Current().Entry(index);
+            m_detectedDevice = entry.device;
+            m_detectedPresence = entry.presence;
             break;
         }
         m_ui.SetDetectImage(DetectImageNotFound);
@@ -483,6 +504,7 @@ bool Workbench::SendDataExecute()
     Log(QLatin1String("Tools: send data started at ") + TimeStamp());
     bool allSent = false;
 
+    RefreshPorts();
     if (!m_detected)
         Detect();
     if (!m_detected) {
@@ -572,6 +594,7 @@ bool Workbench::ReceiveDataExecute()
         const bool savedPresent = m_documentPresent;
         const bool savedModified = m_modified;
         const std::array<bool, CommandCount> savedEnabled = m_enabled;
+        RefreshPorts();
         const bool detectedBefore = m_detected;
 
         m_fileName.clear();

@@ -53,6 +53,11 @@ public:
     void Detect();                     // the scan, also used by Send, Receive, monitor
     bool SendDataExecute();            // true when every line succeeded
     bool ReceiveDataExecute();         // true when every block was read
+    // Brings the default port table up to date with the devices present
+    // (PortTable::Refresh), logs each device that came or went, and makes the
+    // program not detected when the detected port's device went away. Every
+    // detection calls it first; an explicit table never changes.
+    void RefreshPorts();
 
     // For the editors and tools.
     TProfile& GetProfile() { return m_profile; }
@@ -122,6 +127,9 @@ private:
     float m_versionNumber = 0.0f;
     bool m_detected = false;
     int m_detectedPort = -1;
+    // The detected port's device and its stay in the default table (PortEntry::presence).
+    QString m_detectedDevice;
+    std::uint64_t m_detectedPresence = 0;
     int m_sentLines = 0;
     QString m_panels[3];
     QStringList m_log;
