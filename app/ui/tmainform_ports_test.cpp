@@ -1,0 +1,143 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The main window while meters are plugged in and pulled out: the default
+// port table follows a scripted list of pseudo-terminals, and a folder of the
+// test's own stands for /dev, so the window's watcher sees each plug.
+
+#include "app/ui/mainform_fixture.h"
+#include "app/ui/tmainform.h"
+#include "link/port_table.h"
+#include "link/port_watcher.h"
+#include "link/scripted_port_devices.h"
+#include "sim/equipment_emulator.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int WatchWaitMs = 15000;
+
+QString PortToolTip(TMainForm& form)
+{
+    return form.statusBar()->findChild<QLabel*>(QStringLiteral("MainStatusBarPanel2"))->toolTip();
+}
+
+} // namespace
+
+class TMainFormPortsTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dev;
+    std::shared_ptr<ScriptedPortDevices> m_devices;
+
+    // What the kernel and udev do: the device is there and /dev changes.
+    void Plug(const EquipmentEmulator& meter, const QString& description)
+    {
+        m_devices->Plug(meter.DevicePath(), description);
+        QFile node(m_dev.filePath(QFileInfo(meter.DevicePath()).fileName()));
+        QVERIFY(node.open(QIODevice::WriteOnly));
+    }
+    void Pull(const EquipmentEmulator& meter)
+    {
+        m_devices->Pull(meter.DevicePath());
+        QVERIFY(QFile::remove(m_dev.filePath(QFileInfo(meter.DevicePath()).fileName())));
+    }
+
+    static void RunAndWait(TMainForm& form, Command command)
+    {
+        QSignalSpy finished(&form, &TMainForm::TransferFinished);
+        form.Action(command)->trigger();
+        QVERIFY(finished.wait(60000));
+    }
+
+private slots:
+    void init()
+    {
+        QFile::remove(QDir::current().absoluteFilePath(QStringLiteral("KESTRALIN.LOG")));
+        m_devices = std::make_shared<ScriptedPortDevices>();
+        m_devices->SetWatchedFolders({m_dev.path()});
+        FollowScriptedDevices(m_devices);
+    }
+
+    void cleanup()
+    {
+        PortTable::SetCurrent(PortTable::Empty());
+        m_devices.reset();
+    }
+
+    void plugDetectPull()
+    {
+        TMainForm form;
+        form.show();
+        ScriptedDialogs dialogs(form);
+        QVERIFY(PortToolTip(form).contains(QLatin1String("found by the next Detect")));
+
+        EquipmentEmulator meter;
+        QString error;
+        QVERIFY2(meter.Start(&error), qPrintable(error));
+        Plug(meter, QStringLiteral("FT232R USB UART, FTDI"));
+        const QString connected = QStringLiteral("COM1: %1: connected").arg(meter.DevicePath());
+        QTRY_VERIFY_WITH_TIMEOUT(LogLines(form).contains(connected), WatchWaitMs);
+        QVERIFY2(PortToolTip(form).contains(QStringLiteral("COM1 -> %1 (FT232R USB UART, FTDI)").arg(meter.DevicePath())),
+                 qPrintable(PortToolTip(form)));
+
+        RunAndWait(form, Command::ToolsDetect);
+        QVERIFY(form.Detected());
+        QCOMPARE(form.StatusPanelText(2), QStringLiteral("COM1"));
+        QCOMPARE(CountLines(LogLines(form), connected), 1); // the detection found nothing new
+
+        Pull(meter);
+        const QString gone = QStringLiteral("COM1: %1 has gone; the equipment is no longer detected").arg(meter.DevicePath());
+        QTRY_VERIFY_WITH_TIMEOUT(LogLines(form).contains(gone), WatchWaitMs);
+        QVERIFY(LogLines(form).contains(QStringLiteral("COM1: %1: disconnected").arg(meter.DevicePath())));
+        QVERIFY(!form.Detected());
+        QVERIFY(form.StatusPanelText(1).isEmpty());
+        QVERIFY(form.StatusPanelText(2).isEmpty());
+        QVERIFY(PortToolTip(form).contains(QLatin1String("No serial ports are mapped")));
+        QCOMPARE(dialogs.Unexpected(), 0);
+    }
+
+    // The workbench belongs to a running workflow: a change it did not see
+    // itself is taken in once it has ended, once.
+    void changeWhileAWorkflowRuns()
+    {
+        TMainForm form;
+        form.show();
+        ScriptedDialogs dialogs(form);
+        auto* watcher = form.findChild<PortWatcher*>();
+        QVERIFY(watcher);
+
+        EquipmentEmulator meter;
+        QString error;
+        QVERIFY2(meter.Start(&error), qPrintable(error));
+        QSignalSpy finished(&form, &TMainForm::TransferFinished);
+        form.Action(Command::ToolsDetect)->trigger();
+        QVERIFY(form.TransferRunning());
+        m_devices->Plug(meter.DevicePath());
+        emit watcher->DevicesChanged();
+        QVERIFY(finished.wait(60000));
+
+        const QString connected = QStringLiteral("COM1: %1: connected").arg(meter.DevicePath());
+        QTRY_COMPARE_WITH_TIMEOUT(CountLines(LogLines(form), connected), 1, WatchWaitMs);
+        QVERIFY(PortToolTip(form).contains(QStringLiteral("COM1 -> ") + meter.DevicePath()));
+        QCOMPARE(dialogs.Unexpected(), 0);
+    }
+
+    void explicitTableIsNotWatched()
+    {
+        PortTable::SetCurrent(*PortTable::Parse(QStringLiteral("COM3=/dev/null"), nullptr));
+        TMainForm form;
+        QVERIFY(form.findChild<PortWatcher*>() == nullptr);
+    }
+};
+
+QTEST_MAIN(TMainFormPortsTest)
+#include "tmainform_ports_test.moc"
