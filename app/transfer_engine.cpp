@@ -5,6 +5,7 @@
 #include "app/send_line.h"
 #include "link/protocol.h"
 #include "link/serial_port.h"
+#include "profile/hex.h"
 #include "profile/tprofile.h"
 
 #include <QStringDecoder>
@@ -263,4 +264,34 @@ TransferResult TransferEngine::Receive(TProfile& profile)
     }
     Close();
     return result;
+}
+
+// ---------------------------------------------------------------- monitor
+
+std::uint16_t TransferEngine::RegisterValueOf(const QByteArray& reply)
+{
+    if (reply.size() <= RegisterDigitsAt)
+        return 0;
+    return HexWord(reply, RegisterDigitsAt);
+}
+
+bool TransferEngine::QueryRegister(SerialPort& port, std::uint16_t& value)
+{
+    QByteArray buffer(RegisterCommand);
+    const bool ok = port.Query(buffer, MonitorReplyLimit);
+    if (ok)
+        value = RegisterValueOf(buffer);
+    return ok;
+}
+
+bool TransferEngine::QueryStatus(SerialPort& port)
+{
+    // A reply line counts only when it holds text.
+    QByteArray buffer(StatusCommand);
+    return port.Query(buffer, MonitorReplyLimit) && !buffer.isEmpty() && buffer.at(0) != '\0';
+}
+
+bool TransferEngine::PressKey(SerialPort& port, const QByteArray& keyCommand)
+{
+    return port.SendCommand(keyCommand);
 }

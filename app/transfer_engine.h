@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 
 class SerialPort;
@@ -52,7 +53,7 @@ struct TransferResult {
 
 // The equipment side of one port, free of documents, files and windows: opens
 // the port, identifies the equipment, sends a profile's lines, reads a profile
-// and serves the monitor's exchanges. One engine per port; an engine is
+// and runs the monitor's exchanges. One engine per port; an engine is
 // driven by one thread at a time.
 class TransferEngine {
 public:
@@ -60,6 +61,10 @@ public:
     static constexpr const char* CBandNotice =
         "The equipment version must be upgraded if C-Band option is needed.\n"
         "Please, contact with your distributor.";
+
+    // The access code the equipment expects before memory transfers, unless
+    // SetAccessCode gives another.
+    static constexpr const char* DefaultAccessCode = "*58203";
 
     TransferEngine(TransferSink& sink, int portIndex);
     ~TransferEngine();
@@ -107,6 +112,23 @@ public:
     // The port is closed at the end.
     TransferResult Receive(TProfile& profile);
 
+    // The monitor's exchanges on the open port: the register query
+    // ("*?REG00", value from characters 4 to 7 of the reply), one status query
+    // ("*?STT", true when a reply with text came) and a remote key command.
+    // The forms taking a port serve the monitor's session, which is handed one.
+    static constexpr int MonitorReplyLimit = 100;  // characters of a reply line
+    static constexpr const char* RegisterCommand = "*?REG00";
+    static constexpr const char* StatusCommand = "*?STT";
+    static constexpr int RegisterDigitsAt = 3;
+    bool QueryRegister(std::uint16_t& value) { return QueryRegister(*m_port, value); }
+    bool QueryStatus() { return QueryStatus(*m_port); }
+    bool PressKey(const QByteArray& keyCommand) { return PressKey(*m_port, keyCommand); }
+    static bool QueryRegister(SerialPort& port, std::uint16_t& value);
+    static bool QueryStatus(SerialPort& port);
+    static bool PressKey(SerialPort& port, const QByteArray& keyCommand);
+    // The register value of a "*?REG00" reply; 0 when too short to hold it.
+    static std::uint16_t RegisterValueOf(const QByteArray& reply);
+
     // The count of reads a Receive makes.
     static int ReceiveReadCount();
     // A time-out or refusal is the protocol's own answer; anything else the
@@ -117,7 +139,7 @@ private:
     TransferSink& m_sink;
     std::unique_ptr<SerialPort> m_port;
     EquipmentIdentity m_identity;
-    QByteArray m_accessCode;
+    QByteArray m_accessCode = DefaultAccessCode;
 };
 
 // A .pro line as shown in the log: UTF-8 when it is valid UTF-8 (a saved

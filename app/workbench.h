@@ -28,7 +28,7 @@ public:
     // The access code goes out before memory transfers; a setting so that a
     // site with other equipment firmware can change it without a new build.
     static constexpr const char* AccessCodeSettingsKey = "Equipment/AccessCode";
-    static constexpr const char* DefaultAccessCode = "*58203";
+    static constexpr const char* DefaultAccessCode = TransferEngine::DefaultAccessCode;
 
     explicit Workbench(FrontEnd& ui);
     ~Workbench() override;
