@@ -113,12 +113,8 @@ int runPorts(CliCall& call)
     if (!setUpLink(call, &demo))
         return ExitUsage;
     const QList<PortEntry> entries = PortTable::Current().Entries();
-    for (const PortEntry& entry : entries) {
-        QString line = entry.name + QLatin1Char('\t') + entry.device;
-        if (!entry.description.isEmpty())
-            line += QLatin1Char('\t') + entry.description;
-        CliOut(line);
-    }
+    for (const PortEntry& entry : entries)
+        CliOut(PortListingLine(entry));
     if (entries.isEmpty())
         call.Note(QStringLiteral("no serial port is present or mapped"));
     return ExitOk;
@@ -159,7 +155,11 @@ const CliCommandRegistration portsCommand({
     .summary = "list the port table (COM names and devices)",
     .help = "Prints the port table in force: one line per COM name that has a device,\n"
             "COMn, a TAB and the device, then a TAB and the USB description where the\n"
-            "system has one. Set the table with --ports or KESTRALIN_PORTS.",
+            "system has one. Without --ports or KESTRALIN_PORTS the table holds the serial\n"
+            "devices present, USB and ACM adapters first, each under its stable name in\n"
+            "/dev/serial/by-id where there is one; such a line ends with a TAB and the\n"
+            "device node behind the name (after an empty description if there is none).\n"
+            "Set the table with --ports or KESTRALIN_PORTS.",
     .run = runPorts,
 });
 

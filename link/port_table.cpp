@@ -141,6 +141,17 @@ QString PortChange::LogLine() const
         .arg(name, device, kind == Kind::Connected ? QLatin1String("connected") : QLatin1String("disconnected"));
 }
 
+QString PortListingLine(const PortEntry& entry)
+{
+    QStringList columns {entry.name, entry.device};
+    const bool node = !entry.systemDevice.isEmpty() && entry.systemDevice != entry.device;
+    if (!entry.description.isEmpty() || node)
+        columns << entry.description;
+    if (node)
+        columns << entry.systemDevice;
+    return columns.join(QLatin1Char('\t'));
+}
+
 PortTable PortTable::Empty()
 {
     PortTable table;

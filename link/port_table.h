@@ -37,6 +37,11 @@ struct PortChange {
 
 inline constexpr int PortSlots = 16;
 
+// One line of `kestralin-cli ports`: the COM name, a TAB and the device; then
+// a TAB and the description where there is one; then, for a stable name, a
+// TAB and the node behind it (after an empty description if need be).
+QString PortListingLine(const PortEntry& entry);
+
 class PortTable {
 public:
     static constexpr const char* EnvironmentVariable = "KESTRALIN_PORTS";

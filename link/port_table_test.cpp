@@ -232,6 +232,36 @@ private slots:
         QVERIFY(PortTable::Current().Entry(0).presence != first.presence); // came back: a new stay
     }
 
+    void listingLine_data()
+    {
+        QTest::addColumn<QString>("devices");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("node only") << "/dev/ttyS0" << "" << "COM1\t/dev/ttyS0";
+        QTest::newRow("with description") << "/dev/ttyACM0" << "Meter CDC" << "COM1\t/dev/ttyACM0\tMeter CDC";
+        QTest::newRow("stable name")
+            << "/dev/serial/by-id/usb-FTDI_FT232R_A5-if00-port0>/dev/ttyUSB0" << "FT232R USB UART, FTDI, serial A5"
+            << "COM1\t/dev/serial/by-id/usb-FTDI_FT232R_A5-if00-port0\tFT232R USB UART, FTDI, serial A5\t/dev/ttyUSB0";
+        QTest::newRow("stable name, no description")
+            << "/dev/serial/by-id/usb-X-port0>/dev/ttyUSB1" << ""
+            << "COM1\t/dev/serial/by-id/usb-X-port0\t\t/dev/ttyUSB1";
+    }
+
+    void listingLine()
+    {
+        QFETCH(QString, devices);
+        QFETCH(QString, description);
+        QFETCH(QString, line);
+        QList<PresentDevice> present = DevicesFrom(devices);
+        present[0].description = description;
+        auto source = std::make_shared<ScriptedPortDevices>();
+        source->Set(present);
+        QCOMPARE(PortListingLine(PortTable::Following(source).Entry(0)), line);
+        // An explicit table's lines are as they always were.
+        QCOMPARE(PortListingLine(PortTable::Parse(QStringLiteral("COM2=/dev/pts/3"), nullptr)->Entry(1)),
+                 QStringLiteral("COM2\t/dev/pts/3"));
+    }
+
     // KESTRALIN_PORTS, --ports and --demo set explicit tables.
     void explicitTableNeverChanges()
     {
