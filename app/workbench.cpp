@@ -372,7 +372,7 @@ void Workbench::RefreshPorts()
         return;
     // The meter's adapter was pulled (or another took its name): what was
     // found there is no longer there.
-    Log(QStringLiteral("%1: %2 has gone; the equipment is no longer detected")
+    Log(QStringLiteral("%1: the equipment is no longer detected, its device has gone: %2")
             .arg(PortTable::NameOf(m_detectedPort), m_detectedDevice));
     m_detected = false;
     m_detectedPort = -1;

@@ -214,7 +214,7 @@ private slots:
         QVERIFY(launcher.ToolsMonitorExecute());
 
         const QStringList lines = wb.LogEntries().mid(before);
-        QVERIFY(lines.contains(QStringLiteral("COM1: %1 has gone; the equipment is no longer detected")
+        QVERIFY(lines.contains(QStringLiteral("COM1: the equipment is no longer detected, its device has gone: %1")
                                    .arg(m_emulator->DevicePath())));
         QVERIFY(lines.contains(QStringLiteral("Detecting equipment and COM port")));
         QVERIFY(second.Commands().contains("*?STT"));

@@ -61,7 +61,7 @@ QStringList refreshLines(const QStringList& log)
         if (line.startsWith(QLatin1String("Detecting equipment")) || line.endsWith(QLatin1String(" OK")))
             break;
         if (line.endsWith(QLatin1String(": connected")) || line.endsWith(QLatin1String(": disconnected"))
-            || line.endsWith(QLatin1String("the equipment is no longer detected")))
+            || line.contains(QLatin1String("the equipment is no longer detected")))
             found << line;
     }
     return found;
@@ -192,7 +192,7 @@ private slots:
         QStringList expected {QStringLiteral("COM1: %1: disconnected").arg(gone)};
         if (replaced)
             expected << QStringLiteral("COM1: %1: connected").arg(second->DevicePath());
-        expected << QStringLiteral("COM1: %1 has gone; the equipment is no longer detected").arg(gone);
+        expected << QStringLiteral("COM1: the equipment is no longer detected, its device has gone: %1").arg(gone);
         QCOMPARE(refreshLines(ui.log), expected);
         QVERIFY(ui.log.contains(QStringLiteral("Detecting equipment and COM port")));
         QCOMPARE(done, replaced);

@@ -95,7 +95,7 @@ private slots:
         QCOMPARE(CountLines(LogLines(form), connected), 1); // the detection found nothing new
 
         Pull(meter);
-        const QString gone = QStringLiteral("COM1: %1 has gone; the equipment is no longer detected").arg(meter.DevicePath());
+        const QString gone = QStringLiteral("COM1: the equipment is no longer detected, its device has gone: %1").arg(meter.DevicePath());
         QTRY_VERIFY_WITH_TIMEOUT(LogLines(form).contains(gone), WatchWaitMs);
         QVERIFY(LogLines(form).contains(QStringLiteral("COM1: %1: disconnected").arg(meter.DevicePath())));
         QVERIFY(!form.Detected());
