@@ -9,8 +9,11 @@
 #include "link/port_watcher.h"
 #include "link/scripted_port_devices.h"
 #include "sim/equipment_emulator.h"
+#include "tools/ui/terminal_window.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QRegularExpression>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -18,6 +21,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -128,6 +132,41 @@ private slots:
         const QString connected = QStringLiteral("COM1: %1: connected").arg(meter.DevicePath());
         QTRY_COMPARE_WITH_TIMEOUT(CountLines(LogLines(form), connected), 1, WatchWaitMs);
         QVERIFY(PortToolTip(form).contains(QStringLiteral("COM1 -> ") + meter.DevicePath()));
+        QCOMPARE(dialogs.Unexpected(), 0);
+    }
+
+    // The terminal offers the detected port first: only while its device is
+    // there, even when the window has not noticed the pull yet.
+    void terminalAfterThePull()
+    {
+        TMainForm form;
+        form.show();
+        ScriptedDialogs dialogs(form);
+        EquipmentEmulator meter;
+        QString error;
+        QVERIFY2(meter.Start(&error), qPrintable(error));
+        m_devices->Plug(meter.DevicePath());
+        RunAndWait(form, Command::ToolsDetect);
+        QVERIFY(form.Detected());
+
+        m_devices->Pull(meter.DevicePath()); // /dev does not change: no watcher event
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, &form, [] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (qobject_cast<TerminalWindow*>(w) && w->isVisible())
+                    w->close();
+            }
+        });
+        closer.start(100);
+        form.Action(Command::ToolsTerm)->trigger();
+        closer.stop();
+
+        const QStringList lines = LogLines(form);
+        const int started = int(lines.indexOf(QRegularExpression(QStringLiteral("Tools: terminal started at .*"))));
+        const int gone = int(lines.indexOf(
+            QStringLiteral("COM1: the equipment is no longer detected, its device has gone: %1").arg(meter.DevicePath())));
+        QVERIFY2(started >= 0 && gone > started, qPrintable(lines.join(QLatin1Char('\n'))));
+        QVERIFY(!form.Detected());
         QCOMPARE(dialogs.Unexpected(), 0);
     }
 
