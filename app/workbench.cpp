@@ -14,7 +14,6 @@
 #include <QSettings>
 #include <QStandardPaths>
 
-#include <exception>
 #include <new>
 
 namespace {

@@ -11,11 +11,8 @@
 #include <QStringList>
 
 #include <array>
-#include <cstdint>
 #include <ctime>
 #include <memory>
-#include <utility>
-#include <vector>
 
 class SerialPort;
 
