@@ -109,8 +109,8 @@ private slots:
         QCOMPARE(dialogs.Unexpected(), 0);
     }
 
-    // The workbench belongs to a running workflow: a change it did not see
-    // itself is taken in once it has ended, once.
+    // The workbench belongs to a running workflow: a plug it did not see at
+    // its start is taken in once it has ended, once.
     void changeWhileAWorkflowRuns()
     {
         TMainForm form;
@@ -119,19 +119,29 @@ private slots:
         auto* watcher = form.findChild<PortWatcher*>();
         QVERIFY(watcher);
 
-        EquipmentEmulator meter;
+        EmulatorOptions slow;
+        slow.faults.replyDelayMs = 50; // a Receive that lasts a few seconds
+        EquipmentEmulator meter(slow);
+        EquipmentEmulator other;
         QString error;
-        QVERIFY2(meter.Start(&error), qPrintable(error));
-        QSignalSpy finished(&form, &TMainForm::TransferFinished);
-        form.Action(Command::ToolsDetect)->trigger();
-        QVERIFY(form.TransferRunning());
+        QVERIFY2(meter.Start(&error) && other.Start(&error), qPrintable(error));
         m_devices->Plug(meter.DevicePath());
+        RunAndWait(form, Command::ToolsDetect);
+        QVERIFY(form.Detected());
+
+        QSignalSpy finished(&form, &TMainForm::TransferFinished);
+        form.Action(Command::ReceiveData)->trigger();
+        // Past the Receive's own refresh: it is reading.
+        QTRY_VERIFY_WITH_TIMEOUT(LogLines(form).contains(QStringLiteral("loading configuration data...")), WatchWaitMs);
+        QVERIFY(form.TransferRunning());
+        m_devices->Plug(other.DevicePath());
         emit watcher->DevicesChanged();
+        const QString connected = QStringLiteral("COM2: %1: connected").arg(other.DevicePath());
+        QVERIFY(!LogLines(form).contains(connected));
         QVERIFY(finished.wait(60000));
 
-        const QString connected = QStringLiteral("COM1: %1: connected").arg(meter.DevicePath());
-        QTRY_COMPARE_WITH_TIMEOUT(CountLines(LogLines(form), connected), 1, WatchWaitMs);
-        QVERIFY(PortToolTip(form).contains(QStringLiteral("COM1 -> ") + meter.DevicePath()));
+        QCOMPARE(CountLines(LogLines(form), connected), 1);
+        QVERIFY(PortToolTip(form).contains(QStringLiteral("COM2 -> ") + other.DevicePath()));
         QCOMPARE(dialogs.Unexpected(), 0);
     }
 
