@@ -336,6 +336,15 @@ bool EmulatorEngine::Execute(const QByteArray& command, bool* hasReply, QByteArr
         if (options.faults.nakAtWrite > 0 && m_writeCount == options.faults.nakAtWrite)
             return false;
         std::lock_guard<std::mutex> lock(m_mutex);
+        if (options.faults.corruptWrite > 0 && m_writeCount == options.faults.corruptWrite) {
+            // A weak cell: the write is taken and acknowledged, but its first
+            // byte keeps one bit wrong.
+            if (!EquipmentEmulator::ApplyWriteCommand(command, &m_memory))
+                return false;
+            const int address = command.mid(4, 4).toInt(nullptr, 16);
+            m_memory[address] = char(m_memory.at(address) ^ 0x01);
+            return true;
+        }
         return EquipmentEmulator::ApplyWriteCommand(command, &m_memory);
     }
     return command == "*58203" || command == "*RST" || command == "*KF0" || command == "*KF1"

@@ -39,6 +39,8 @@ bool runWorkflow(Workbench& wb, const QString& workflow)
     }
     if (workflow == QLatin1String("send"))
         return wb.SendDataExecute();
+    if (workflow == QLatin1String("compare"))
+        return wb.CompareWithEquipment().read;
     return wb.ReceiveDataExecute();
 }
 
@@ -98,6 +100,7 @@ private slots:
         QTest::newRow("Detect") << "detect";
         QTest::newRow("Send") << "send";
         QTest::newRow("Receive") << "receive";
+        QTest::newRow("Compare with equipment") << "compare";
     }
 
     void meterPluggedInAfterStart()
@@ -161,6 +164,7 @@ private slots:
         QTest::newRow("pulled, Send") << false << "send";
         QTest::newRow("pulled, Receive") << false << "receive";
         QTest::newRow("pulled, Detect") << false << "detect";
+        QTest::newRow("pulled, Compare with equipment") << false << "compare";
         QTest::newRow("another meter on its name, Send") << true << "send";
     }
 
