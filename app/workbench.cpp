@@ -378,6 +378,7 @@ void Workbench::RefreshPorts()
     m_detectedPort = -1;
     SetPanel(1, QString());
     SetPanel(2, QString());
+    m_ui.SetDetectImage(DetectImageNotFound); // as at start: nothing found
 }
 
 void Workbench::Detect()

@@ -227,6 +227,7 @@ private slots:
         m_devices->Pull(meter->DevicePath());
         wb.RefreshPorts();
         QCOMPARE(ui.log.size(), 2);
+        QCOMPARE(ui.detectImage, 13);
         QVERIFY(!wb.Detected());
         QCOMPARE(wb.DetectedPortIndex(), -1);
         QVERIFY(ui.panels[1].isEmpty());

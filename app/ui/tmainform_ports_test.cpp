@@ -103,6 +103,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(LogLines(form).contains(gone), WatchWaitMs);
         QVERIFY(LogLines(form).contains(QStringLiteral("COM1: %1: disconnected").arg(meter.DevicePath())));
         QVERIFY(!form.Detected());
+        QCOMPARE(form.Action(Command::ToolsDetect)->property("imageIndex").toInt(), 13);
         QVERIFY(form.StatusPanelText(1).isEmpty());
         QVERIFY(form.StatusPanelText(2).isEmpty());
         QVERIFY(PortToolTip(form).contains(QLatin1String("No serial ports are mapped")));
