@@ -6,11 +6,17 @@
 #include "app/workbench.h"
 #include "link/port_table.h"
 #include "link/scripted_port_devices.h"
+#include "link/serial_lock_file.h"
 #include "sim/equipment_emulator.h"
 #include "tests/recorder_frontend.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
 
 #include <memory>
 
@@ -232,6 +238,40 @@ private slots:
         QCOMPARE(wb.DetectedPortIndex(), -1);
         QVERIFY(ui.panels[1].isEmpty());
         QVERIFY(ui.panels[2].isEmpty());
+    }
+
+    // A meter reached through its stable name honours the lock another serial
+    // program (minicom) holds for the node behind it, and takes that lock itself.
+    void stableNameTakesTheNodesLock()
+    {
+        QTemporaryDir locks;
+        QTemporaryDir byId;
+        const QByteArray testLocks = qgetenv(SerialLockFile::FolderVariable);
+        qputenv(SerialLockFile::FolderVariable, locks.path().toLocal8Bit());
+        const auto restore = qScopeGuard([&testLocks] { qputenv(SerialLockFile::FolderVariable, testLocks); });
+        auto meter = startMeter();
+        QVERIFY(meter);
+        const QString stable = byId.filePath(QStringLiteral("usb-FTDI_FT232R_USB_UART_A5-if00-port0"));
+        QVERIFY(QFile::link(meter->DevicePath(), stable));
+        m_devices->Plug(stable, QStringLiteral("FT232R USB UART"), meter->DevicePath());
+
+        const QString nodeLock = SerialLockFile::PathFor(meter->DevicePath());
+        QCOMPARE(SerialLockFile::PathFor(stable), nodeLock);
+        QFile held(nodeLock);
+        QVERIFY(held.open(QIODevice::WriteOnly));
+        held.write(QByteArray::number(qint64(getppid())).rightJustified(10, ' ') + '\n');
+        held.close();
+
+        RecorderFrontEnd ui;
+        Workbench wb(ui);
+        wb.ToolsDetectExecute();
+        QVERIFY2(!wb.Detected(), qPrintable(ui.log.join(QLatin1Char('\n'))));
+        QVERIFY(ui.log.contains(QStringLiteral("COM1 not available")));
+
+        QVERIFY(QFile::remove(nodeLock));
+        wb.ToolsDetectExecute();
+        QVERIFY(wb.Detected());
+        QCOMPARE(PortTable::Current().DevicePath(0), stable);
     }
 
     // KESTRALIN_PORTS and --ports: the table and the log are as they always were.
