@@ -143,7 +143,7 @@ QString PortChange::LogLine() const
 
 QString PortListingLine(const PortEntry& entry)
 {
-    QStringList columns {entry.name, entry.device};
+    QStringList columns {entry.name, entry.device.isEmpty() ? QStringLiteral("-") : entry.device};
     const bool node = !entry.systemDevice.isEmpty() && entry.systemDevice != entry.device;
     if (!entry.description.isEmpty() || node)
         columns << entry.description;

@@ -37,7 +37,8 @@ struct PortChange {
 
 inline constexpr int PortSlots = 16;
 
-// One line of `kestralin-cli ports`: the COM name, a TAB and the device; then
+// One line of `kestralin-cli ports`: the COM name, a TAB and the device ("-"
+// for a name without one); then
 // a TAB and the description where there is one; then, for a stable name, a
 // TAB and the node behind it (after an empty description if need be).
 QString PortListingLine(const PortEntry& entry);

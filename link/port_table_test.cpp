@@ -260,6 +260,7 @@ private slots:
         // An explicit table's lines are as they always were.
         QCOMPARE(PortListingLine(PortTable::Parse(QStringLiteral("COM2=/dev/pts/3"), nullptr)->Entry(1)),
                  QStringLiteral("COM2\t/dev/pts/3"));
+        QCOMPARE(PortListingLine(PortTable::Empty().Entry(15)), QStringLiteral("COM16\t-"));
     }
 
     // KESTRALIN_PORTS, --ports and --demo set explicit tables.
