@@ -105,6 +105,9 @@ public:
     // For workflows outside the workbench (the monitor's launcher).
     void EnableCommand(Command command, bool enabled) { SetEnabled(command, enabled); }
     int SentLineCount() const { return m_sentLines; }
+    // What the last Receive that reached the equipment read (which blocks failed).
+    const TransferResult& LastReceive() const { return m_lastReceive; }
+    static QString ShownFileLine(const QByteArray& bytes);
 
     void Log(const QString& entry);
     QString TimeStamp() const;
@@ -161,6 +164,7 @@ private:
     QString m_detectedDevice;
     std::uint64_t m_detectedPresence = 0;
     int m_sentLines = 0;
+    TransferResult m_lastReceive;
     SendOptions m_sendOptions;
     TransferResult m_lastSend;
     QString m_panels[3];

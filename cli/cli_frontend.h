@@ -18,6 +18,8 @@ public:
     void SetCommandEnabled(Command, bool) override {}
     void SetDetectImage(int) override {}
     void Beep() override {}
+    // The command says which line failed itself, on standard error.
+    void ShowSendStopped(const QString&) override {}
     MessageReply ShowMessage(const QString& text, const QString& caption,
                              MessageButtons buttons, MessageIcon icon) override;
     QString AskOpenFileName(const QString&, const QString&) override { return QString(); }

@@ -153,6 +153,15 @@ int runReceive(CliCall& call)
     if (!workbench.ReceiveDataExecute()) {
         if (!workbench.Detected())
             return call.Fail(QLatin1String(NoEquipmentFound)); // nothing was loaded, nor used in its place
+        const TransferResult& read = workbench.LastReceive();
+        if (!read.failedBlocks.isEmpty()) {
+            // Nothing half-read is saved: say what was missing.
+            return call.Fail(QStringLiteral("%1 not written: the equipment did not answer the reads of the %2 "
+                                            "(read %3 of %4 was the first to fail)")
+                                 .arg(CliCall::Shown(file), read.failedBlocks.join(QStringLiteral(", ")))
+                                 .arg(read.failedAt)
+                                 .arg(read.total));
+        }
         if (!ui.Captions().contains(QLatin1String("Warning")))
             CliErr(QStringLiteral("Warning: ") + QLatin1String(ReceiveWarning));
         return ExitFailed;

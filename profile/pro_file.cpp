@@ -1,5 +1,7 @@
 #include "profile/pro_file.h"
 
+#include "profile/regular_file.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -63,10 +65,8 @@ ProFileResult ReadProFile(const QString& path, FileLines& lines)
     const QFileInfo info(path);
     if (info.isDir())
         return failure(readFailure(), path, QStringLiteral("it is a folder, not a profile file"));
-    if (info.exists() && !info.isFile()) {
-        // Devices and pipes could block or never end.
-        return failure(readFailure(), path, QStringLiteral("it is not a regular file"));
-    }
+    if (const auto reason = NotRegularFileReason(path))
+        return failure(readFailure(), path, *reason);
     if (info.exists() && info.size() > MaxProFileSize)
         return failure(readFailure(), path, sizeLimitText());
 

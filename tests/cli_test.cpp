@@ -64,6 +64,28 @@ private slots:
                                       QStringLiteral("Please, contact with your distributor.") }));
     }
 
+    void receiveWithFailedReadsWritesNoFile()
+    {
+        // The meter falls silent at detection point 7 (after the scan's two
+        // queries and access code, the access code, the configuration and
+        // points 0 to 6): nothing is saved, and the reason names the blocks.
+        QProcess sim;
+        sim.start(QCoreApplication::applicationDirPath() + QLatin1String("/kestralin-sim"),
+                  { QStringLiteral("--silent-after"), QStringLiteral("12") });
+        QVERIFY(sim.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(sim.canReadLine(), 10000);
+        const QString device = QString::fromUtf8(sim.readLine()).trimmed();
+        const CliRun r = run({ QStringLiteral("--ports"), QStringLiteral("COM1=") + device, QStringLiteral("receive"),
+                               QStringLiteral("half.pro") });
+        sim.terminate();
+        sim.waitForFinished();
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("half.pro"))));
+        QVERIFY2(r.err.contains(QLatin1String("half.pro not written: the equipment did not answer the reads of the "
+                                              "detection points, text messages (read 9 of 69 was the first to fail)")),
+                 qPrintable(r.err));
+    }
+
     void demoReceiveThenSend()
     {
         const CliRun received = run({ QStringLiteral("--demo"), QStringLiteral("receive"), QStringLiteral("x.pro") });
