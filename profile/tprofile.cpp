@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "profile/file_name.h"
 #include "profile/hex.h"
 #include "profile/pro_line.h"
 #include "profile/profile_defaults.h"
@@ -148,7 +149,7 @@ void TProfile::WriteToList(FileLines& list, const QString& fileName)
     list.clear();
     list.reserve(78);
 
-    const QByteArray name = commentText(QFile::encodeName(fileName));
+    const QByteArray name = commentText(FileNameBytes(fileName));
     const QLocale locale;
     const QDateTime now = QDateTime::currentDateTime();
     const QString stamp = locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')

@@ -119,14 +119,17 @@ private slots:
         QTest::addColumn<QString>("errorText");
         // Standard error says why, also when standard output goes nowhere;
         // receive loaded nothing, so it claims no defaults were used.
+        const QString none = QStringLiteral("no equipment found on COM1 to COM16");
+        const QString noPort = QStringLiteral("no serial port is present or mapped (see --ports and KESTRALIN_PORTS)");
         QTest::newRow("detect finds nothing") << QStringList { QStringLiteral("detect") } << 1
-                                              << QStringLiteral("kestralin-cli detect: no equipment found on COM1 to COM16\n");
+                                              << QStringLiteral("kestralin-cli detect: %1\nkestralin-cli detect: %2\n").arg(none, noPort);
         QTest::newRow("receive writes nothing")
             << QStringList { QStringLiteral("receive"), QStringLiteral("nothing.pro") } << 1
-            << QStringLiteral("kestralin-cli receive: no equipment found on COM1 to COM16\n");
+            << QStringLiteral("kestralin-cli receive: %1; nothing was received and nothing.pro was not written\n"
+                              "kestralin-cli receive: %2\n").arg(none, noPort);
         QTest::newRow("send sends nothing")
             << QStringList { QStringLiteral("send"), QStringLiteral("default.pro") } << 1
-            << QStringLiteral("kestralin-cli send: no equipment found on COM1 to COM16\n");
+            << QStringLiteral("kestralin-cli send: %1; nothing was sent\nkestralin-cli send: %2\n").arg(none, noPort);
     }
 
     void withoutEquipment()
