@@ -408,8 +408,27 @@ void Workbench::ToolsDetectExecute()
     Detect();
 }
 
+void Workbench::RefreshPorts()
+{
+    for (const PortChange& change : PortTable::Refresh())
+        Log(change.LogLine());
+    const PortTable& table = PortTable::Current();
+    if (!m_detected || !table.FollowsDevices() || table.Entry(m_detectedPort).presence == m_detectedPresence)
+        return;
+    // The meter's adapter was pulled (or another took its name): what was
+    // found there is no longer there.
+    Log(QStringLiteral("%1: the equipment is no longer detected, its device has gone: %2")
+            .arg(PortTable::NameOf(m_detectedPort), m_detectedDevice));
+    m_detected = false;
+    m_detectedPort = -1;
+    SetPanel(1, QString());
+    SetPanel(2, QString());
+    m_ui.SetDetectImage(DetectImageNotFound); // as at start: nothing found
+}
+
 void Workbench::Detect()
 {
+    RefreshPorts();
     SetEnabled(Command::ToolsDetect, false);
     Log(QStringLiteral("Detecting equipment and COM port"));
     m_ui.ProcessMessages();
@@ -445,6 +464,9 @@ void Workbench::Detect()
         }
         m_detected = true;
         m_detectedPort = m_engine->PortIndex();
+        const PortEntry entry = PortTable::Current().Entry(m_detectedPort);
+        m_detectedDevice = entry.device;
+        m_detectedPresence = entry.presence;
         SetPanel(1, m_modelName);
         SetPanel(2, m_engine->PortName());
         QSettings settings(QStringLiteral("Kestralin"), QStringLiteral("kestralin"));
@@ -463,6 +485,7 @@ bool Workbench::SendDataExecute()
     bool allSent = false;
     QString stoppedAt; // the failed line, said once the log lines are written
 
+    RefreshPorts();
     if (!m_detected)
         Detect();
     if (!m_detected) {
@@ -552,6 +575,7 @@ Workbench::EquipmentComparison Workbench::CompareWithEquipment()
     Log(QLatin1String("Tools: compare with equipment started at ") + TimeStamp());
     EquipmentComparison comparison;
     comparison.blocks = BlocksOf(m_profile);
+    RefreshPorts();
     if (!m_detected)
         Detect();
     if (!m_detected) {
@@ -613,6 +637,7 @@ bool Workbench::ReceiveDataExecute()
         m_profile.SetDefaults();
         m_lastReceive = {};
 
+        RefreshPorts();
         if (!m_detected)
             Detect();
         if (!m_detected) {

@@ -56,6 +56,11 @@ public:
     void Detect();                     // the scan, also used by Send, Receive, monitor
     bool SendDataExecute();            // true when every line succeeded (and, with verify, read back as sent)
     bool ReceiveDataExecute();         // true when every block was read
+    // Brings the default port table up to date with the devices present
+    // (PortTable::Refresh), logs each device that came or went, and makes the
+    // program not detected when the detected port's device went away. Every
+    // detection calls it first; an explicit table never changes.
+    void RefreshPorts();
     // Send selected...: Send with only the data lines of the chosen blocks;
     // the backup and the read-back cover exactly those blocks.
     bool SendSelectedExecute(ProfileBlocks blocks);
@@ -164,6 +169,9 @@ private:
     float m_versionNumber = 0.0f;
     bool m_detected = false;
     int m_detectedPort = -1;
+    // The detected port's device and its stay in the default table (PortEntry::presence).
+    QString m_detectedDevice;
+    std::uint64_t m_detectedPresence = 0;
     int m_sentLines = 0;
     TransferResult m_lastReceive;
     SendOptions m_sendOptions;

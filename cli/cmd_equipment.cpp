@@ -277,26 +277,26 @@ int runPorts(CliCall& call)
     QList<PortEntry> entries;
     if (all) {
         for (int i = 0; i < PortSlots; ++i)
-            entries << PortEntry{PortTable::NameOf(i), table.DevicePath(i), table.Description(i)};
+            entries << table.Entry(i);
     } else {
         entries = table.Entries();
     }
     if (call.IsSet("json")) {
         QJsonArray ports;
-        for (const PortEntry& entry : entries)
+        for (const PortEntry& entry : entries) {
+            // The node behind a stable /dev/serial/by-id name; null for any other device.
+            const bool stable = !entry.systemDevice.isEmpty() && entry.systemDevice != entry.device;
             ports.append(QJsonObject{
                 {QStringLiteral("name"), entry.name},
                 {QStringLiteral("device"), entry.device.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(entry.device)},
                 {QStringLiteral("description"), entry.description},
+                {QStringLiteral("node"), stable ? QJsonValue(entry.systemDevice) : QJsonValue(QJsonValue::Null)},
             });
+        }
         printJson({{QStringLiteral("ports"), ports}});
     } else {
-        for (const PortEntry& entry : entries) {
-            QString line = entry.name + QLatin1Char('\t') + (entry.device.isEmpty() ? QStringLiteral("-") : entry.device);
-            if (!entry.description.isEmpty())
-                line += QLatin1Char('\t') + entry.description;
-            CliOut(line);
-        }
+        for (const PortEntry& entry : entries)
+            CliOut(PortListingLine(entry));
     }
     if (table.Entries().isEmpty())
         call.Note(QStringLiteral("no serial port is present or mapped"));
@@ -371,10 +371,15 @@ const CliCommandRegistration portsCommand({
     .summary = "list the port table (COM names and devices)",
     .help = "Prints the port table in force: one line per COM name that has a device,\n"
             "COMn, a TAB and the device, then a TAB and the USB description where the\n"
-            "system has one. Set the table with --ports or KESTRALIN_PORTS.",
+            "system has one. Without --ports or KESTRALIN_PORTS the table holds the serial\n"
+            "devices present, USB and ACM adapters first, each under its stable name in\n"
+            "/dev/serial/by-id where there is one; such a line ends with a TAB and the\n"
+            "device node behind the name (after an empty description if there is none).\n"
+            "Set the table with --ports or KESTRALIN_PORTS.",
     .options = {
         {"all", "List all sixteen names, \"-\" for a name without a device."},
-        {"json", "Print {\"ports\": [{name, device (null when none), description}]}."},
+        {"json", "Print {\"ports\": [{name, device (null when none), description, "
+                 "node (the node behind a stable name, else null)}]}."},
     },
     .run = runPorts,
 });

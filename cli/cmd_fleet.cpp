@@ -210,6 +210,12 @@ bool FindMeters(const CliCall& call, CliDemo* demo, QList<FleetMeter>* meters, i
         *status = ExitUsage;
         return false;
     }
+    // The default table follows the adapters present now (an explicit one
+    // never changes); a name plugged in since the table was read is probed too.
+    for (const PortChange& change : PortTable::Refresh())
+        call.Note(change.LogLine());
+    if (!call.Global().portsGiven || call.Global().ports.contains(QLatin1Char('=')))
+        ports.ports = AllPorts();
     *meters = DetectFleet(ports.ports);
     if (meters->isEmpty()) {
         *status = call.Fail(QStringLiteral("no meter answered on any of the ports"));

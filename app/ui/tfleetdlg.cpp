@@ -186,6 +186,9 @@ void TFleetDlg::DetectClick()
         return;
     SetBusy(true);
     m_summary->setText(QStringLiteral("Detecting the meters on every mapped port..."));
+    // Adapters plugged in or pulled since the last detection: the default
+    // table first follows them (logged as the main window's detections do).
+    m_main.GetWorkbench().RefreshPorts();
     m_main.Log(QLatin1String("Fleet: detecting equipment on every port at ") + Stamp());
     m_detection = QThread::create([this] { m_detected = DetectFleet(AllPorts()); });
     connect(m_detection, &QThread::finished, this, [this] {

@@ -16,6 +16,7 @@
 #include "monitor/monitor_launcher.h"
 #include "monitor/ui/tmonitordlg.h"
 #include "link/port_table.h"
+#include "link/port_watcher.h"
 #include "profile/program_info.h"
 #include "tools/ui/file_dialogs.h"
 #include "tools/ui/taboutbox.h"
@@ -177,8 +178,33 @@ TMainForm::TMainForm(QWidget* parent)
     m_logRichEdit->clear();
     m_workbench->FormCreate();
     UpdatePortToolTip();
+    WatchPorts();
 
     CreateDialogs();
+}
+
+void TMainForm::WatchPorts()
+{
+    // Only the default table follows the devices; an explicit one stays put.
+    const PortTable& table = PortTable::Current();
+    if (!table.FollowsDevices())
+        return;
+    m_portWatcher = new PortWatcher(table.Source(), this);
+    connect(m_portWatcher, &PortWatcher::DevicesChanged, this, &TMainForm::PortsChanged);
+}
+
+void TMainForm::PortsChanged()
+{
+    // A running workflow has the workbench to itself: the table is brought
+    // up to date when it has ended.
+    if (m_worker) {
+        m_portsChangedMeanwhile = true;
+        return;
+    }
+    if (m_closed)
+        return; // the log file is written
+    m_workbench->RefreshPorts();
+    UpdatePortToolTip();
 }
 
 TMainForm::~TMainForm()
@@ -616,6 +642,9 @@ void TMainForm::ToolsTermExecute()
 {
     m_workbench->EnableCommand(Command::ToolsTerm, false);
     RunLoggedTool(QStringLiteral("Tools: terminal started at "), QStringLiteral("Tools: terminal exit at "), [this] {
+        // The port the terminal offers first is the detected one: only while its device is there.
+        m_workbench->RefreshPorts();
+        UpdatePortToolTip();
         TerminalHost host;
         host.log = [this](const QString& line) { Log(line); };
         host.detected = Detected();
@@ -697,6 +726,10 @@ void TMainForm::WorkerFinished()
     if (statusBar()->currentMessage() == QLatin1String(ClosingMessage))
         statusBar()->clearMessage();
     ApplyEnabled();
+    if (m_portsChangedMeanwhile) {
+        m_portsChangedMeanwhile = false;
+        PortsChanged();
+    }
     UpdatePortToolTip();
     emit TransferFinished();
     if (m_closeAfterTransfer && m_waitDepth == 0 && !m_frontEnd->ShuttingDown()) {
@@ -822,18 +855,27 @@ void TMainForm::SetPanelText(int panel, const QString& text)
 void TMainForm::UpdatePortToolTip()
 {
     // Which device each COM name stands for on this machine.
-    const QList<PortEntry> entries = PortTable::Current().Entries();
+    const PortTable& table = PortTable::Current();
+    const QList<PortEntry> entries = table.Entries();
     QStringList lines;
     if (entries.isEmpty()) {
-        lines << QStringLiteral("No serial ports are mapped on this machine.")
-              << QStringLiteral("Set KESTRALIN_PORTS, as in COM1=/dev/ttyUSB0, to name one.");
+        lines << QStringLiteral("No serial ports are mapped on this machine.");
+        if (table.FollowsDevices())
+            lines << QStringLiteral("A meter plugged in now is found by the next Detect.");
+        lines << QStringLiteral("Set KESTRALIN_PORTS, as in COM1=/dev/ttyUSB0, to name one.");
     } else {
         lines << QStringLiteral("Serial ports:");
         const QString detected = StatusPanelText(2);
         for (const PortEntry& entry : entries) {
             QString line = QStringLiteral("%1 -> %2").arg(entry.name, entry.device);
+            // A stable name also shows the node behind it, which other tools name.
+            QStringList about;
+            if (!entry.systemDevice.isEmpty() && entry.systemDevice != entry.device)
+                about << entry.systemDevice;
             if (!entry.description.isEmpty())
-                line += QStringLiteral(" (%1)").arg(entry.description);
+                about << entry.description;
+            if (!about.isEmpty())
+                line += QStringLiteral(" (%1)").arg(about.join(QStringLiteral("; ")));
             if (!detected.isEmpty() && entry.name == detected)
                 line += QStringLiteral("  [equipment]");
             lines << line;

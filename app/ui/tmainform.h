@@ -21,6 +21,7 @@ class QThread;
 class QToolBar;
 class QToolButton;
 class TFleetDlg;
+class PortWatcher;
 class SerialTraceControl;
 class TMonitorDlg;
 class TCompareDlg;
@@ -199,6 +200,9 @@ private:
     void WaitForWorker();
     void ApplyEnabled();
     void UpdatePortToolTip();
+    // The default port table: a watcher that tells when devices come or go.
+    void WatchPorts();
+    void PortsChanged();
     void SetPanelText(int panel, const QString& text);
     MessageReply ShowMessageHere(const QString& text, const QString& caption,
                                  MessageButtons buttons, MessageIcon icon);
@@ -221,6 +225,8 @@ private:
     QProgressBar* m_progress = nullptr;
     QStackedLayout* m_firstPanelStack = nullptr;
     QThread* m_worker = nullptr;
+    PortWatcher* m_portWatcher = nullptr;
+    bool m_portsChangedMeanwhile = false; // devices changed while a workflow ran
     bool m_closeAfterTransfer = false;
     int m_waitDepth = 0; // RunWorkflowAndWait calls under way
     bool m_closed = false; // the exit steps have run
