@@ -21,12 +21,45 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 
 #include <unistd.h>
 
 namespace {
+
+volatile std::sig_atomic_t g_fleetInterrupted = 0;
+
+extern "C" void onFleetInterrupt(int)
+{
+    g_fleetInterrupted = 1;
+}
+
+// While the meters work, SIGINT and SIGTERM stop the fleet (every meter ends
+// "stopped", its log says so, its port and lock file are released and the
+// summary is printed) instead of killing the process with the ports open.
+class FleetInterruptGuard {
+public:
+    FleetInterruptGuard()
+    {
+        g_fleetInterrupted = 0;
+        m_oldInt = std::signal(SIGINT, onFleetInterrupt);
+        m_oldTerm = std::signal(SIGTERM, onFleetInterrupt);
+    }
+    ~FleetInterruptGuard()
+    {
+        std::signal(SIGINT, m_oldInt == SIG_ERR ? SIG_DFL : m_oldInt);
+        std::signal(SIGTERM, m_oldTerm == SIG_ERR ? SIG_DFL : m_oldTerm);
+    }
+    FleetInterruptGuard(const FleetInterruptGuard&) = delete;
+    FleetInterruptGuard& operator=(const FleetInterruptGuard&) = delete;
+
+private:
+    void (*m_oldInt)(int);
+    void (*m_oldTerm)(int);
+};
 
 // --ports takes the table (COM1=/dev/ttyUSB0,...) as for every command, or,
 // for the fleet, a plain list of names (COM1,COM4) that limits the fleet to
@@ -115,12 +148,20 @@ public:
         m_wake.notify_all();
     }
 
-    // Draws until every meter has finished (on a terminal, ten times a second at most).
-    void Follow()
+    // Draws until every meter has finished (on a terminal, ten times a second
+    // at most); calls stop once when the user interrupts.
+    void Follow(const std::function<void()>& stop)
     {
         std::unique_lock lock(m_mutex);
         bool drawn = false;
+        bool stopped = false;
         while (m_finished < m_rows.size()) {
+            if (g_fleetInterrupted && !stopped) {
+                stopped = true;
+                lock.unlock();
+                stop();
+                lock.lock();
+            }
             if (m_tty && m_changed) {
                 Draw(drawn);
                 drawn = true;
@@ -230,10 +271,11 @@ int RunFleet(const CliCall& call, const QList<FleetMeter>& meters, const FleetRu
         call.IsSet("log-dir") ? QFileInfo(call.Value("log-dir")).absoluteFilePath() : FleetRun::DefaultLogDir();
     StatusBoard board(meters, verb);
     FleetRun run(meters, &board);
+    const FleetInterruptGuard interrupts;
     QString error;
     if (!run.Start(job, logDir, &error))
         return call.FileError(error);
-    board.Follow();
+    board.Follow([&run] { run.Stop(); });
     run.Wait();
     const QList<FleetResult> results = run.Results();
     PrintSummary(meters, results, logDir);

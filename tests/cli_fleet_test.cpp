@@ -12,12 +12,17 @@
 #include "tests/cli_process.h"
 
 #include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
 
 namespace {
 
@@ -161,6 +166,61 @@ private slots:
         FileLines lines;
         QVERIFY(ReadProFile(m_dir.filePath(QStringLiteral("into/COM2_QUARTEL-3S.pro")), lines).ok);
         QCOMPARE(lines.size(), 78);
+    }
+
+    void interruptStopsEveryMeter_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+    }
+
+    // Ctrl+C while the meters work: each meter ends "stopped" in the table
+    // and in its log, the summary is printed, and no lock file is left.
+    void interruptStopsEveryMeter()
+    {
+        QFETCH(int, signal);
+        // Both meters go quiet during the backup, so they are still at work
+        // when the signal comes.
+        QList<EmulatorOptions> options(2);
+        QString error;
+        QVERIFY(EmulatorFleet::ApplyFault(QStringLiteral("1:silent-after=4"), &options, &error));
+        QVERIFY(EmulatorFleet::ApplyFault(QStringLiteral("2:silent-after=4"), &options, &error));
+        EmulatorFleet fleet;
+        QVERIFY2(fleet.Start(options, &error), qPrintable(error));
+        QVERIFY(run({QStringLiteral("new"), QStringLiteral("stop.pro")}).exitCode == 0);
+        QTemporaryDir locks;
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("KESTRALIN_LOCK_DIR"), locks.path());
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(m_dir.path());
+        process.start(CliPath(), {QStringLiteral("--ports"), fleet.PortSpec(), QStringLiteral("fleet"), QStringLiteral("send"),
+                                  QStringLiteral("stop.pro"), QStringLiteral("--log-dir"), QStringLiteral("stop-logs")});
+        QVERIFY(process.waitForStarted());
+        QByteArray out;
+        while (out.count(": send started") < 2 && process.state() == QProcess::Running) {
+            process.waitForReadyRead(1000);
+            out += process.readAllStandardOutput();
+        }
+        QCOMPARE(out.count(": send started"), 2);
+        ::kill(pid_t(process.processId()), signal);
+        QVERIFY(process.waitForFinished(CliProcessWaitMs));
+        out += process.readAllStandardOutput();
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 1);
+        const QStringList lines = LinesOf(out);
+        QVERIFY2(lines.contains(QStringLiteral("0 of 2 meter(s) done; logs in ") +
+                                QDir::toNativeSeparators(m_dir.filePath(QStringLiteral("stop-logs")))),
+                 out.constData());
+        for (const QString port : {QStringLiteral("COM1"), QStringLiteral("COM2")}) {
+            QVERIFY2(lines.filter(QRegularExpression(QStringLiteral("^%1 +KESTRALIN\\+ +stopped ").arg(port))).size() == 1,
+                     out.constData());
+            QFile log(m_dir.filePath(QStringLiteral("stop-logs/%1.log").arg(port)));
+            QVERIFY2(log.open(QIODevice::ReadOnly), qPrintable(log.fileName()));
+            QVERIFY(log.readAll().contains("Tools: send data exit at "));
+        }
+        QCOMPARE(QDir(locks.path()).entryList(QDir::Files), QStringList());
     }
 
     void demoFleet()
