@@ -115,6 +115,9 @@ private slots:
                 ++steps;
                 for (Command c : {Command::SendData, Command::ReceiveData, Command::ToolsDetect, Command::ToolsTerm})
                     portsHeld = portsHeld && !form.Action(c)->isEnabled();
+                // The Tools menu's other commands that open the port too.
+                for (const char* name : {"ToolsSendSelected", "ToolsCompareEquipment"})
+                    portsHeld = portsHeld && !form.findChild<QAction*>(QLatin1String(name))->isEnabled();
                 stopOffered = stopOffered && stop->isEnabled() && !send->isEnabled() && !detect->isEnabled();
             });
         }
@@ -127,6 +130,8 @@ private slots:
             disconnect(table->cellWidget(row, TFleetDlg::ProgressColumn), nullptr, &form, nullptr);
         QVERIFY(form.Action(Command::SendData)->isEnabled());
         QVERIFY(form.Action(Command::ToolsDetect)->isEnabled());
+        QVERIFY(form.findChild<QAction*>(QStringLiteral("ToolsSendSelected"))->isEnabled());
+        QVERIFY(form.findChild<QAction*>(QStringLiteral("ToolsCompareEquipment"))->isEnabled());
 
         for (int row : {0, 1}) {
             QVERIFY2(Cell(table, row, TFleetDlg::ResultColumn).startsWith(QStringLiteral("sent and verified (")),

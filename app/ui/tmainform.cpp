@@ -790,11 +790,14 @@ void TMainForm::ApplyEnabled()
     }
     // The commands that read the profile or the equipment go with Send; the
     // backup opens as a file does. The two switches only shape the next Send.
+    // The two that open the port wait for the fleet window as Send does.
     const bool sendable = m_ruleEnabled[size_t(Command::SendData)] && !busy;
-    for (QAction* action : {m_sendSelectedAction, m_compareEquipmentAction, m_compareFileAction}) {
+    for (QAction* action : {m_sendSelectedAction, m_compareEquipmentAction}) {
         if (action)
-            action->setEnabled(sendable);
+            action->setEnabled(sendable && !fleetBusy);
     }
+    if (m_compareFileAction)
+        m_compareFileAction->setEnabled(sendable);
     if (m_openBackupAction)
         m_openBackupAction->setEnabled(m_ruleEnabled[size_t(Command::FileOpen)] && !busy);
     // A trace starts or stops between transfers, so that it holds whole
