@@ -52,6 +52,12 @@ out=$(PATH="$usr/bin:$PATH" bash -c '. "$1"; COMP_WORDS=(kestralin-cli s); COMP_
 [ "$out" = "send show" ] || fail "completion of 'kestralin-cli s' gave '$out'"
 out=$(PATH="$usr/bin:$PATH" bash -c '. "$1"; COMP_WORDS=(kestralin-cli ports --a); COMP_CWORD=2; _kestralin_cli; echo "${COMPREPLY[*]}"' _ "$completion")
 [ "$out" = "--all" ] || fail "completion of 'kestralin-cli ports --a' gave '$out'"
+# Global options with a value (--demo-fleet N, --trace FILE) before the
+# command, and fleet's actions.
+out=$(PATH="$usr/bin:$PATH" bash -c '. "$1"; COMP_WORDS=(kestralin-cli --demo-fleet 3 --trace t.txt fleet --j); COMP_CWORD=6; _kestralin_cli; echo "${COMPREPLY[*]}"' _ "$completion")
+[ "$out" = "--json" ] || fail "completion of 'kestralin-cli --demo-fleet 3 --trace t.txt fleet --j' gave '$out'"
+out=$(PATH="$usr/bin:$PATH" bash -c '. "$1"; COMP_WORDS=(kestralin-cli fleet --log-dir logs r); COMP_CWORD=4; _kestralin_cli; echo "${COMPREPLY[*]}"' _ "$completion")
+[ "$out" = "receive" ] || fail "completion of 'kestralin-cli fleet --log-dir logs r' gave '$out'"
 
 # The desktop program's integration, when it was built.
 if [ -x "$usr/bin/kestralin" ]; then
