@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kestralin-cli detect / send / receive / ports: the equipment workflows of
 // the main window, run by the same workbench, with the log on standard output.
 

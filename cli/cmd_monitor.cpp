@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kestralin-cli monitor: the remote control monitor on the command line. The
 // same launcher as the main window's Monitor command; instead of the dialog,
 // one line per polling step with the texts of Freq1 and Freq2.

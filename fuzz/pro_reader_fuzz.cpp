@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer harness for the .pro reader: whole file bytes in, profile out.
 // Beyond "no crash, no hang" it checks that whatever a file loads survives
 // a save and a reload unchanged, and that the memory-image decoders keep

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "profile/pro_file.h"
 
 #include "profile/file_name.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading and writing .pro files on disk: line ends, the zero byte, the size
 // limit, errors that name the file and the reason, saves that never destroy
 // the old file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The .pro text: the 78 lines that WriteToList produces and how LoadFromList
 // and ParseLine read lines back.
 

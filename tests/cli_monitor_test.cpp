@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kestralin-cli monitor as a separate process, against the emulated equipment
 // on a pseudo-terminal, without equipment, interrupted, and with bad arguments.
 

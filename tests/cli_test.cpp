@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kestralin-cli's equipment commands, run as a separate process: the demo
 // equipment in-process, an empty port table, bad arguments.
 
