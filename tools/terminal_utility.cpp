@@ -114,32 +114,8 @@ void TerminalUtility::ReleaseConsole()
 
 void TerminalUtility::Run()
 {
-    m_error = false;
-    m_helpShown = false;
-    if (!m_console.Allocate()) {
-        ReportError(QStringLiteral("In AllocConsole"), m_console.LastError());
+    if (!BeginConsole())
         return;
-    }
-    // From here on every way out releases the console, so its window closes.
-    if (!m_console.GetStandardHandles(&m_input, &m_output) || m_input == m_output) {
-        ReportError(QStringLiteral("In GetStdHandle"), m_console.LastError());
-        ReleaseConsole();
-        return;
-    }
-    if (!m_console.GetMode(m_input, &m_savedMode)) {
-        ReportError(QStringLiteral("In GetConsoleMode"), m_console.LastError());
-        ReleaseConsole();
-        return;
-    }
-    const quint32 raw = m_savedMode & ~(ConsoleProcessedInput | ConsoleLineInput | ConsoleEchoInput);
-    if (!m_console.SetMode(m_input, raw)) {
-        ReportError(QStringLiteral("In SetConsoleMode"), m_console.LastError());
-        ReleaseConsole();
-        return;
-    }
-
-    m_help = m_console.CreateScreenBuffer();
-    DrawHelpPage();
     LoadSettings();
     DrawMainScreen();
 
@@ -149,6 +125,42 @@ void TerminalUtility::Run()
         ProcessIO();
     } while (m_restart);
 
+    EndConsole();
+}
+
+bool TerminalUtility::BeginConsole()
+{
+    m_error = false;
+    m_helpShown = false;
+    if (!m_console.Allocate()) {
+        ReportError(QStringLiteral("In AllocConsole"), m_console.LastError());
+        return false;
+    }
+    // From here on every way out releases the console, so its window closes.
+    if (!m_console.GetStandardHandles(&m_input, &m_output) || m_input == m_output) {
+        ReportError(QStringLiteral("In GetStdHandle"), m_console.LastError());
+        ReleaseConsole();
+        return false;
+    }
+    if (!m_console.GetMode(m_input, &m_savedMode)) {
+        ReportError(QStringLiteral("In GetConsoleMode"), m_console.LastError());
+        ReleaseConsole();
+        return false;
+    }
+    const quint32 raw = m_savedMode & ~(ConsoleProcessedInput | ConsoleLineInput | ConsoleEchoInput);
+    if (!m_console.SetMode(m_input, raw)) {
+        ReportError(QStringLiteral("In SetConsoleMode"), m_console.LastError());
+        ReleaseConsole();
+        return false;
+    }
+
+    m_help = m_console.CreateScreenBuffer();
+    DrawHelpPage();
+    return true;
+}
+
+void TerminalUtility::EndConsole()
+{
     if (!m_console.SetMode(m_input, m_savedMode))
         ReportError(QStringLiteral("In SetConsoleMode"), m_console.LastError());
     ReleaseConsole();
@@ -315,10 +327,7 @@ void TerminalUtility::ProcessIO()
         quint8 received = 0;
         switch (m_port.ReadByte(&received)) {
         case TerminalPort::Read::Byte:
-            if (m_hex)
-                PutHex(received, AttrReceived);
-            else
-                PutChar(received, AttrReceived);
+            ShowReceived(received);
             break;
         case TerminalPort::Read::Nothing:
             break;
@@ -338,6 +347,14 @@ void TerminalUtility::ProcessIO()
                 .arg(m_portName, PortTable::Current().DevicePath(m_portName), TerminalPort::ErrorText(failure)));
     }
     CloseTerminalPort();
+}
+
+void TerminalUtility::ShowReceived(quint8 byte)
+{
+    if (m_hex)
+        PutHex(byte, AttrReceived);
+    else
+        PutChar(byte, AttrReceived);
 }
 
 void TerminalUtility::HandleAltKey(quint8 key)

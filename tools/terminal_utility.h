@@ -34,6 +34,16 @@ public:
     TerminalUtility& operator=(const TerminalUtility&) = delete;
 
     void Run();
+    // Run in parts: the console taken and set raw with the help page drawn
+    // (false, with the error logged, when the console cannot be had); the
+    // main screen for the current port and switches; every received byte
+    // shown as the mode says; an Alt key; the console given back. Run does
+    // these around its port loop; the fuzz harness drives them without one.
+    bool BeginConsole();
+    void DrawMainScreen();
+    void ShowReceived(quint8 byte);
+    void HandleAltKey(quint8 key);
+    void EndConsole();
     void LoadSettings();
     void SaveSettings();
     bool OpenTerminalPort(const QString& name);
@@ -59,8 +69,6 @@ public:
     static QString CanonicalPortName(const QString& name);
 
 private:
-    void HandleAltKey(quint8 key);
-    void DrawMainScreen();
     void DrawHelpPage();
     void DrawTitleLine(ConsoleHandle screen);
     void DrawFrame(ConsoleHandle screen, const QByteArray& bottomCaption);
