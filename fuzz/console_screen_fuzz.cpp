@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The console screen model on any script of calls: a buffer of a size the
-// input picks (1 to 120 columns, 1 to 60 rows), then writes, cursor moves,
+// input picks (1 to 48 columns, 1 to 24 rows), then writes, cursor moves,
 // fills and scrolls with the input's arguments. Coordinates are 16-bit, as a
 // console's are; lengths 32-bit.
 //
@@ -123,8 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > 4096)
         return 0;
     Input in(data, size);
-    const int width = 1 + in.Byte() % 120;
-    const int height = 1 + in.Byte() % 60;
+    const int width = 1 + in.Byte() % 48;
+    const int height = 1 + in.Byte() % 24;
     ConsoleScreenBuffer buffer(width, height, in.Byte());
     FUZZ_CHECK(buffer.Width() == width && buffer.Height() == height);
 

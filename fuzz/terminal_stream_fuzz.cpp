@@ -26,7 +26,7 @@ constexpr int StatusLineRow = 3;
 
 struct Screens {
     QList<QByteArray> mainRows;  // text and attributes of the header rows
-    QList<QByteArray> helpRows;  // the whole help page
+    ConsoleScreenBuffer help;    // the whole help page
 };
 
 QList<QByteArray> RowsOf(const ConsoleScreenBuffer& buffer, int rows)
@@ -57,8 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int rows = TerminalUtility::HeaderRows;
 
     // The screens as a fresh terminal draws them are the same for every input.
-    static const Screens initial {RowsOf(console.Snapshot(main), rows),
-                                  RowsOf(console.Snapshot(help), console.Height())};
+    static const Screens initial {RowsOf(console.Snapshot(main), rows), console.Snapshot(help)};
     Screens last = initial;
     // The header and the help page are compared around every Alt key and at
     // the end (received bytes never redraw them, so whatever broke them stays
@@ -79,10 +78,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         last.mainRows = mainRows;
         if (withHelp) {
-            const QList<QByteArray> helpRows = RowsOf(console.Snapshot(help), console.Height());
+            ConsoleScreenBuffer helpPage = console.Snapshot(help);
+            // The cursor and colour of the help page are not what it shows.
+            helpPage.SetCursorPosition(last.help.Cursor());
+            helpPage.SetTextAttribute(last.help.TextAttribute());
             if (!redrawn)
-                FUZZ_CHECK(helpRows == last.helpRows);
-            last.helpRows = helpRows;
+                FUZZ_CHECK(helpPage == last.help);
+            last.help = helpPage;
         }
     };
     for (std::size_t i = 0; i < size; ++i) {
