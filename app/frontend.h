@@ -17,7 +17,8 @@ enum class MessageReply { Ok, Yes, No, Cancel };
 
 // What the workbench needs of whoever shows it: the main window, the
 // command-line tool, or a test recorder. Calls come from the thread that runs
-// the workflow; an implementation that owns widgets marshals them itself.
+// the workflow; a window puts a GuiThreadFrontEnd in front of itself, so its
+// own implementation runs on the GUI thread only.
 class FrontEnd {
 public:
     virtual ~FrontEnd() = default;

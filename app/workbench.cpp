@@ -1,9 +1,7 @@
 #include "app/workbench.h"
 
 #include "app/model_table.h"
-#include "app/send_line.h"
 #include "link/port_table.h"
-#include "link/protocol.h"
 #include "link/serial_port.h"
 #include "profile/pro_file.h"
 #include "profile/program_info.h"
@@ -15,25 +13,17 @@
 #include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QStringDecoder>
 
-#include <exception>
 #include <new>
 
 namespace {
 
-constexpr int ConfigByteCount = 0x016;
-constexpr int PointByteCount = 0x014;
-constexpr int ReceiveReadCount = 1 + PointCount + MessageCount;
 constexpr int DetectImageFound = 14;
 constexpr int DetectImageNotFound = 13;
 
 const char* const ModifiedQuestion = "The current file has been modified. Save changes?";
 const char* const EditorCaption = "Kestralin Editor";
 const char* const ErrorCaption = "Kestralin error";
-const char* const CBandNotice =
-    "The equipment version must be upgraded if C-Band option is needed.\n"
-    "Please, contact with your distributor.";
 
 // The enabled state of each command when the window is created, in the order
 // of the Command enumeration.
@@ -43,21 +33,6 @@ constexpr std::array<bool, CommandCount> StartEnabled = {
     false, true, true, true, true, true, // Send, Receive, Editor, Terminal, Monitor, Detect
     true,                                // About
 };
-
-QString latin1(const QByteArray& bytes)
-{
-    return QString::fromLatin1(bytes);
-}
-
-// A .pro line holds equipment texts (one byte a character) but its header
-// names the file in the system's encoding: show a line as UTF-8 when it is
-// valid UTF-8, so a saved path reads right, and byte for byte otherwise.
-QString fileLineText(const QByteArray& bytes)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8(bytes);
-    return utf8.hasError() ? QString::fromLatin1(bytes) : text;
-}
 
 // The folder part of a file name, or empty when it names no folder.
 QString folderOf(const QString& fileName)
@@ -206,7 +181,7 @@ bool Workbench::OpenFile(const QString& path)
     EnableEditingAndSending();
     Log(QLatin1String("open file ") + m_fileName);
     for (qsizetype i = 0; i < m_lines->size() && i < 3; ++i)
-        Log(fileLineText(m_lines->at(i)));
+        Log(FileLineText(m_lines->at(i)));
     return true;
 }
 
@@ -353,38 +328,31 @@ bool Workbench::WriteLogFile()
 
 // ---------------------------------------------------------------- port
 
-void Workbench::ReplacePort(std::unique_ptr<SerialPort> port)
+SerialPort* Workbench::Port() const
+{
+    return m_engine ? &m_engine->Port() : nullptr;
+}
+
+TransferEngine& Workbench::OpenDetectedPort()
 {
     DropPort();
-    m_port = std::move(port);
+    m_engine = std::make_unique<TransferEngine>(static_cast<TransferSink&>(*this), m_detectedPort);
+    m_engine->SetAccessCode(m_accessCode);
+    m_engine->Open(); // when it does not open, the first command fails and says so
+    return *m_engine;
 }
 
 void Workbench::DropPort()
 {
-    if (m_port) {
-        m_port->ClosePort();
-        m_port.reset();
+    if (m_engine) {
+        m_engine->Close();
+        m_engine.reset();
     }
 }
 
-void Workbench::LogLinkProblem()
+void Workbench::EngineProbed(bool found)
 {
-    // Time-outs and refusals are the protocol's own answers; a device that is
-    // missing, busy, forbidden or gone deserves its reason in the log.
-    const LinkError error = m_port->LastError();
-    if (error != LinkError::None && error != LinkError::NotMapped && error != LinkError::Timeout
-        && error != LinkError::Rejected)
-        Log(m_port->LastErrorText());
-}
-
-void Workbench::OpenDetectedPort()
-{
-    DropPort();
-    m_port = std::make_unique<SerialPort>();
-    m_port->SelectPort(m_detectedPort);
-    if (!m_port->OpenPort())
-        LogLinkProblem(); // the first command will fail and say so
-    m_port->ConfigurePort();
+    m_ui.SetDetectImage(found ? DetectImageFound : DetectImageNotFound);
 }
 
 // ---------------------------------------------------------------- detection
@@ -392,36 +360,6 @@ void Workbench::OpenDetectedPort()
 void Workbench::ToolsDetectExecute()
 {
     Detect();
-}
-
-bool Workbench::IdentifyEquipment()
-{
-    QByteArray reply = "*?NAM";
-    if (!m_port->Query(reply, NamQueryLimit) || reply.isEmpty())
-        return false;
-    if (!reply.contains('*'))
-        return false; // no answer, whatever else the line holds
-    const QByteArray name = ModelNameFromReply(reply);
-    const int code = ModelCodeOf(name);
-
-    // No answer or no digit: version 0, so the C-band notice shows.
-    EquipmentVersion version;
-    reply = "*?VER";
-    if (m_port->Query(reply, NamQueryLimit) && !reply.isEmpty())
-        version = VersionFromReply(reply);
-    if (code == ModelUnknown)
-        return false;
-
-    m_modelCode = code;
-    m_modelName = latin1(name);
-    m_versionNumber = version.number;
-    m_versionText = latin1(version.text);
-    if (code == ModelKestralin || code == ModelKestralinPlus) {
-        m_port->SendCommand(m_accessCode);
-        m_publishedModel = code;
-        m_profile.SetModelMessage();
-    }
-    return true;
 }
 
 void Workbench::Detect()
@@ -436,41 +374,27 @@ void Workbench::Detect()
     SetPanel(1, QString());
     SetPanel(2, QString());
     try {
-        m_port = std::make_unique<SerialPort>();
+        m_engine = TransferEngine::Scan(*this, m_accessCode, PortSlots);
     } catch (const std::bad_alloc&) {
         Log(QStringLiteral("Unable to create object port"));
         SetEnabled(Command::ToolsDetect, true);
         return;
     }
 
-    for (int index = 0; index < PortSlots; ++index) {
-        m_port->SelectPort(index);
-        const QString name = m_port->PortName();
-        if (!m_port->OpenPort()) {
-            Log(name + QLatin1String(" not available"));
-            LogLinkProblem();
-            continue;
+    if (m_engine) {
+        const EquipmentIdentity& found = m_engine->Identity();
+        m_modelCode = found.modelCode;
+        m_modelName = found.modelName;
+        m_versionNumber = found.versionNumber;
+        m_versionText = found.versionText;
+        if (found.modelCode == ModelKestralin || found.modelCode == ModelKestralinPlus) {
+            m_publishedModel = found.modelCode;
+            m_profile.SetModelMessage();
         }
-        m_ui.ProcessMessages();
-        m_port->ConfigurePort();
-        if (IdentifyEquipment()) {
-            m_ui.SetDetectImage(DetectImageFound);
-            Log(QStringLiteral("%1 -> %2 ver%3").arg(name, m_modelName, m_versionText));
-            if (m_versionNumber < CBandVersionLimit)
-                Log(QLatin1String(CBandNotice));
-            m_detected = true;
-            m_detectedPort = index;
-            break;
-        }
-        m_ui.SetDetectImage(DetectImageNotFound);
-        Log(name + QLatin1String(" -> not used"));
-        m_port->ClosePort();
-    }
-
-    if (m_detected) {
-        m_port->SelectPort(m_detectedPort); // closes it; it stays with the window
+        m_detected = true;
+        m_detectedPort = m_engine->PortIndex();
         SetPanel(1, m_modelName);
-        SetPanel(2, m_port->PortName());
+        SetPanel(2, m_engine->PortName());
     }
     SetEnabled(Command::ToolsDetect, true);
 }
@@ -489,42 +413,15 @@ bool Workbench::SendDataExecute()
         m_ui.Beep();
         Log(QStringLiteral("ERROR: unable to send data. Check connection"));
     } else {
-        OpenDetectedPort();
         // What goes out is always the profile in memory, never the file on disk.
         m_profile.WriteToList(*m_lines, m_fileName);
-        m_port->SendCommand(m_accessCode);
-        try {
-            m_sentLines = 0;
-            bool ok = true;
-            const int total = int(m_lines->size());
-            for (int k = 0; k < total && ok; ++k) {
-                const QByteArray line = m_lines->at(k);
-                const SendLine parsed = ClassifySendLine(line);
-                if (parsed.kind == SendLine::Kind::Incomplete) {
-                    ok = false;
-                } else if (parsed.kind == SendLine::Kind::Command) {
-                    ++m_sentLines;
-                    ok = m_port->SendCommand(parsed.command);
-                }
-                if (ok) {
-                    Log(fileLineText(line) + QLatin1String(" OK"));
-                } else {
-                    Log(QLatin1String("error at: ") + fileLineText(line));
-                    LogLinkProblem();
-                }
-                m_ui.ShowProgress(k + 1, total);
-            }
-            if (ok) {
-                Log(m_fileName + QLatin1String(" sent to remote equipment"));
-                Log(QStringLiteral("processed %1 data lines of %2").arg(m_sentLines).arg(total));
-                m_port->SendCommand("*RST");
-                allSent = true;
-            }
-        } catch (const std::exception&) {
-            allSent = false;
+        m_sentLines = 0;
+        const TransferResult sent = OpenDetectedPort().Send(*m_lines, m_fileName);
+        m_sentLines = sent.sentCommands;
+        allSent = sent.ok();
+        if (sent.status == TransferResult::Status::Error)
             m_ui.ShowMessage(QStringLiteral("Unable to send data"), QLatin1String(ErrorCaption),
                              MessageButtons::Ok, MessageIcon::Stop);
-        }
         m_ui.ShowProgress(0, 0);
         DropPort();
     }
@@ -535,27 +432,6 @@ bool Workbench::SendDataExecute()
 }
 
 // ---------------------------------------------------------------- receive
-
-bool Workbench::ReadBlock(const char* loadingLine, const std::vector<std::pair<std::uint16_t, int>>& reads,
-                          int& readsDone)
-{
-    Log(QLatin1String(loadingLine));
-    const int blockEnd = readsDone + int(reads.size());
-    for (const auto& [address, count] : reads) {
-        m_ui.ProcessMessages();
-        QByteArray buffer = MemoryReadCommand(address, count);
-        const bool ok = m_port->Query(buffer, LongQueryLimit);
-        Log(latin1(buffer));
-        m_ui.ShowProgress(++readsDone, ReceiveReadCount);
-        if (!ok || buffer.isEmpty()) {
-            LogLinkProblem();
-            readsDone = blockEnd; // the rest of the block is not read
-            return false;
-        }
-        m_profile.ApplyMemoryImage(address, buffer.mid(MemoryReplyPrefix));
-    }
-    return true;
-}
 
 bool Workbench::ReceiveDataExecute()
 {
@@ -592,46 +468,25 @@ bool Workbench::ReceiveDataExecute()
             m_ui.Beep();
             Log(QStringLiteral("ERROR: unable to receive data. Check connection"));
         } else {
-            OpenDetectedPort();
+            TransferEngine& engine = OpenDetectedPort();
             m_lines->clear();
-            m_port->SendCommand(m_accessCode);
             m_sentLines = 0;
-
-            // The message area's layout is the one the defaults give.
-            std::vector<std::pair<std::uint16_t, int>> configReads { { ConfigAddress, ConfigByteCount } };
-            std::vector<std::pair<std::uint16_t, int>> pointReads;
-            for (int k = 0; k < PointCount; ++k)
-                pointReads.emplace_back(std::uint16_t(PointsAddress + PointSize * k), PointByteCount);
-            std::vector<std::pair<std::uint16_t, int>> messageReads;
-            std::uint32_t address = MessagesAddress;
-            for (int i = 0; i < MessageCount; ++i) {
-                const int count = int(m_profile.GetMessageMaxLen(i)) + 1;
-                messageReads.emplace_back(std::uint16_t(address), count);
-                address += std::uint32_t(count);
-            }
+            const TransferResult read = engine.Receive(m_profile);
 
             bool restore = false;
-            try {
-                int readsDone = 0;
-                int failedBlocks = 0;
-                failedBlocks += ReadBlock("loading configuration data...", configReads, readsDone) ? 0 : 1;
-                failedBlocks += ReadBlock("loading identification points data...", pointReads, readsDone) ? 0 : 1;
-                failedBlocks += ReadBlock("loading text messages data...", messageReads, readsDone) ? 0 : 1;
-                if (failedBlocks > 0) {
-                    m_ui.ShowMessage(QStringLiteral("Error loading equipment data. Using default."),
-                                     QStringLiteral("Warning"), MessageButtons::Ok, MessageIcon::Warning);
-                    restore = true;
-                } else {
-                    Log(QStringLiteral("received data from remote equipment"));
-                    m_profile.WriteToList(*m_lines, QLatin1String(UntitledName));
-                    PresentDocument(QLatin1String(UntitledName));
-                    m_modified = true;
-                    received = true;
-                }
-            } catch (const std::exception&) {
+            if (read.status == TransferResult::Status::Failed) {
+                m_ui.ShowMessage(QStringLiteral("Error loading equipment data. Using default."),
+                                 QStringLiteral("Warning"), MessageButtons::Ok, MessageIcon::Warning);
+                restore = true;
+            } else if (read.status == TransferResult::Status::Error) {
                 restore = true;
                 m_ui.ShowMessage(QStringLiteral("Unable to receive data"), QLatin1String(ErrorCaption),
                                  MessageButtons::Ok, MessageIcon::Stop);
+            } else {
+                m_profile.WriteToList(*m_lines, QLatin1String(UntitledName));
+                PresentDocument(QLatin1String(UntitledName));
+                m_modified = true;
+                received = true;
             }
             m_ui.ShowProgress(0, 0);
             DropPort();

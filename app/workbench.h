@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/frontend.h"
+#include "app/transfer_engine.h"
 #include "profile/detected_model_source.h"
 #include "profile/file_lines.h"
 #include "profile/tprofile.h"
@@ -10,24 +11,21 @@
 #include <QStringList>
 
 #include <array>
-#include <cstdint>
 #include <ctime>
 #include <memory>
-#include <utility>
-#include <vector>
 
 class SerialPort;
 
 // The main window's state and its workflows, free of widgets: the document
 // (profile, file lines, file name, flags), the detection result and the port.
 // The GUI and kestralin-cli drive the same implementation.
-class Workbench : public DetectedModelSource {
+class Workbench : public DetectedModelSource, private TransferSink {
 public:
     static constexpr const char* UntitledName = "Untitled.PRO";
     // The access code goes out before memory transfers; a setting so that a
     // site with other equipment firmware can change it without a new build.
     static constexpr const char* AccessCodeSettingsKey = "Equipment/AccessCode";
-    static constexpr const char* DefaultAccessCode = "*58203";
+    static constexpr const char* DefaultAccessCode = TransferEngine::DefaultAccessCode;
 
     explicit Workbench(FrontEnd& ui);
     ~Workbench() override;
@@ -87,9 +85,14 @@ public:
     void SetAccessCode(const QByteArray& code) { m_accessCode = code; }
     QByteArray AccessCode() const { return m_accessCode; }
 
-    // The equipment link held by the window (the monitor borrows it).
-    SerialPort* Port() const { return m_port.get(); }
-    void ReplacePort(std::unique_ptr<SerialPort> port);
+    // The equipment link held by the window: the engine of the detected port
+    // (left by detection, closed) or null.
+    TransferEngine* Engine() const { return m_engine.get(); }
+    SerialPort* Port() const;
+    // A fresh engine on the detected port, opened (a device that does not
+    // open gets its reason logged); the workflows and the monitor's launcher
+    // use it. Call only when Detected().
+    TransferEngine& OpenDetectedPort();
     void DropPort();
 
 private:
@@ -99,19 +102,18 @@ private:
     void PresentDocument(const QString& name);
     // The Edit commands as the profile's block flags say, and Send.
     void EnableEditingAndSending();
-    bool IdentifyEquipment();
-    void OpenDetectedPort();
-    void LogLinkProblem();
-    // Reads (address, byte count) in order; readsDone counts towards the progress.
-    bool ReadBlock(const char* loadingLine,
-                   const std::vector<std::pair<std::uint16_t, int>>& reads, int& readsDone);
+    // TransferSink: the engines' lines go to the log, the rest to the front end.
+    void EngineLog(const QString& line) override { Log(line); }
+    void EngineProgress(int done, int total) override { m_ui.ShowProgress(done, total); }
+    void EngineProbed(bool found) override;
+    void EngineIdle() override { m_ui.ProcessMessages(); }
     bool ReportSaveResult(bool ok, const QString& error);
     bool WriteLogTo(const QString& path, QString* error) const;
 
     FrontEnd& m_ui;
     std::unique_ptr<FileLines> m_lines;
     TProfile m_profile;
-    std::unique_ptr<SerialPort> m_port;
+    std::unique_ptr<TransferEngine> m_engine;
     QString m_fileName;
     bool m_documentPresent = false;
     bool m_modified = false;

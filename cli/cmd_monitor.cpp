@@ -19,16 +19,6 @@
 
 namespace {
 
-constexpr char MonitorUsage[] = "[--ticks N]";
-constexpr char MonitorHelp[] =
-    "Runs the remote control monitor: detects the equipment when nothing was found yet,\n"
-    "opens its port, reads the register and polls the equipment's status once a second.\n"
-    "Each polling step prints one line with the texts of the Freq1 and Freq2 boxes:\n"
-    "\"???\" and \"---\" while the equipment answers, Freq2 \"???\" when it does not.\n"
-    "Runs until Ctrl+C, or for N polling steps with --ticks N; the port is closed\n"
-    "either way. Exit status: 0 after a clean stop, 1 when the equipment was not\n"
-    "found or the link raised an error, 2 for a usage error.";
-
 constexpr int InterruptPollMs = 50;
 
 volatile std::sig_atomic_t g_interrupted = 0;
@@ -60,13 +50,6 @@ private:
     void (*m_oldInt)(int);
     void (*m_oldTerm)(int);
 };
-
-int usageError(const QString& error)
-{
-    CliErr(QStringLiteral("kestralin-cli monitor: ") + error);
-    CliErr(QStringLiteral("Usage: kestralin-cli [--demo] [--ports MAP] monitor ") + QLatin1String(MonitorUsage));
-    return ExitUsage;
-}
 
 // One line per polling step.
 QString stepLine(const QString& freq1, const QString& freq2)
@@ -115,38 +98,17 @@ bool runMonitor(SerialPort& port, TProfile& profile, int ticks)
     return !session.Faulted() && !gone;
 }
 
-int runMonitorCommand(const CliOptions& options, const QStringList& args)
+int runMonitorCommand(CliCall& call)
 {
-    int ticks = 0;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        QString value;
-        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
-            CliOut(QStringLiteral("Usage: kestralin-cli [--demo] [--ports MAP] monitor ") + QLatin1String(MonitorUsage));
-            CliOut(QString());
-            CliOut(QLatin1String(MonitorHelp));
-            return ExitOk;
-        } else if (a == QLatin1String("--ticks")) {
-            if (i + 1 >= args.size())
-                return usageError(QStringLiteral("--ticks needs a number of polling steps"));
-            value = args[++i];
-        } else if (a.startsWith(QLatin1String("--ticks="))) {
-            value = a.mid(8);
-        } else if (a.startsWith(QLatin1Char('-'))) {
-            return usageError(QStringLiteral("unknown option '%1'").arg(a));
-        } else {
-            return usageError(QStringLiteral("unexpected argument '%1'").arg(a));
-        }
-        bool ok = false;
-        ticks = value.toInt(&ok);
-        if (!ok || ticks < 1)
-            return usageError(QStringLiteral("--ticks takes a whole number of steps from 1 on, not '%1'").arg(value));
-    }
+    bool usageError = false;
+    const int ticks = call.Count("ticks", 1, &usageError).value_or(0);
+    if (usageError)
+        return ExitUsage;
 
     std::unique_ptr<EquipmentEmulator> demo;
     QString error;
-    if (!SetUpCliLink(options, &demo, &error)) {
-        CliErr(QStringLiteral("kestralin-cli monitor: ") + error);
+    if (!SetUpCliLink(call.Global(), &demo, &error)) {
+        call.Note(error);
         return ExitUsage;
     }
 
@@ -160,9 +122,19 @@ int runMonitorCommand(const CliOptions& options, const QStringList& args)
 }
 
 const CliCommandRegistration registration({
-    "monitor", MonitorUsage,
-    "poll the equipment's status once a second, one line per polling step",
-    runMonitorCommand,
+    .name = "monitor",
+    .summary = "poll the equipment's status once a second, one line per polling step",
+    .help = "Runs the remote control monitor: detects the equipment when nothing was found yet,\n"
+            "opens its port, reads the register and polls the equipment's status once a second.\n"
+            "Each polling step prints one line with the texts of the Freq1 and Freq2 boxes:\n"
+            "\"???\" and \"---\" while the equipment answers, Freq2 \"???\" when it does not.\n"
+            "Runs until Ctrl+C, or for N polling steps with --ticks N; the port is closed\n"
+            "either way. Exit status: 0 after a clean stop, 1 when the equipment was not\n"
+            "found or the link raised an error, 2 for a usage error.",
+    .options = {
+        {"ticks", "Stop after N polling steps.", "N"},
+    },
+    .run = runMonitorCommand,
 });
 
 } // namespace

@@ -1,6 +1,5 @@
 // kestralin-cli new / show: profile files without the GUI.
 
-#include "cli/cli_arguments.h"
 #include "cli/cli_command.h"
 #include "profile/hex.h"
 #include "profile/pro_file.h"
@@ -13,67 +12,23 @@
 
 namespace {
 
-int usageError(const char* command, const char* usage, const QString& error)
-{
-    CliErr(QStringLiteral("kestralin-cli %1: %2").arg(QLatin1String(command), error));
-    CliErr(QStringLiteral("Usage: kestralin-cli %1 %2").arg(QLatin1String(command), QLatin1String(usage)));
-    CliErr(QStringLiteral("Try 'kestralin-cli %1 --help' for more information.").arg(QLatin1String(command)));
-    return ExitUsage;
-}
-
-int printHelp(const char* command, const char* usage, const char* text)
-{
-    CliOut(QStringLiteral("Usage: kestralin-cli %1 %2").arg(QLatin1String(command), QLatin1String(usage)));
-    CliOut(QLatin1String(text));
-    return ExitOk;
-}
-
 // ---- new ------------------------------------------------------------------
 
-constexpr char NewUsage[] = "FILE";
-constexpr char NewHelp[] =
-    "Write the default profile to FILE, as File New followed by Save As does:\n"
-    "78 lines with CR LF line ends, the header naming FILE. An existing FILE is\n"
-    "replaced only once the new text is completely written.\n"
-    "\n"
-    "Exit status: 0 when FILE was written, 1 when it could not be, 2 on a usage error.";
-
-int runNew(const CliOptions&, const QStringList& args)
+int runNew(CliCall& call)
 {
-    const CliArguments parsed = ParseCliArguments(args, 1);
-    if (parsed.help)
-        return printHelp("new", NewUsage, NewHelp);
-    if (!parsed.error.isEmpty())
-        return usageError("new", NewUsage, parsed.error);
-
     // Save As names the full path that the user chose.
-    const QString path = QFileInfo(parsed.files.first()).absoluteFilePath();
+    const QString path = QFileInfo(call.Argument(0)).absoluteFilePath();
     FileLines lines;
     TProfile profile(&lines, nullptr);
     profile.SetDefaults();
     profile.WriteToList(lines, path);
     const ProFileResult result = WriteProFile(path, lines);
-    if (!result.ok) {
-        CliErr(QStringLiteral("kestralin-cli new: %1").arg(result.error));
-        return ExitFailed;
-    }
+    if (!result.ok)
+        return call.FileError(result.error);
     return ExitOk;
 }
 
 // ---- show -----------------------------------------------------------------
-
-constexpr char ShowUsage[] = "[--json] FILE";
-constexpr char ShowHelp[] =
-    "Read the profile FILE as File Open does and print what it holds: the\n"
-    "configuration, the 16 detection points and the 52 text messages. Blocks\n"
-    "that the file lacks show their defaults and a false block flag.\n"
-    "\n"
-    "  --json   print one JSON object: loaded, HasConfig, HasPoints, HasMessages,\n"
-    "           config (fields by name), points and messages (arrays); texts as\n"
-    "           Latin-1 characters\n"
-    "\n"
-    "Exit status: 0 when FILE was read (whatever it held), 1 when it could not be\n"
-    "read, 2 on a usage error.";
 
 const char* const CodeRateNames[] = {"1/2", "2/3", "3/4", "4/5", "5/6", "6/7", "7/8",
                                      "1/4", "1/3", "2/5", "3/5", "8/9", "9/10"};
@@ -248,31 +203,47 @@ void showJson(const TProfile& p, bool loaded)
     CliOut(QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Indented)).trimmed());
 }
 
-int runShow(const CliOptions&, const QStringList& args)
+int runShow(CliCall& call)
 {
-    const CliArguments parsed = ParseCliArguments(args, 1, true);
-    if (parsed.help)
-        return printHelp("show", ShowUsage, ShowHelp);
-    if (!parsed.error.isEmpty())
-        return usageError("show", ShowUsage, parsed.error);
-
+    const QString file = call.Argument(0);
     FileLines lines;
-    const ProFileResult result = ReadProFile(parsed.files.first(), lines);
-    if (!result.ok) {
-        CliErr(QStringLiteral("kestralin-cli show: %1").arg(result.error));
-        return ExitFailed;
-    }
+    const ProFileResult result = ReadProFile(file, lines);
+    if (!result.ok)
+        return call.FileError(result.error);
     // As at File Open right after start-up: no block filled yet, no model detected.
     TProfile profile(&lines, nullptr);
     const bool loaded = profile.LoadFromList();
-    if (parsed.json)
+    if (call.IsSet("json"))
         showJson(profile, loaded);
     else
-        showTable(parsed.files.first(), profile, loaded);
+        showTable(CliCall::Shown(file), profile, loaded);
     return ExitOk;
 }
 
-const CliCommandRegistration newCommand({"new", NewUsage, "write the default profile to FILE (as File New, then Save As)", runNew});
-const CliCommandRegistration showCommand({"show", ShowUsage, "print the profile in FILE as a table, or as JSON with --json", runShow});
+const CliCommandRegistration newCommand({
+    .name = "new",
+    .arguments = "FILE",
+    .summary = "write the default profile to FILE (as File New, then Save As)",
+    .help = "Write the default profile to FILE, as File New followed by Save As does:\n"
+            "78 lines with CR LF line ends, the header naming FILE. An existing FILE is\n"
+            "replaced only once the new text is completely written.",
+    .run = runNew,
+});
+
+const CliCommandRegistration showCommand({
+    .name = "show",
+    .arguments = "FILE",
+    .summary = "print the profile in FILE as a table, or as JSON with --json",
+    .help = "Read the profile FILE as File Open does and print what it holds: the\n"
+            "configuration, the 16 detection points and the 52 text messages. Blocks\n"
+            "that the file lacks show their defaults and a false block flag.\n"
+            "Exit status: 0 when FILE was read (whatever it held), 2 when it could not\n"
+            "be read or on a usage error.",
+    .options = {
+        {"json", "Print one JSON object: loaded, HasConfig, HasPoints, HasMessages, config "
+                 "(fields by name), points and messages (arrays); texts as Latin-1 characters."},
+    },
+    .run = runShow,
+});
 
 } // namespace

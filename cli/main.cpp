@@ -1,11 +1,12 @@
-#include "cli/cli_command.h"
-#include "profile/program_info.h"
+// kestralin-cli: the global options, the command registry and the dispatch
+// to the commands that cmd_*.cpp files register (see cli_command.h).
 
+#include "cli/cli_command.h"
+
+#include <QCommandLineOption>
 #include <QCoreApplication>
 #include <QMap>
-#include <QTextStream>
 
-#include <algorithm>
 #include <csignal>
 
 namespace {
@@ -16,22 +17,108 @@ QMap<QString, CliCommand>& registry()
     return commands;
 }
 
-void printHelp()
+const char* const Program = "kestralin-cli";
+
+const char* const ExitStatusText =
+    "Exit status: 0 done, 1 the equipment or the work failed, 2 a usage error or a\n"
+    "file that cannot be read or written.";
+
+// ---- global options ---------------------------------------------------------
+
+QList<CliOptionSpec> GlobalOptionSpecs()
 {
-    CliOut(QStringLiteral("Usage: kestralin-cli [--demo] [--ports MAP] COMMAND [ARGS]"));
-    CliOut(QString());
-    CliOut(QStringLiteral("Commands:"));
+    return {
+        {"demo", "Run against emulated equipment on COM3 (no hardware needed)."},
+        {"ports", "The port table, as COM1=/dev/ttyUSB0,COM3=/dev/ttyACM0 (overrides KESTRALIN_PORTS).", "MAP"},
+    };
+}
+
+// Called for the options before the command's name, then for those after it.
+void ReadGlobalOptions(const QCommandLineParser& parser, CliOptions& options)
+{
+    if (parser.isSet(QStringLiteral("demo")))
+        options.demo = true;
+    if (parser.isSet(QStringLiteral("ports"))) {
+        options.ports = parser.value(QStringLiteral("ports"));
+        options.portsGiven = true;
+    }
+}
+
+// -----------------------------------------------------------------------------
+
+QCommandLineOption makeOption(const CliOptionSpec& spec)
+{
+    const QStringList names = QString::fromLatin1(spec.names).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    return spec.value ? QCommandLineOption(names, QString::fromUtf8(spec.help), QString::fromLatin1(spec.value))
+                      : QCommandLineOption(names, QString::fromUtf8(spec.help));
+}
+
+void addOptions(QCommandLineParser& parser, const QList<CliOptionSpec>& specs)
+{
+    for (const CliOptionSpec& spec : specs)
+        parser.addOption(makeOption(spec));
+}
+
+QString commandList()
+{
+    QString text = QStringLiteral("Commands:");
     for (const CliCommand& c : CliCommands()) {
         QString head = QLatin1String(c.name);
-        if (*c.usage)
-            head += QLatin1Char(' ') + QLatin1String(c.usage);
-        CliOut(QStringLiteral("  %1\n      %2").arg(head, QLatin1String(c.summary)));
+        if (*c.arguments)
+            head += QLatin1Char(' ') + QLatin1String(c.arguments);
+        text += QStringLiteral("\n  %1\n      %2").arg(head, QLatin1String(c.summary));
     }
-    CliOut(QString());
-    CliOut(QStringLiteral("Options:"));
-    CliOut(QStringLiteral("  --demo       run against emulated equipment on COM3 (no hardware needed)"));
-    CliOut(QStringLiteral("  --ports MAP  port table, as COM1=/dev/ttyUSB0,COM3=/dev/ttyACM0 (overrides KESTRALIN_PORTS)"));
-    CliOut(QStringLiteral("  --help       this text;  --version  the program version"));
+    return text + QStringLiteral("\n\nkestralin-cli COMMAND --help shows a command's options.\n") + QLatin1String(ExitStatusText);
+}
+
+QString programHelp(const QCommandLineParser& parser)
+{
+    return HelpText(parser, QStringLiteral("Usage: kestralin-cli [options] COMMAND [ARGS]"),
+                    QStringLiteral("Prepares, sends and receives the profile of a satellite signal analyser\n"
+                                   "from the command line.\n\n")
+                        + commandList());
+}
+
+// The positional arguments a command's arguments text allows: "FILE",
+// "[FILE]", "FILE..." and "[FILE...]" words.
+struct ArgumentWord {
+    QString name;
+    bool optional = false;
+    bool repeated = false;
+};
+
+QList<ArgumentWord> argumentWords(const char* arguments)
+{
+    QList<ArgumentWord> words;
+    for (QString w : QString::fromLatin1(arguments).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        ArgumentWord word;
+        word.optional = w.startsWith(QLatin1Char('['));
+        word.repeated = w.contains(QLatin1String("..."));
+        w.remove(QLatin1Char('[')).remove(QLatin1Char(']')).remove(QLatin1String("..."));
+        word.name = w;
+        words << word;
+    }
+    return words;
+}
+
+// Empty when the arguments fit, else what is wrong with them.
+QString checkArguments(const CliCommand& command, const QStringList& given)
+{
+    const QList<ArgumentWord> words = argumentWords(command.arguments);
+    const bool repeated = !words.isEmpty() && words.last().repeated;
+    const qsizetype required = std::count_if(words.begin(), words.end(), [](const ArgumentWord& w) { return !w.optional; });
+    for (qsizetype i = 0; i < given.size(); ++i) {
+        if (given[i].isEmpty() && !words.isEmpty())
+            return QStringLiteral("%1 is empty").arg(words.value(i, words.last()).name);
+    }
+    if (given.size() < required)
+        return QStringLiteral("missing %1").arg(words[given.size()].name);
+    if (!repeated && given.size() > words.size()) {
+        if (words.size() == 1)
+            return QStringLiteral("one %1 only, got %2").arg(words[0].name).arg(given.size());
+        return QStringLiteral("unexpected argument '%1'").arg(ShownArgument(given[words.size()]));
+    }
+    return QString();
 }
 
 } // namespace
@@ -52,18 +139,82 @@ QList<CliCommand> CliCommands()
     return registry().values();
 }
 
+CliCall::CliCall(const CliCommand& command, const CliOptions& global, const QCommandLineParser& parser)
+    : m_command(command), m_global(global), m_parser(parser), m_arguments(parser.positionalArguments())
+{
+}
+
+bool CliCall::IsSet(const char* option) const
+{
+    return m_parser.isSet(QLatin1String(option));
+}
+
+QString CliCall::Value(const char* option) const
+{
+    return m_parser.value(QLatin1String(option));
+}
+
+std::optional<int> CliCall::Count(const char* option, int minimum, bool* usageError) const
+{
+    *usageError = false;
+    if (!IsSet(option))
+        return std::nullopt;
+    const QString text = Value(option);
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (ok && value >= minimum)
+        return value;
+    UsageError(QStringLiteral("--%1 takes a whole number from %2 on, not '%3'")
+                   .arg(QLatin1String(option))
+                   .arg(minimum)
+                   .arg(Shown(text)));
+    *usageError = true;
+    return std::nullopt;
+}
+
+int CliCall::Fail(const QString& why) const
+{
+    Note(why);
+    return ExitFailed;
+}
+
+int CliCall::FileError(const QString& why) const
+{
+    Note(why);
+    return ExitUsage;
+}
+
+int CliCall::UsageError(const QString& why) const
+{
+    Note(why);
+    CliErr(UsageLine());
+    CliErr(QStringLiteral("Try 'kestralin-cli %1 --help' for more information.").arg(QLatin1String(m_command.name)));
+    return ExitUsage;
+}
+
+void CliCall::Note(const QString& text) const
+{
+    CliErr(QStringLiteral("kestralin-cli %1: %2").arg(QLatin1String(m_command.name), text));
+}
+
+QString CliCall::UsageLine() const
+{
+    QString line = QStringLiteral("Usage: kestralin-cli [--demo] [--ports MAP] %1").arg(QLatin1String(m_command.name));
+    if (!m_command.options.isEmpty())
+        line += QLatin1String(" [options]");
+    if (*m_command.arguments)
+        line += QLatin1Char(' ') + QLatin1String(m_command.arguments);
+    return line;
+}
+
 void CliOut(const QString& line)
 {
-    const QByteArray bytes = line.toUtf8() + '\n';
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-    std::fflush(stdout);
+    PrintOut(line);
 }
 
 void CliErr(const QString& line)
 {
-    const QByteArray bytes = line.toUtf8() + '\n';
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
-    std::fflush(stderr);
+    PrintErr(line);
 }
 
 int main(int argc, char** argv)
@@ -77,48 +228,62 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kestralin"));
     QCoreApplication::setOrganizationName(QStringLiteral("Kestralin"));
+    const QStringList args = ArgumentsFromBytes(argc, argv);
 
-    CliOptions options;
-    QStringList rest;
-    const QStringList args = app.arguments().mid(1);
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (a == QLatin1String("--") && !rest.isEmpty()) {
-            // The command's own end of options: what follows are its
-            // arguments, a FILE named "--demo" included.
-            rest << args.mid(i);
-            break;
-        } else if (a == QLatin1String("--demo")) {
-            options.demo = true;
-        } else if (a == QLatin1String("--ports")) {
-            if (i + 1 >= args.size()) {
-                CliErr(QStringLiteral("kestralin-cli: --ports needs a value such as COM1=/dev/ttyUSB0"));
-                return ExitUsage;
-            }
-            options.ports = args[++i];
-            options.portsGiven = true;
-        } else if (a.startsWith(QLatin1String("--ports="))) {
-            options.ports = a.mid(8);
-            options.portsGiven = true;
-        } else if ((a == QLatin1String("--help") || a == QLatin1String("-h")) && rest.isEmpty()) {
-            // After a command name, --help is that command's own.
-            printHelp();
-            return ExitOk;
-        } else if (a == QLatin1String("--version")) {
-            CliOut(QStringLiteral("%1 - v%2").arg(QLatin1String(ProgramName), QLatin1String(ProgramVersion)));
-            return ExitOk;
-        } else {
-            rest << a;
-        }
+    // The options before the command's name; everything from the name on is the command's.
+    QCommandLineParser global;
+    PrepareParser(global, QString(), true);
+    addOptions(global, GlobalOptionSpecs());
+    if (!global.parse(args)) {
+        CliErr(QStringLiteral("kestralin-cli: %1").arg(ParseErrorText(global)));
+        CliErr(QStringLiteral("Try 'kestralin-cli --help' for more information."));
+        return ExitUsage;
+    }
+    if (VersionAsked(global)) {
+        CliOut(VersionLine(QLatin1String(Program)));
+        return ExitOk;
+    }
+    const QStringList rest = global.positionalArguments();
+    if (HelpAsked(global)) {
+        CliOut(programHelp(global));
+        return ExitOk;
     }
     if (rest.isEmpty()) {
-        printHelp();
+        CliErr(QStringLiteral("kestralin-cli: missing COMMAND"));
+        CliErr(QStringLiteral("Usage: kestralin-cli [options] COMMAND [ARGS]"));
+        CliErr(QStringLiteral("Try 'kestralin-cli --help' for the commands."));
         return ExitUsage;
     }
     const CliCommand* command = FindCliCommand(rest.first());
     if (!command) {
-        CliErr(QStringLiteral("kestralin-cli: unknown command '%1' (try --help)").arg(rest.first()));
+        CliErr(QStringLiteral("kestralin-cli: unknown command '%1' (try --help)").arg(ShownArgument(rest.first())));
         return ExitUsage;
     }
-    return command->run(options, rest.mid(1));
+
+    QCommandLineParser parser;
+    PrepareParser(parser, QString());
+    addOptions(parser, command->options);
+    addOptions(parser, GlobalOptionSpecs());
+    CliOptions options;
+    const bool parsed = parser.parse(QStringList{args.first()} + rest.mid(1));
+    CliCall call(*command, options, parser);
+    if (!parsed)
+        return call.UsageError(ParseErrorText(parser));
+    if (HelpAsked(parser)) {
+        QString description = QString::fromUtf8(command->help);
+        if (!description.contains(QLatin1String("Exit status")))
+            description += QLatin1String("\n\n") + QLatin1String(ExitStatusText);
+        CliOut(HelpText(parser, call.UsageLine(), description));
+        return ExitOk;
+    }
+    if (VersionAsked(parser)) {
+        CliOut(VersionLine(QLatin1String(Program)));
+        return ExitOk;
+    }
+    ReadGlobalOptions(global, options);
+    ReadGlobalOptions(parser, options);
+    const QString wrong = checkArguments(*command, call.Arguments());
+    if (!wrong.isEmpty())
+        return call.UsageError(wrong);
+    return command->run(call);
 }

@@ -1,31 +1,12 @@
 #include "monitor/monitor_exchanger.h"
 
 #include "link/serial_port.h"
-#include "profile/hex.h"
 
 #include <exception>
-
-namespace {
-
-// A reply line counts only when it holds text.
-bool NonEmpty(const QByteArray& reply)
-{
-    return !reply.isEmpty() && reply.at(0) != '\0';
-}
-
-} // namespace
 
 MonitorExchanger::MonitorExchanger(SerialPort* port, const std::atomic_bool* stop)
     : m_port(port), m_stop(stop)
 {
-}
-
-std::uint16_t MonitorExchanger::RegisterValueOf(const QByteArray& reply)
-{
-    // A reply too short to hold the digits reads as 0.
-    if (reply.size() <= RegisterDigitsAt)
-        return 0;
-    return HexWord(reply, RegisterDigitsAt);
 }
 
 void MonitorExchanger::Guarded(const std::function<void()>& exchange)
@@ -48,21 +29,12 @@ void MonitorExchanger::QueryRegister()
     // An exchange that raised an error counts as failed: ok stays false.
     Guarded([&] {
         if (m_port && !m_stop->load()) {
-            QByteArray buffer(RegisterCommand);
-            ok = m_port->Query(buffer, ReplyLimit);
-            if (ok)
-                value = RegisterValueOf(buffer);
+            std::uint16_t read = 0;
+            ok = TransferEngine::QueryRegister(*m_port, read);
+            value = read;
         }
     });
     emit RegisterDone(ok, value);
-}
-
-bool MonitorExchanger::StatusAnswered()
-{
-    if (!m_port)
-        return false;
-    QByteArray buffer(StatusCommand);
-    return m_port->Query(buffer, ReplyLimit) && NonEmpty(buffer);
 }
 
 void MonitorExchanger::PollStatus()
@@ -72,7 +44,7 @@ void MonitorExchanger::PollStatus()
             // Closing the monitor skips the rest of the step.
             if (m_stop->load())
                 break;
-            emit StatusDone(query, StatusAnswered());
+            emit StatusDone(query, m_port && TransferEngine::QueryStatus(*m_port));
         }
     });
     emit StepDone();
@@ -83,7 +55,7 @@ void MonitorExchanger::PressKey(RemoteKey key)
     bool ok = false;
     Guarded([&] {
         if (m_port && !m_stop->load())
-            ok = m_port->SendCommand(RemoteKeyCommand(key));
+            ok = TransferEngine::PressKey(*m_port, RemoteKeyCommand(key));
     });
     emit KeyDone(key, ok);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/transfer_engine.h"
 #include "monitor/remote_key.h"
 
 #include <QObject>
@@ -17,17 +18,18 @@ class SerialPort;
 class MonitorExchanger : public QObject {
     Q_OBJECT
 public:
-    static constexpr int ReplyLimit = 100;            // characters of a reply line
-    static constexpr const char* RegisterCommand = "*?REG00";
-    static constexpr const char* StatusCommand = "*?STT";
-    static constexpr int RegisterDigitsAt = 3;        // characters 4 to 7 of the reply
+    // The exchanges themselves are the transfer engine's.
+    static constexpr int ReplyLimit = TransferEngine::MonitorReplyLimit;
+    static constexpr const char* RegisterCommand = TransferEngine::RegisterCommand;
+    static constexpr const char* StatusCommand = TransferEngine::StatusCommand;
+    static constexpr int RegisterDigitsAt = TransferEngine::RegisterDigitsAt;
 
     // port may be null: every exchange then fails. stop is read before each
     // query so that closing the monitor does not wait for a whole step.
     MonitorExchanger(SerialPort* port, const std::atomic_bool* stop);
 
     // Reads the register value from a "*?REG00" reply.
-    static std::uint16_t RegisterValueOf(const QByteArray& reply);
+    static std::uint16_t RegisterValueOf(const QByteArray& reply) { return TransferEngine::RegisterValueOf(reply); }
 
 public slots:
     void QueryRegister();
@@ -44,7 +46,6 @@ signals:
     void Fault(const QString& what);
 
 private:
-    bool StatusAnswered();
     // Runs one exchange; an error it raises becomes a Fault.
     void Guarded(const std::function<void()>& exchange);
 

@@ -4,19 +4,6 @@
 #include "app/workbench.h"
 #include "link/serial_port.h"
 
-#include <memory>
-
-namespace {
-
-void LogOpenProblem(SerialPort& port, Workbench& wb)
-{
-    const LinkError error = port.LastError();
-    if (error != LinkError::None && error != LinkError::NotMapped && error != LinkError::Timeout)
-        wb.Log(port.LastErrorText());
-}
-
-} // namespace
-
 MonitorLauncher::MonitorLauncher(Workbench& workbench, ShowMonitor show, DetectEquipment detect)
     : m_workbench(workbench), m_show(std::move(show)), m_detect(std::move(detect))
 {
@@ -43,25 +30,15 @@ bool MonitorLauncher::ToolsMonitorExecute()
     if (!goOn && wb.Detected()) {
         // Found, but the window is going away: no monitor to show.
     } else if (wb.Detected()) {
-        if (SerialPort* old = wb.Port()) {
-            old->ClosePort();
-            wb.DropPort();
-        }
         // The monitor opens even on a port that did not open: every exchange
         // then fails and the monitor shows the silence. A device that is
         // missing, busy or forbidden gets its reason in the log, as Send and
-        // Receive give it.
-        auto fresh = std::make_unique<SerialPort>();
-        fresh->SelectPort(wb.DetectedPortIndex());
-        if (!fresh->OpenPort())
-            LogOpenProblem(*fresh, wb);
-        fresh->ConfigurePort();
-        wb.ReplacePort(std::move(fresh));
-        SerialPort* port = wb.Port();
+        // Receive give it (the same engine opens it).
+        SerialPort& port = wb.OpenDetectedPort().Port();
 
         shown = true;
         try {
-            ok = m_show && m_show(*port, wb.GetProfile());
+            ok = m_show && m_show(port, wb.GetProfile());
         } catch (...) {
             ok = false;
         }
@@ -70,8 +47,6 @@ bool MonitorLauncher::ToolsMonitorExecute()
                            MessageButtons::Ok, MessageIcon::Stop);
 
         // The monitor has let go of the port by now.
-        if (SerialPort* held = wb.Port())
-            held->ClosePort();
         wb.DropPort();
     } else {
         ui.Beep();

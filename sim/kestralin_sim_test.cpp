@@ -89,7 +89,8 @@ private slots:
         QTest::newRow("count not a number") << QStringList {"--silent-after", "x"} << 2 << "--silent-after";
         QTest::newRow("nak at write 0") << QStringList {"--nak-at-write", "0"} << 2 << "at least 1";
         QTest::newRow("both memories") << QStringList {"--pro", "a", "--memory", "b"} << 2 << "not both";
-        QTest::newRow("missing profile") << QStringList {"--pro", "/nonexistent/x.pro"} << 1 << "/nonexistent/x.pro";
+        QTest::newRow("missing profile") << QStringList {"--pro", "/nonexistent/x.pro"} << 2 << "/nonexistent/x.pro";
+        QTest::newRow("unknown option") << QStringList {"--bogus"} << 2 << "unknown option '--bogus'";
         QTest::newRow("register") << QStringList {"--register", "12345"} << 2 << "--register";
     }
 

@@ -1,6 +1,7 @@
 // kestralin-sim: the equipment on a pseudo-terminal, for trying the program
 // and its tools without hardware.
 
+#include "cmdline/command_line.h"
 #include "sim/equipment_emulator.h"
 
 #include <QCommandLineOption>
@@ -109,8 +110,7 @@ int main(int argc, char* argv[])
     };
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QString::fromLatin1(Description));
-    parser.addHelpOption();
+    PrepareParser(parser, QString::fromLatin1(Description));
     const QCommandLineOption model = MakeOption("model", "Model name in the *?NAM reply (default KESTRALIN+).", "name");
     const QCommandLineOption version =
         MakeOption("version-text", "Version text in the *?VER reply (default 3.39).", "text");
@@ -126,7 +126,19 @@ int main(int argc, char* argv[])
         parser.addOption(MakeOption(c.name, c.help, c.valueName));
     for (const SwitchOption& s : switches)
         parser.addOption(MakeOption(s.name, s.help));
-    parser.process(app);
+    if (!parser.parse(ArgumentsFromBytes(argc, argv))) {
+        Fail(ParseErrorText(parser), ExitUsage);
+        std::fprintf(stderr, "Try 'kestralin-sim --help' for more information.\n");
+        return ExitUsage;
+    }
+    if (HelpAsked(parser)) {
+        PrintOut(HelpText(parser, QStringLiteral("Usage: kestralin-sim [options]"), QString::fromLatin1(Description)));
+        return ExitOk;
+    }
+    if (VersionAsked(parser)) {
+        PrintOut(VersionLine(QStringLiteral("kestralin-sim")));
+        return ExitOk;
+    }
     if (!parser.positionalArguments().isEmpty())
         return Fail(QStringLiteral("unexpected argument '%1' (see --help)").arg(parser.positionalArguments().constFirst()), 2);
 
@@ -145,9 +157,9 @@ int main(int argc, char* argv[])
         return Fail(QStringLiteral("give either --pro or --memory, not both"), 2);
     QString error;
     if (parser.isSet(pro) && !EquipmentEmulator::LoadProFile(parser.value(pro), &options.memory, &error))
-        return Fail(error, 1);
+        return Fail(error, ExitUsage);
     if (parser.isSet(memory) && !EquipmentEmulator::LoadMemoryDump(parser.value(memory), &options.memory, &error))
-        return Fail(error, 1);
+        return Fail(error, ExitUsage);
     for (const CountOption& c : counts) {
         const QString name = QLatin1String(c.name);
         if (!parser.isSet(name))
@@ -192,8 +204,8 @@ int main(int argc, char* argv[])
 
     int status = 0;
     if (parser.isSet(dumpMemory) && !emulator.DumpMemory(parser.value(dumpMemory), &error))
-        status = Fail(error, 1);
+        status = Fail(error, ExitUsage);
     if (parser.isSet(dumpCommands) && !emulator.DumpCommands(parser.value(dumpCommands), &error))
-        status = Fail(error, 1);
+        status = Fail(error, ExitUsage);
     return status;
 }

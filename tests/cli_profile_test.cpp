@@ -180,17 +180,17 @@ void CliProfileTest::errorsAndUsage_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("errorPart");
-    QTest::newRow("show missing file") << QStringList{"show", "missing.pro"} << 1 << "missing.pro\": No such file";
-    QTest::newRow("show --json missing file") << QStringList{"show", "--json", "missing.pro"} << 1 << "missing.pro";
-    QTest::newRow("show a folder") << QStringList{"show", "."} << 1 << "folder";
-    QTest::newRow("new into missing folder") << QStringList{"new", "no/such/x.pro"} << 1 << "no/such/x.pro\": ";
+    QTest::newRow("show missing file") << QStringList{"show", "missing.pro"} << 2 << "missing.pro\": No such file";
+    QTest::newRow("show --json missing file") << QStringList{"show", "--json", "missing.pro"} << 2 << "missing.pro";
+    QTest::newRow("show a folder") << QStringList{"show", "."} << 2 << "folder";
+    QTest::newRow("new into missing folder") << QStringList{"new", "no/such/x.pro"} << 2 << "no/such/x.pro\": ";
     QTest::newRow("new without FILE") << QStringList{"new"} << 2 << "missing FILE";
     QTest::newRow("show without FILE") << QStringList{"show", "--json"} << 2 << "missing FILE";
     QTest::newRow("show two files") << QStringList{"show", "a.pro", "b.pro"} << 2 << "one FILE";
     QTest::newRow("unknown option") << QStringList{"show", "--yaml", "a.pro"} << 2 << "unknown option '--yaml'";
     QTest::newRow("show an empty name") << QStringList{"show", ""} << 2 << "FILE is empty";
     QTest::newRow("new an empty name") << QStringList{"new", ""} << 2 << "FILE is empty";
-    QTest::newRow("new onto a pipe") << QStringList{"new", "pipe.pro"} << 1 << "pipe.pro\": it is not a regular file";
+    QTest::newRow("new onto a pipe") << QStringList{"new", "pipe.pro"} << 2 << "pipe.pro\": it is not a regular file";
 }
 
 void CliProfileTest::errorsAndUsage()

@@ -4,6 +4,8 @@
 #include "app/ui/start_options.h"
 #include "app/ui/tmainform.h"
 #include "link/port_table.h"
+#include "cmdline/command_line.h"
+#include "kestralin_version.h"
 #include "profile/program_info.h"
 #include "sim/equipment_emulator.h"
 
@@ -56,7 +58,7 @@ int Run(QApplication& app)
     const std::optional<StartOptions> options = ParseStartOptions(app.arguments().mid(1), &error);
     if (!options) {
         PrintLine(stderr, QStringLiteral("kestralin: %1").arg(error));
-        return 2;
+        return ExitUsage;
     }
 
     std::unique_ptr<EquipmentEmulator> demo;
@@ -91,24 +93,30 @@ int main(int argc, char** argv)
     QStringList raw;
     for (int i = 1; i < argc; ++i)
         raw << QString::fromLocal8Bit(argv[i]);
-    // Answered without a window.
-    if (raw.contains(QLatin1String("--help")) || raw.contains(QLatin1String("-h"))) {
-        PrintLine(stdout, StartUsage());
-        return 0;
+    // Answered without a window: --help, --version and a wrong command line.
+    QString error;
+    const std::optional<StartOptions> early = ParseStartOptions(raw, &error);
+    if (!early) {
+        PrintLine(stderr, QStringLiteral("kestralin: %1").arg(error));
+        return ExitUsage;
     }
-    if (raw.contains(QLatin1String("--version"))) {
-        PrintLine(stdout, QStringLiteral("%1 - v%2").arg(QLatin1String(ProgramName), QLatin1String(ProgramVersion)));
-        return 0;
+    if (early->help) {
+        PrintLine(stdout, StartUsage());
+        return ExitOk;
+    }
+    if (early->version) {
+        PrintLine(stdout, VersionLine(QStringLiteral("kestralin")));
+        return ExitOk;
     }
     if (!DisplayAvailable(raw)) {
         PrintLine(stderr, NoDisplayMessage());
-        return 1;
+        return ExitFailed;
     }
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kestralin"));
     QApplication::setOrganizationName(QStringLiteral("Kestralin"));
-    QApplication::setApplicationVersion(QLatin1String(ProgramVersion));
+    QApplication::setApplicationVersion(QLatin1String(KESTRALIN_VERSION));
     QApplication::setWindowIcon(ApplicationIcon());
     QApplication::setDesktopFileName(QStringLiteral("kestralin"));
     try {

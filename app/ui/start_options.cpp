@@ -1,44 +1,78 @@
 #include "app/ui/start_options.h"
 
+#include "cmdline/command_line.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
 #include <QtGlobal>
+
+namespace {
+
+const char* const Description =
+    "Prepares, stores, sends and receives the profile of a hand-held satellite\n"
+    "signal analyser. FILE.pro is opened at start.\n"
+    "\n"
+    "Without a display, use the command-line tool: kestralin-cli --help";
+
+// The window system's own options (-platform offscreen, -style fusion, ...):
+// QApplication takes them; here they are only let through.
+const char* const WindowSystemOptions[] = {"platform", "platformpluginpath", "platformtheme", "plugin",
+                                           "qwindowgeometry", "qwindowtitle", "qwindowicon", "display",
+                                           "geometry", "style", "stylesheet", "session", "qmljsdebugger"};
+const char* const WindowSystemSwitches[] = {"reverse", "nograb", "dograb", "sync", "widgetcount"};
+
+struct StartParser {
+    QCommandLineParser parser;
+    QCommandLineOption demo{QStringLiteral("demo"), QStringLiteral("Run against emulated equipment on COM3 (no hardware needed).")};
+    QCommandLineOption monitor{QStringLiteral("monitor"), QStringLiteral("Make the Tools > Monitor command available.")};
+    QCommandLineOption ports{QStringLiteral("ports"),
+                             QStringLiteral("The port table, as COM1=/dev/ttyUSB0,COM3=/dev/ttyACM0 (overrides KESTRALIN_PORTS)."),
+                             QStringLiteral("MAP")};
+
+    StartParser()
+    {
+        PrepareParser(parser, QLatin1String(Description));
+        // -platform and the other window-system options have one dash.
+        parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+        parser.addOptions({demo, monitor, ports});
+        for (const char* name : WindowSystemOptions) {
+            QCommandLineOption option(QLatin1String(name), QString(), QStringLiteral("value"));
+            option.setFlags(QCommandLineOption::HiddenFromHelp);
+            parser.addOption(option);
+        }
+        for (const char* name : WindowSystemSwitches) {
+            QCommandLineOption option(QString::fromLatin1(name), QStringLiteral(""));
+            option.setFlags(QCommandLineOption::HiddenFromHelp);
+            parser.addOption(option);
+        }
+    }
+};
+
+} // namespace
 
 std::optional<StartOptions> ParseStartOptions(const QStringList& args, QString* error)
 {
-    StartOptions options;
     auto fail = [error](const QString& message) {
         if (error)
             *error = message;
         return std::nullopt;
     };
-    bool onlyFiles = false;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (!onlyFiles && a == QLatin1String("--")) {
-            onlyFiles = true;
-        } else if (!onlyFiles && a == QLatin1String("--demo")) {
-            options.demo = true;
-        } else if (!onlyFiles && a == QLatin1String("--monitor")) {
-            options.monitor = true;
-        } else if (!onlyFiles && (a == QLatin1String("--help") || a == QLatin1String("-h"))) {
-            options.help = true;
-        } else if (!onlyFiles && a == QLatin1String("--version")) {
-            options.version = true;
-        } else if (!onlyFiles && a == QLatin1String("--ports")) {
-            if (i + 1 >= args.size())
-                return fail(QStringLiteral("--ports needs a value such as COM1=/dev/ttyUSB0"));
-            options.ports = args[++i];
-            options.portsGiven = true;
-        } else if (!onlyFiles && a.startsWith(QLatin1String("--ports="))) {
-            options.ports = a.mid(8);
-            options.portsGiven = true;
-        } else if (!onlyFiles && a.startsWith(QLatin1Char('-')) && a.size() > 1) {
-            return fail(QStringLiteral("unknown option '%1' (try --help)").arg(a));
-        } else if (!options.file.isEmpty()) {
-            return fail(QStringLiteral("only one file can be opened at start, got '%1' and '%2'").arg(options.file, a));
-        } else {
-            options.file = a;
-        }
+    StartParser p;
+    if (!p.parser.parse(QStringList{QStringLiteral("kestralin")} + args))
+        return fail(ParseErrorText(p.parser) + QStringLiteral(" (try --help)"));
+    StartOptions options;
+    options.help = HelpAsked(p.parser);
+    options.version = VersionAsked(p.parser);
+    options.demo = p.parser.isSet(p.demo);
+    options.monitor = p.parser.isSet(p.monitor);
+    if (p.parser.isSet(p.ports)) {
+        options.ports = p.parser.value(p.ports);
+        options.portsGiven = true;
     }
+    const QStringList files = p.parser.positionalArguments();
+    if (files.size() > 1)
+        return fail(QStringLiteral("only one file can be opened at start, got '%1' and '%2'").arg(files[0], files[1]));
+    options.file = files.value(0);
     if (options.demo && options.portsGiven)
         return fail(QStringLiteral("--demo maps the emulated equipment as COM3 and cannot be combined with --ports"));
     return options;
@@ -46,19 +80,9 @@ std::optional<StartOptions> ParseStartOptions(const QStringList& args, QString* 
 
 QString StartUsage()
 {
-    return QStringLiteral(
-        "Usage: kestralin [--demo] [--monitor] [--ports MAP] [FILE.pro]\n"
-        "\n"
-        "Prepares, stores, sends and receives the profile of a hand-held satellite\n"
-        "signal analyser. FILE.pro is opened at start.\n"
-        "\n"
-        "Options:\n"
-        "  --demo       run against emulated equipment on COM3 (no hardware needed)\n"
-        "  --monitor    make the Tools > Monitor command available\n"
-        "  --ports MAP  port table, as COM1=/dev/ttyUSB0,COM3=/dev/ttyACM0 (overrides KESTRALIN_PORTS)\n"
-        "  --help       this text;  --version  the program version\n"
-        "\n"
-        "Without a display, use the command-line tool: kestralin-cli --help");
+    StartParser p;
+    return HelpText(p.parser, QStringLiteral("Usage: kestralin [--demo] [--monitor] [--ports MAP] [FILE.pro]"),
+                    QLatin1String(Description));
 }
 
 bool DisplayAvailable(const QStringList& args)

@@ -1,5 +1,6 @@
 #include "app/ui/tmainform.h"
 
+#include "app/gui_thread_frontend.h"
 #include "app/ui/image_list.h"
 #include "app/workbench.h"
 #include "editors/ui/tcfgeditordlg.h"
@@ -133,7 +134,8 @@ TMainForm::TMainForm(QWidget* parent)
     setWindowTitle(QLatin1String(ApplicationTitle));
     setWindowIcon(ApplicationIcon());
 
-    m_workbench = std::make_unique<Workbench>(*this);
+    m_frontEnd = std::make_unique<GuiThreadFrontEnd>(*this, this);
+    m_workbench = std::make_unique<Workbench>(*m_frontEnd);
 
     CreateActions();
     CreateMenus();
@@ -478,10 +480,10 @@ void TMainForm::RunOnWorker(const std::function<void()>& job)
         try {
             job();
         } catch (const std::exception& e) {
-            ShowMessage(QStringLiteral("Unexpected failure: %1").arg(QString::fromLocal8Bit(e.what())),
+            m_frontEnd->ShowMessage(QStringLiteral("Unexpected failure: %1").arg(QString::fromLocal8Bit(e.what())),
                         QStringLiteral("Kestralin error"), MessageButtons::Ok, MessageIcon::Stop);
         } catch (...) {
-            ShowMessage(QStringLiteral("Unexpected failure"), QStringLiteral("Kestralin error"),
+            m_frontEnd->ShowMessage(QStringLiteral("Unexpected failure"), QStringLiteral("Kestralin error"),
                         MessageButtons::Ok, MessageIcon::Stop);
         }
     });
@@ -506,7 +508,7 @@ void TMainForm::WorkerFinished()
     ApplyEnabled();
     UpdatePortToolTip();
     emit TransferFinished();
-    if (m_closeAfterTransfer && m_waitDepth == 0 && !m_shuttingDown) {
+    if (m_closeAfterTransfer && m_waitDepth == 0 && !m_frontEnd->ShuttingDown()) {
         m_closeAfterTransfer = false;
         close();
     }
@@ -538,7 +540,7 @@ void TMainForm::WaitForWorker()
         return;
     // Questions the worker still asks are answered Cancel; its queued calls
     // are delivered while it winds down (WorkerFinished may run among them).
-    m_shuttingDown = true;
+    m_frontEnd->SetShuttingDown(true);
     m_closeAfterTransfer = false;
     while (m_worker && !m_worker->wait(20))
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -561,20 +563,11 @@ void TMainForm::ApplyEnabled()
     }
 }
 
-bool TMainForm::OnGuiThread() const
-{
-    return QThread::currentThread() == thread();
-}
-
 // ---------------------------------------------------------------------------
 // FrontEnd.
 
 void TMainForm::AppendLog(const QString& entry)
 {
-    if (!OnGuiThread()) {
-        QMetaObject::invokeMethod(this, [this, entry] { AppendLog(entry); }, Qt::QueuedConnection);
-        return;
-    }
     // Text the user has selected (to copy it) stays as selected: a selection
     // that reaches the end would otherwise take in every new line.
     const QTextCursor user = m_logRichEdit->textCursor();
@@ -596,10 +589,6 @@ void TMainForm::AppendLog(const QString& entry)
 
 void TMainForm::SetStatusPanel(int panel, const QString& text)
 {
-    if (!OnGuiThread()) {
-        QMetaObject::invokeMethod(this, [this, panel, text] { SetStatusPanel(panel, text); }, Qt::QueuedConnection);
-        return;
-    }
     SetPanelText(panel, text);
 }
 
@@ -643,10 +632,6 @@ void TMainForm::UpdatePortToolTip()
 
 void TMainForm::SetCommandEnabled(Command command, bool enabled)
 {
-    if (!OnGuiThread()) {
-        QMetaObject::invokeMethod(this, [this, command, enabled] { SetCommandEnabled(command, enabled); }, Qt::QueuedConnection);
-        return;
-    }
     const int i = int(command);
     if (i < 0 || i >= CommandCount)
         return;
@@ -656,10 +641,6 @@ void TMainForm::SetCommandEnabled(Command command, bool enabled)
 
 void TMainForm::SetDetectImage(int imageIndex)
 {
-    if (!OnGuiThread()) {
-        QMetaObject::invokeMethod(this, [this, imageIndex] { SetDetectImage(imageIndex); }, Qt::QueuedConnection);
-        return;
-    }
     QAction* detect = Action(Command::ToolsDetect);
     detect->setIcon(ImageListIcon(imageIndex));
     detect->setProperty("imageIndex", imageIndex);
@@ -667,19 +648,11 @@ void TMainForm::SetDetectImage(int imageIndex)
 
 void TMainForm::Beep()
 {
-    if (!OnGuiThread()) {
-        QMetaObject::invokeMethod(this, [] { QApplication::beep(); }, Qt::QueuedConnection);
-        return;
-    }
     QApplication::beep();
 }
 
 void TMainForm::ShowProgress(int done, int total)
 {
-    if (!OnGuiThread()) {
-        QMetaObject::invokeMethod(this, [this, done, total] { ShowProgress(done, total); }, Qt::QueuedConnection);
-        return;
-    }
     if (total <= 0) {
         m_firstPanelStack->setCurrentWidget(m_panels[0]);
         return;
@@ -697,54 +670,32 @@ void TMainForm::ShowProgress(int done, int total)
 
 void TMainForm::ProcessMessages()
 {
-    // On the worker the window paints by itself; on the GUI thread pending
-    // paints and posted calls run, but no new command can start.
-    if (OnGuiThread())
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // Pending paints and posted calls run, but no new command can start.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 MessageReply TMainForm::ShowMessage(const QString& text, const QString& caption,
                                     MessageButtons buttons, MessageIcon icon)
 {
-    if (OnGuiThread())
-        return ShowMessageHere(text, caption, buttons, icon);
-    MessageReply reply = buttons == MessageButtons::Ok ? MessageReply::Ok : MessageReply::Cancel;
-    if (m_shuttingDown)
-        return reply;
-    QMetaObject::invokeMethod(this, [&] { reply = ShowMessageHere(text, caption, buttons, icon); },
-                              Qt::BlockingQueuedConnection);
-    return reply;
+    return ShowMessageHere(text, caption, buttons, icon);
 }
 
 QString TMainForm::AskOpenFileName(const QString& title, const QString& filter)
 {
-    if (OnGuiThread())
-        return AskOpenHere(title, filter);
-    QString name;
-    if (m_shuttingDown)
-        return name;
-    QMetaObject::invokeMethod(this, [&] { name = AskOpenHere(title, filter); }, Qt::BlockingQueuedConnection);
-    return name;
+    return AskOpenHere(title, filter);
 }
 
 QString TMainForm::AskSaveFileName(const QString& title, const QString& filter,
                                    const QString& presetName, const QString& folder)
 {
-    if (OnGuiThread())
-        return AskSaveHere(title, filter, presetName, folder);
-    QString name;
-    if (m_shuttingDown)
-        return name;
-    QMetaObject::invokeMethod(this, [&] { name = AskSaveHere(title, filter, presetName, folder); },
-                              Qt::BlockingQueuedConnection);
-    return name;
+    return AskSaveHere(title, filter, presetName, folder);
 }
 
 MessageReply TMainForm::ShowMessageHere(const QString& text, const QString& caption,
                                         MessageButtons buttons, MessageIcon icon)
 {
     const MessageReply cancelled = buttons == MessageButtons::Ok ? MessageReply::Ok : MessageReply::Cancel;
-    if (m_shuttingDown)
+    if (m_frontEnd->ShuttingDown())
         return cancelled;
     if (m_dialogHook) {
         DialogRequest request;
@@ -777,7 +728,7 @@ MessageReply TMainForm::ShowMessageHere(const QString& text, const QString& capt
 
 QString TMainForm::AskOpenHere(const QString& title, const QString& filter)
 {
-    if (m_shuttingDown)
+    if (m_frontEnd->ShuttingDown())
         return {};
     if (m_dialogHook) {
         DialogRequest request;
@@ -801,7 +752,7 @@ QString TMainForm::AskOpenHere(const QString& title, const QString& filter)
 QString TMainForm::AskSaveHere(const QString& title, const QString& filter,
                                const QString& presetName, const QString& folder)
 {
-    if (m_shuttingDown)
+    if (m_frontEnd->ShuttingDown())
         return {};
     if (m_dialogHook) {
         DialogRequest request;

@@ -6,7 +6,6 @@
 #include <QString>
 
 #include <array>
-#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -21,13 +20,15 @@ class QThread;
 class QToolBar;
 class QToolButton;
 class TMonitorDlg;
+class GuiThreadFrontEnd;
 class TProfile;
 class Workbench;
 
 // The main window: menus, tool bar, log pane and status bar over the
 // workbench, which holds the document and runs the workflows. Detect, Send and
-// Receive run on a worker thread; their front-end calls are marshalled back
-// here, so the window keeps painting while the serial line works.
+// Receive run on a worker thread; their front-end calls come back here through
+// a GuiThreadFrontEnd, so the window keeps painting while the serial line
+// works and implements only the GUI-thread side of its front end.
 class TMainForm : public QMainWindow, public FrontEnd {
     Q_OBJECT
 
@@ -92,7 +93,7 @@ public:
     using DialogHook = std::function<DialogAnswer(const DialogRequest&)>;
     void SetDialogHook(DialogHook hook) { m_dialogHook = std::move(hook); }
 
-    // FrontEnd: callable from the GUI thread and from the worker thread.
+    // FrontEnd, GUI thread only (the workbench reaches it through m_frontEnd).
     void AppendLog(const QString& entry) override;
     void SetStatusPanel(int panel, const QString& text) override;
     void SetCommandEnabled(Command command, bool enabled) override;
@@ -154,7 +155,6 @@ private:
     void WorkerFinished();
     void WaitForWorker();
     void ApplyEnabled();
-    bool OnGuiThread() const;
     void UpdatePortToolTip();
     void SetPanelText(int panel, const QString& text);
     MessageReply ShowMessageHere(const QString& text, const QString& caption,
@@ -163,6 +163,8 @@ private:
     QString AskSaveHere(const QString& title, const QString& filter,
                         const QString& presetName, const QString& folder);
 
+    // Forwards the worker's calls to this thread; outlives the workbench.
+    std::unique_ptr<GuiThreadFrontEnd> m_frontEnd;
     std::unique_ptr<Workbench> m_workbench;
     std::array<QAction*, CommandCount> m_actions{};
     // What the workbench's rules say for each command; while a transfer runs
@@ -180,9 +182,6 @@ private:
     int m_waitDepth = 0; // RunWorkflowAndWait calls under way
     bool m_closed = false; // the exit steps have run
     bool m_firstShow = true;
-    // Set while the window is going away: questions from a worker that is
-    // still running are answered Cancel instead of shown.
-    std::atomic<bool> m_shuttingDown{false};
     DialogHook m_dialogHook;
 
     // Dialogs and tool windows (owned as children of the window); a launcher

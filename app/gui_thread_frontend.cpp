@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/gui_thread_frontend.h"
+
+#include <QMetaObject>
+#include <QObject>
+#include <QThread>
+
+GuiThreadFrontEnd::GuiThreadFrontEnd(FrontEnd& window, QObject* context)
+    : m_window(window), m_context(context)
+{
+}
+
+bool GuiThreadFrontEnd::OnWindowThread() const
+{
+    return QThread::currentThread() == m_context->thread();
+}
+
+template <typename Call> void GuiThreadFrontEnd::Post(Call call)
+{
+    if (OnWindowThread())
+        call();
+    else
+        QMetaObject::invokeMethod(m_context, std::move(call), Qt::QueuedConnection);
+}
+
+template <typename Call> void GuiThreadFrontEnd::Ask(Call call)
+{
+    if (OnWindowThread())
+        call();
+    else if (!m_shuttingDown)
+        QMetaObject::invokeMethod(m_context, std::move(call), Qt::BlockingQueuedConnection);
+}
+
+void GuiThreadFrontEnd::AppendLog(const QString& entry)
+{
+    Post([this, entry] { m_window.AppendLog(entry); });
+}
+
+void GuiThreadFrontEnd::SetStatusPanel(int panel, const QString& text)
+{
+    Post([this, panel, text] { m_window.SetStatusPanel(panel, text); });
+}
+
+void GuiThreadFrontEnd::SetCommandEnabled(Command command, bool enabled)
+{
+    Post([this, command, enabled] { m_window.SetCommandEnabled(command, enabled); });
+}
+
+void GuiThreadFrontEnd::SetDetectImage(int imageIndex)
+{
+    Post([this, imageIndex] { m_window.SetDetectImage(imageIndex); });
+}
+
+void GuiThreadFrontEnd::Beep()
+{
+    Post([this] { m_window.Beep(); });
+}
+
+void GuiThreadFrontEnd::ShowProgress(int done, int total)
+{
+    Post([this, done, total] { m_window.ShowProgress(done, total); });
+}
+
+void GuiThreadFrontEnd::ProcessMessages()
+{
+    if (OnWindowThread())
+        m_window.ProcessMessages();
+}
+
+MessageReply GuiThreadFrontEnd::ShowMessage(const QString& text, const QString& caption,
+                                            MessageButtons buttons, MessageIcon icon)
+{
+    MessageReply reply = buttons == MessageButtons::Ok ? MessageReply::Ok : MessageReply::Cancel;
+    Ask([&] { reply = m_window.ShowMessage(text, caption, buttons, icon); });
+    return reply;
+}
+
+QString GuiThreadFrontEnd::AskOpenFileName(const QString& title, const QString& filter)
+{
+    QString name;
+    Ask([&] { name = m_window.AskOpenFileName(title, filter); });
+    return name;
+}
+
+QString GuiThreadFrontEnd::AskSaveFileName(const QString& title, const QString& filter,
+                                           const QString& presetName, const QString& folder)
+{
+    QString name;
+    Ask([&] { name = m_window.AskSaveFileName(title, filter, presetName, folder); });
+    return name;
+}

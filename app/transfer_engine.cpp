@@ -1,0 +1,297 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/transfer_engine.h"
+
+#include "app/model_table.h"
+#include "app/send_line.h"
+#include "link/protocol.h"
+#include "link/serial_port.h"
+#include "profile/hex.h"
+#include "profile/tprofile.h"
+
+#include <QStringDecoder>
+
+#include <cstdint>
+#include <exception>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr int ConfigByteCount = 0x016;
+constexpr int PointByteCount = 0x014;
+
+using Reads = std::vector<std::pair<std::uint16_t, int>>;
+
+QString latin1(const QByteArray& bytes)
+{
+    return QString::fromLatin1(bytes);
+}
+
+QString ErrorReason(const std::exception& e)
+{
+    return QString::fromLocal8Bit(e.what());
+}
+
+} // namespace
+
+QString FileLineText(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8(bytes);
+    return utf8.hasError() ? QString::fromLatin1(bytes) : text;
+}
+
+TransferEngine::TransferEngine(TransferSink& sink, int portIndex)
+    : m_sink(sink), m_port(std::make_unique<SerialPort>())
+{
+    m_port->SelectPort(portIndex);
+}
+
+TransferEngine::~TransferEngine()
+{
+    Close();
+}
+
+int TransferEngine::PortIndex() const
+{
+    return m_port->PortIndex();
+}
+
+QString TransferEngine::PortName() const
+{
+    return m_port->PortName();
+}
+
+void TransferEngine::LogLinkProblem()
+{
+    const LinkError error = m_port->LastError();
+    if (error != LinkError::None && error != LinkError::NotMapped && error != LinkError::Timeout
+        && error != LinkError::Rejected)
+        m_sink.EngineLog(m_port->LastErrorText());
+}
+
+bool TransferEngine::Open()
+{
+    const bool opened = m_port->OpenPort();
+    if (!opened)
+        LogLinkProblem();
+    m_port->ConfigurePort();
+    return opened;
+}
+
+void TransferEngine::Close()
+{
+    if (m_port)
+        m_port->ClosePort();
+}
+
+// ---------------------------------------------------------------- detection
+
+std::unique_ptr<TransferEngine> TransferEngine::Scan(TransferSink& sink, const QByteArray& accessCode, int portCount)
+{
+    for (int index = 0; index < portCount; ++index) {
+        auto engine = std::make_unique<TransferEngine>(sink, index);
+        engine->SetAccessCode(accessCode);
+        if (engine->Probe()) {
+            engine->Close(); // found: it stays with its owner, closed
+            return engine;
+        }
+    }
+    return nullptr;
+}
+
+bool TransferEngine::Probe()
+{
+    const QString name = PortName();
+    if (!m_port->OpenPort()) {
+        m_sink.EngineLog(name + QLatin1String(" not available"));
+        LogLinkProblem();
+        return false;
+    }
+    m_sink.EngineIdle();
+    m_port->ConfigurePort();
+    if (Identify()) {
+        m_sink.EngineProbed(true);
+        m_sink.EngineLog(QStringLiteral("%1 -> %2 ver%3").arg(name, m_identity.modelName, m_identity.versionText));
+        if (m_identity.versionNumber < CBandVersionLimit)
+            m_sink.EngineLog(QLatin1String(CBandNotice));
+        return true;
+    }
+    m_sink.EngineProbed(false);
+    m_sink.EngineLog(name + QLatin1String(" -> not used"));
+    m_port->ClosePort();
+    return false;
+}
+
+bool TransferEngine::Identify()
+{
+    QByteArray reply = "*?NAM";
+    if (!m_port->Query(reply, NamQueryLimit) || reply.isEmpty())
+        return false;
+    if (!reply.contains('*'))
+        return false; // no answer, whatever else the line holds
+    const QByteArray name = ModelNameFromReply(reply);
+    const int code = ModelCodeOf(name);
+
+    // No answer or no digit: version 0, so the C-band notice shows.
+    EquipmentVersion version;
+    reply = "*?VER";
+    if (m_port->Query(reply, NamQueryLimit) && !reply.isEmpty())
+        version = VersionFromReply(reply);
+    if (code == ModelUnknown)
+        return false;
+
+    m_identity.modelCode = code;
+    m_identity.modelName = latin1(name);
+    m_identity.versionNumber = version.number;
+    m_identity.versionText = latin1(version.text);
+    if (code == ModelKestralin || code == ModelKestralinPlus)
+        m_port->SendCommand(m_accessCode);
+    return true;
+}
+
+// ---------------------------------------------------------------- send
+
+TransferResult TransferEngine::Send(const FileLines& lines, const QString& sentName)
+{
+    TransferResult result;
+    result.total = int(lines.size());
+    Open();
+    try {
+        m_port->SendCommand(m_accessCode);
+        bool ok = true;
+        for (int k = 0; k < result.total && ok; ++k) {
+            const QByteArray& line = lines.at(k);
+            const SendLine parsed = ClassifySendLine(line);
+            if (parsed.kind == SendLine::Kind::Incomplete) {
+                ok = false;
+            } else if (parsed.kind == SendLine::Kind::Command) {
+                ++result.sentCommands;
+                ok = m_port->SendCommand(parsed.command);
+            }
+            if (ok) {
+                m_sink.EngineLog(FileLineText(line) + QLatin1String(" OK"));
+            } else {
+                m_sink.EngineLog(QLatin1String("error at: ") + FileLineText(line));
+                result.status = TransferResult::Status::Failed;
+                result.failedAt = k + 1;
+                if (m_port->LastError() != LinkError::None)
+                    result.reason = m_port->LastErrorText();
+                LogLinkProblem();
+            }
+            m_sink.EngineProgress(k + 1, result.total);
+        }
+        if (ok) {
+            m_sink.EngineLog(sentName + QLatin1String(" sent to remote equipment"));
+            m_sink.EngineLog(QStringLiteral("processed %1 data lines of %2").arg(result.sentCommands).arg(result.total));
+            m_port->SendCommand("*RST");
+        }
+    } catch (const std::exception& e) {
+        result.status = TransferResult::Status::Error;
+        result.reason = ErrorReason(e);
+    }
+    Close();
+    return result;
+}
+
+// ---------------------------------------------------------------- receive
+
+int TransferEngine::ReceiveReadCount()
+{
+    return 1 + PointCount + MessageCount;
+}
+
+TransferResult TransferEngine::Receive(TProfile& profile)
+{
+    TransferResult result;
+    result.total = ReceiveReadCount();
+    Open();
+
+    // The message area's layout is the one the profile gives (the defaults).
+    const Reads configReads { { ConfigAddress, ConfigByteCount } };
+    Reads pointReads;
+    for (int k = 0; k < PointCount; ++k)
+        pointReads.emplace_back(std::uint16_t(PointsAddress + PointSize * k), PointByteCount);
+    Reads messageReads;
+    std::uint32_t address = MessagesAddress;
+    for (int i = 0; i < MessageCount; ++i) {
+        const int count = int(profile.GetMessageMaxLen(i)) + 1;
+        messageReads.emplace_back(std::uint16_t(address), count);
+        address += std::uint32_t(count);
+    }
+
+    int readsDone = 0;
+    // Reads (address, byte count) in order; the rest of a block is not read
+    // after a failed read.
+    const auto readBlock = [&](const char* loadingLine, const Reads& reads) {
+        m_sink.EngineLog(QLatin1String(loadingLine));
+        const int blockEnd = readsDone + int(reads.size());
+        for (const auto& [at, count] : reads) {
+            m_sink.EngineIdle();
+            QByteArray buffer = MemoryReadCommand(at, count);
+            const bool ok = m_port->Query(buffer, LongQueryLimit);
+            m_sink.EngineLog(latin1(buffer));
+            m_sink.EngineProgress(++readsDone, result.total);
+            if (!ok || buffer.isEmpty()) {
+                if (result.failedAt == 0) {
+                    result.failedAt = readsDone;
+                    if (m_port->LastError() != LinkError::None)
+                        result.reason = m_port->LastErrorText();
+                }
+                LogLinkProblem();
+                readsDone = blockEnd;
+                return false;
+            }
+            profile.ApplyMemoryImage(at, buffer.mid(MemoryReplyPrefix));
+        }
+        return true;
+    };
+
+    try {
+        m_port->SendCommand(m_accessCode);
+        int failedBlocks = 0;
+        failedBlocks += readBlock("loading configuration data...", configReads) ? 0 : 1;
+        failedBlocks += readBlock("loading identification points data...", pointReads) ? 0 : 1;
+        failedBlocks += readBlock("loading text messages data...", messageReads) ? 0 : 1;
+        if (failedBlocks > 0) {
+            result.status = TransferResult::Status::Failed;
+        } else {
+            m_sink.EngineLog(QStringLiteral("received data from remote equipment"));
+        }
+    } catch (const std::exception& e) {
+        result.status = TransferResult::Status::Error;
+        result.reason = ErrorReason(e);
+    }
+    Close();
+    return result;
+}
+
+// ---------------------------------------------------------------- monitor
+
+std::uint16_t TransferEngine::RegisterValueOf(const QByteArray& reply)
+{
+    if (reply.size() <= RegisterDigitsAt)
+        return 0;
+    return HexWord(reply, RegisterDigitsAt);
+}
+
+bool TransferEngine::QueryRegister(SerialPort& port, std::uint16_t& value)
+{
+    QByteArray buffer(RegisterCommand);
+    const bool ok = port.Query(buffer, MonitorReplyLimit);
+    if (ok)
+        value = RegisterValueOf(buffer);
+    return ok;
+}
+
+bool TransferEngine::QueryStatus(SerialPort& port)
+{
+    // A reply line counts only when it holds text.
+    QByteArray buffer(StatusCommand);
+    return port.Query(buffer, MonitorReplyLimit) && !buffer.isEmpty() && buffer.at(0) != '\0';
+}
+
+bool TransferEngine::PressKey(SerialPort& port, const QByteArray& keyCommand)
+{
+    return port.SendCommand(keyCommand);
+}

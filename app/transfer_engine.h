@@ -1,0 +1,147 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "profile/file_lines.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+class SerialPort;
+class TProfile;
+
+// Where an engine's log lines and progress go. One sink per engine; its calls
+// come from the thread that drives the engine.
+class TransferSink {
+public:
+    virtual ~TransferSink() = default;
+    // One log line, as the workflows write it.
+    virtual void EngineLog(const QString& line) = 0;
+    // Progress of a send (lines) or receive (reads): done of total.
+    virtual void EngineProgress(int done, int total) { (void)done; (void)total; }
+    // A probed port held a known model (found) or did not.
+    virtual void EngineProbed(bool found) { (void)found; }
+    // Let pending window events run while the line is slow.
+    virtual void EngineIdle() {}
+};
+
+// What a detection found on a port.
+struct EquipmentIdentity {
+    int modelCode = 0;
+    QString modelName;
+    QString versionText;   // empty when the equipment gave no version
+    float versionNumber = 0.0f;
+};
+
+// How a send or receive ended.
+struct TransferResult {
+    enum class Status {
+        Ok,        // every line sent, or every block read
+        Failed,    // the equipment refused or did not answer (failedAt says where)
+        Error,     // an error raised below the link (reason says which)
+    };
+    Status status = Status::Ok;
+    int failedAt = 0;      // the line (send) or read (receive) that failed, 1-based, of total
+    int total = 0;         // send: lines walked; receive: reads
+    int sentCommands = 0;  // send: data lines that went out
+    QString reason;        // the link's own text of what went wrong, if any
+
+    bool ok() const { return status == Status::Ok; }
+};
+
+// The equipment side of one port, free of documents, files and windows: opens
+// the port, identifies the equipment, sends a profile's lines, reads a profile
+// and runs the monitor's exchanges. One engine per port; an engine is
+// driven by one thread at a time.
+class TransferEngine {
+public:
+    // The scan's and the workflows' wording.
+    static constexpr const char* CBandNotice =
+        "The equipment version must be upgraded if C-Band option is needed.\n"
+        "Please, contact with your distributor.";
+
+    // The access code the equipment expects before memory transfers, unless
+    // SetAccessCode gives another.
+    static constexpr const char* DefaultAccessCode = "*58203";
+
+    TransferEngine(TransferSink& sink, int portIndex);
+    ~TransferEngine();
+    TransferEngine(const TransferEngine&) = delete;
+    TransferEngine& operator=(const TransferEngine&) = delete;
+
+    // Probes port 0, 1, ... (fewer than portCount) in order, one engine a port, and
+    // returns the engine of the first one that holds a known model, its port
+    // closed, or null. Logs each port's outcome.
+    static std::unique_ptr<TransferEngine> Scan(TransferSink& sink, const QByteArray& accessCode, int portCount);
+
+    int PortIndex() const;
+    QString PortName() const;
+    SerialPort& Port() { return *m_port; }
+    const SerialPort& Port() const { return *m_port; }
+    const EquipmentIdentity& Identity() const { return m_identity; }
+
+    // The access code that goes out before memory transfers.
+    void SetAccessCode(const QByteArray& code) { m_accessCode = code; }
+    QByteArray AccessCode() const { return m_accessCode; }
+
+    // Opens and configures the port; a device that is missing, busy,
+    // forbidden or gone gets its reason logged (the first command then fails
+    // and says so). true when the port opened.
+    bool Open();
+    void Close();
+
+    // Opens the port and asks the equipment who it is: logs
+    // "COMn not available", "COMn -> <model> ver<version>" (with the C-band
+    // notice for an old version) or "COMn -> not used". The port stays open
+    // when a model was found.
+    bool Probe();
+    // On the open port: "*?NAM" and "*?VER"; a KESTRALIN or KESTRALIN+ also
+    // gets the access code. true for a known model (Identity() then holds it).
+    bool Identify();
+
+    // Opens the port, sends the access code and the lines (each logged
+    // "<line> OK" or "error at: <line>"), then, when every line went out,
+    // "<sentName> sent to remote equipment", the count of data lines and the
+    // restart command. The port is closed at the end.
+    TransferResult Send(const FileLines& lines, const QString& sentName);
+    // Opens the port, sends the access code and reads configuration, points
+    // and messages into profile (whose message layout gives the reads), each
+    // reply logged. A block that fails is left after its first failed read.
+    // The port is closed at the end.
+    TransferResult Receive(TProfile& profile);
+
+    // The monitor's exchanges on the open port: the register query
+    // ("*?REG00", value from characters 4 to 7 of the reply), one status query
+    // ("*?STT", true when a reply with text came) and a remote key command.
+    // The forms taking a port serve the monitor's session, which is handed one.
+    static constexpr int MonitorReplyLimit = 100;  // characters of a reply line
+    static constexpr const char* RegisterCommand = "*?REG00";
+    static constexpr const char* StatusCommand = "*?STT";
+    static constexpr int RegisterDigitsAt = 3;
+    bool QueryRegister(std::uint16_t& value) { return QueryRegister(*m_port, value); }
+    bool QueryStatus() { return QueryStatus(*m_port); }
+    bool PressKey(const QByteArray& keyCommand) { return PressKey(*m_port, keyCommand); }
+    static bool QueryRegister(SerialPort& port, std::uint16_t& value);
+    static bool QueryStatus(SerialPort& port);
+    static bool PressKey(SerialPort& port, const QByteArray& keyCommand);
+    // The register value of a "*?REG00" reply; 0 when too short to hold it.
+    static std::uint16_t RegisterValueOf(const QByteArray& reply);
+
+    // The count of reads a Receive makes.
+    static int ReceiveReadCount();
+    // A time-out or refusal is the protocol's own answer; anything else the
+    // link reports (missing, busy, forbidden, gone) is logged with its reason.
+    void LogLinkProblem();
+
+private:
+    TransferSink& m_sink;
+    std::unique_ptr<SerialPort> m_port;
+    EquipmentIdentity m_identity;
+    QByteArray m_accessCode = DefaultAccessCode;
+};
+
+// A .pro line as shown in the log: UTF-8 when it is valid UTF-8 (a saved
+// path reads right), byte for byte otherwise.
+QString FileLineText(const QByteArray& bytes);
