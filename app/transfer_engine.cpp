@@ -47,6 +47,12 @@ TransferEngine::TransferEngine(TransferSink& sink, int portIndex)
     m_port->SelectPort(portIndex);
 }
 
+TransferEngine::TransferEngine(TransferSink& sink, int portIndex, std::unique_ptr<SerialPort> port)
+    : m_sink(sink), m_port(std::move(port))
+{
+    m_port->SelectPort(portIndex);
+}
+
 TransferEngine::~TransferEngine()
 {
     Close();

@@ -67,6 +67,9 @@ public:
     static constexpr const char* DefaultAccessCode = "*58203";
 
     TransferEngine(TransferSink& sink, int portIndex);
+    // An engine over a port made elsewhere (a scripted line under it, for the
+    // fuzz harness of the equipment's replies).
+    TransferEngine(TransferSink& sink, int portIndex, std::unique_ptr<SerialPort> port);
     ~TransferEngine();
     TransferEngine(const TransferEngine&) = delete;
     TransferEngine& operator=(const TransferEngine&) = delete;

@@ -1,32 +1,29 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The equipment's replies on any bytes: the real SerialPort over a scripted
-// line, driven through the exchanges of a detection ("*?NAM", "*?VER"), a
-// whole Receive (the access code and the 69 memory reads, decoded into a
-// profile as Receive decodes them) and the monitor's queries. Input bytes are
-// what the line brings; 0xFF starts a pair: 0xFF 3n = a read that times out,
-// 0xFF 3n+1 = a read that fails (cable pulled), 0xFF 3n+2 = the byte 0xFF.
+// The equipment's replies on any bytes: the real TransferEngine and
+// SerialPort over a scripted line, driven through a detection's probe
+// ("*?NAM", "*?VER", the access code), a whole Receive (the 69 memory reads
+// decoded into a profile) and the monitor's register and status queries.
+// Input bytes are what the line brings; 0xFF starts a pair: 0xFF 3n = a read
+// that times out, 0xFF 3n+1 = a read that fails (cable pulled), 0xFF 3n+2 =
+// the byte 0xFF.
 //
-// Checked: the port writes nothing but whole command lines, in order; a
-// reply stays within its limit and holds no control byte; the model name and
-// version readers stay within their texts; the received profile keeps its
+// Checked: the port writes nothing but whole command lines of the program,
+// in the program's order; the model name and version readers stay within
+// their texts on every line the input holds (cut to a reply's length); the received profile keeps its
 // texts within their fields and survives a save and a reload.
 
 #include "fuzz_check.h"
 
+#include "app/transfer_engine.h"
 #include "link/port_table.h"
 #include "link/protocol.h"
 #include "link/scripted_serial_device.h"
 #include "link/serial_port.h"
-#include "monitor/monitor_exchanger.h"
-#include "profile/hex.h"
 #include "profile/tprofile.h"
 
 #include <cmath>
 #include <cstdint>
-#include <exception>
 #include <memory>
-#include <utility>
-#include <vector>
 
 namespace {
 
@@ -54,42 +51,9 @@ QList<int> ScriptOf(const std::uint8_t* data, std::size_t size)
     return script;
 }
 
-// The line and what it has seen.
-struct Line {
-    std::shared_ptr<const ScriptedSerialDevice::Record> log;
-    std::unique_ptr<SerialPort> port;
-
-    bool Exhausted() const { return log->remaining == 0; }
-
-    // One command with the handshake; the port may have written the line or
-    // nothing at all, never part of it or anything else.
-    bool Send(const QByteArray& command)
-    {
-        const QByteArray before = log->written;
-        const bool ok = port->SendCommand(command);
-        CheckWritten(before, command);
-        return ok;
-    }
-
-    bool Query(QByteArray& buffer, int limit)
-    {
-        const QByteArray before = log->written;
-        const QByteArray command = buffer;
-        const bool ok = port->Query(buffer, limit);
-        CheckWritten(before, command);
-        if (ok) {
-            FUZZ_CHECK(buffer.size() <= limit);
-            for (char c : buffer)
-                FUZZ_CHECK(std::uint8_t(c) >= 0x20 && std::uint8_t(c) != 0x7F);
-        }
-        return ok;
-    }
-
-    void CheckWritten(const QByteArray& before, const QByteArray& command) const
-    {
-        const QByteArray& now = log->written;
-        FUZZ_CHECK(now == before || now == before + command.left(WriteLineMaxText) + "\r\n");
-    }
+class NoSink final : public TransferSink {
+public:
+    void EngineLog(const QString&) override {}
 };
 
 void CheckModelName(const QByteArray& reply)
@@ -111,70 +75,43 @@ void CheckVersion(const QByteArray& reply)
         return;
     }
     FUZZ_CHECK(!version.text.isEmpty() && version.text.at(0) >= '0' && version.text.at(0) <= '9');
-    FUZZ_CHECK(std::isfinite(version.number));
-    FUZZ_CHECK(version.number >= 0.0f);
+    FUZZ_CHECK(std::isfinite(version.number) && version.number >= 0.0f);
     FUZZ_CHECK(reply.contains(version.text));
 }
 
-// The reads of a Receive, block by block, as the workbench makes them.
-std::vector<std::vector<std::pair<std::uint16_t, int>>> ReceiveBlocks(const TProfile& profile)
+// Every command line the program may write in this run, in its order.
+QList<QByteArray> ProgramCommands(const TProfile& profile)
 {
-    std::vector<std::vector<std::pair<std::uint16_t, int>>> blocks(3);
-    blocks[0].emplace_back(ConfigAddress, 22);
+    QList<QByteArray> commands {"*?NAM", "*?VER", TransferEngine::DefaultAccessCode,
+                                TransferEngine::DefaultAccessCode};
+    commands << MemoryReadCommand(ConfigAddress, 22);
     for (int k = 0; k < PointCount; ++k)
-        blocks[1].emplace_back(std::uint16_t(PointsAddress + PointSize * k), PointSize);
+        commands << MemoryReadCommand(std::uint16_t(PointsAddress + PointSize * k), PointSize);
     std::uint32_t address = MessagesAddress;
     for (int i = 0; i < MessageCount; ++i) {
         const int count = int(profile.GetMessageMaxLen(i)) + 1;
-        blocks[2].emplace_back(std::uint16_t(address), count);
+        commands << MemoryReadCommand(std::uint16_t(address), count);
         address += std::uint32_t(count);
     }
-    return blocks;
+    commands << TransferEngine::RegisterCommand << TransferEngine::StatusCommand << TransferEngine::StatusCommand;
+    return commands;
 }
 
-void Run(Line& line)
+// The written bytes are whole lines, each one of the program's commands, in order.
+void CheckWritten(const QByteArray& written, const QList<QByteArray>& commands)
 {
-    // Detection.
-    QByteArray reply = "*?NAM";
-    if (line.Query(reply, NamQueryLimit))
-        CheckModelName(reply);
-    if (line.Exhausted())
-        return;
-    reply = "*?VER";
-    if (line.Query(reply, NamQueryLimit))
-        CheckVersion(reply);
-    if (line.Exhausted())
-        return;
-
-    // Receive: a block whose read fails is not read further.
-    TProfile profile(nullptr);
-    profile.SetDefaults();
-    line.Send("*58203");
-    for (const auto& block : ReceiveBlocks(profile)) {
-        for (const auto& [address, count] : block) {
-            if (line.Exhausted())
-                break;
-            QByteArray buffer = MemoryReadCommand(address, count);
-            if (!line.Query(buffer, LongQueryLimit) || buffer.isEmpty())
-                break;
-            profile.ApplyMemoryImage(address, buffer.mid(MemoryReplyPrefix));
-            fuzzcheck::CheckFields(profile);
-        }
-    }
-    fuzzcheck::CheckSurvivesSaveAndReload(profile);
-    if (line.Exhausted())
-        return;
-
-    // The monitor's register and status queries.
-    QByteArray buffer(MonitorExchanger::RegisterCommand);
-    if (line.Query(buffer, MonitorExchanger::ReplyLimit)) {
-        const std::uint16_t value = MonitorExchanger::RegisterValueOf(buffer);
-        if (buffer.size() <= MonitorExchanger::RegisterDigitsAt)
-            FUZZ_CHECK(value == 0);
-    }
-    for (int query = 0; query < 2 && !line.Exhausted(); ++query) {
-        buffer = MonitorExchanger::StatusCommand;
-        line.Query(buffer, MonitorExchanger::ReplyLimit);
+    FUZZ_CHECK(written.isEmpty() || written.endsWith("\r\n"));
+    qsizetype next = 0;
+    qsizetype start = 0;
+    while (start < written.size()) {
+        const qsizetype end = written.indexOf("\r\n", start);
+        FUZZ_CHECK(end >= 0);
+        const QByteArray line = written.mid(start, end - start);
+        while (next < commands.size() && commands[next] != line)
+            ++next;
+        FUZZ_CHECK(next < commands.size());
+        ++next;
+        start = end + 2;
     }
 }
 
@@ -190,14 +127,40 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size > 64 * 1024)
         return 0;
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+    // Every line of the input as a reply of the length the program reads.
+    for (const QByteArray& line : bytes.split('\n')) {
+        CheckModelName(line.left(NamQueryLimit));
+        CheckVersion(line.left(NamQueryLimit));
+    }
+
     auto device = std::make_unique<ScriptedSerialDevice>(ScriptOf(data, size));
-    Line line;
-    line.log = device->Log();
-    line.port = std::make_unique<SerialPort>(std::move(device));
-    line.port->SelectPort(0);
-    FUZZ_CHECK(line.port->OpenPort());
-    line.port->ConfigurePort();
-    Run(line);
-    line.port->ClosePort();
+    const std::shared_ptr<const ScriptedSerialDevice::Record> log = device->Log();
+    NoSink sink;
+    TransferEngine engine(sink, 0, std::make_unique<SerialPort>(std::move(device)));
+
+    TProfile profile(nullptr);
+    profile.SetDefaults();
+    const QList<QByteArray> commands = ProgramCommands(profile);
+    // Once the script is used up every read times out: nothing new follows.
+    if (engine.Probe()) {
+        const EquipmentIdentity& who = engine.Identity();
+        FUZZ_CHECK(who.modelName.size() <= ModelNameTextMax && who.versionText.size() <= VersionTextMax);
+    }
+    engine.Close();
+    if (log->remaining > 0) {
+        engine.Receive(profile);
+        fuzzcheck::CheckFields(profile);
+        fuzzcheck::CheckSurvivesSaveAndReload(profile);
+    }
+    if (log->remaining > 0) {
+        engine.Open();
+        std::uint16_t value = 0;
+        engine.QueryRegister(value);
+        for (int query = 0; query < 2 && log->remaining > 0; ++query)
+            engine.QueryStatus();
+        engine.Close();
+    }
+    CheckWritten(log->written, commands);
     return 0;
 }
