@@ -52,6 +52,10 @@ int runSend(CliCall& call)
     Workbench workbench(ui);
     if (!workbench.OpenFile(file))
         return ExitUsage;
+    // A file with no profile in it at all (empty, random bytes, a mistyped
+    // name) would put the whole default profile into the meter: only on purpose.
+    if (!HoldsProfileData(workbench.Lines()) && !call.IsSet("defaults"))
+        return call.FileError(QStringLiteral("%1 holds no profile data; nothing was sent").arg(CliCall::Shown(file)));
     // What goes out is the whole profile; a block the file lacks (a cut file,
     // a "send" line without a command) goes out as its defaults. Say so, so
     // that nobody overwrites a meter's points with the factory ones unawares.
@@ -137,8 +141,13 @@ const CliCommandRegistration sendCommand({
     .arguments = "FILE",
     .summary = "send a profile file to the equipment",
     .help = "Opens the profile FILE and sends it into the equipment's memory, detecting the\n"
-            "equipment first. Exit status: 0 when every line was accepted, 1 when the\n"
+            "equipment first. A FILE that holds no configuration, point or message line\n"
+            "at all is refused (nothing is sent) unless --defaults asks for the default\n"
+            "profile in its place. Exit status: 0 when every line was accepted, 1 when the\n"
             "equipment was not found or a line failed, 2 for a usage or file error.",
+    .options = {
+        {"defaults", "Send the default profile when FILE holds no profile data, instead of refusing it."},
+    },
     .run = runSend,
 });
 

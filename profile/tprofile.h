@@ -57,6 +57,14 @@ struct TextMessage {
     bool operator==(const TextMessage&) const = default;
 };
 
+// True when a load of these lines fills at least one block: a configuration,
+// point or message line that decodes. A file with none at all (empty, random
+// bytes, only comments, or a "send" without a command first) loads as the
+// default profile and holds no profile data. This looks at the lines alone:
+// a load keeps the block flags of what was loaded before, so the flags of a
+// profile in use cannot tell.
+bool HoldsProfileData(const FileLines& lines);
+
 inline constexpr int PointCount = 16;
 inline constexpr int MessageCount = 52;
 inline constexpr std::uint16_t ConfigAddress = 0x1F00;
