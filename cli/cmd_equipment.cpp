@@ -6,6 +6,7 @@
 #include "cli/cli_frontend.h"
 #include "cli/cli_link.h"
 #include "link/port_table.h"
+#include "profile/pro_file.h"
 #include "sim/equipment_emulator.h"
 
 #include <QDir>
@@ -87,6 +88,8 @@ int runReceive(CliCall& call)
     QString problem;
     if (target.isDir())
         problem = QStringLiteral("it is a folder");
+    else if (IsLinkLoop(file))
+        problem = LinkLoopReason(); // the save would replace the link with a file
     else if (target.exists() && !target.isFile())
         problem = QStringLiteral("it is not a regular file"); // a device or a pipe is never replaced
     else if (target.exists() && !target.isWritable())

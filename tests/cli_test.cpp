@@ -230,6 +230,21 @@ private slots:
         QCOMPARE(sent.out.at(sent.out.size() - 2), QStringLiteral("processed 69 data lines of 78"));
     }
 
+    // A link that leads nowhere cannot be saved to: refused before the
+    // transfer, and the link stays.
+    void receiveOntoALinkLoop()
+    {
+        const QString loop = m_dir.filePath(QStringLiteral("loop.pro"));
+        QVERIFY(QFile::link(loop, loop));
+        const CliRun r = run({ QStringLiteral("--demo"), QStringLiteral("receive"), QStringLiteral("loop.pro") });
+        QCOMPARE(r.exitCode, 2);
+        QCOMPARE(r.err, QStringLiteral("kestralin-cli receive: cannot save loop.pro: too many levels of symbolic "
+                                       "links (the link points to itself or round in a loop)\n"));
+        QVERIFY(r.out.isEmpty());
+        QVERIFY(QFileInfo(loop).isSymLink());
+        QCOMPARE(QFileInfo(loop).symLinkTarget(), loop);
+    }
+
     void readerGoneDoesNotStopTheTransfer()
     {
         // `kestralin-cli receive x.pro | head -1`: the log's reader leaves
