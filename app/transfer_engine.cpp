@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/transfer_engine.h"
 
+#include "app/backup_store.h"
+#include "app/equipment_reader.h"
 #include "app/model_table.h"
 #include "app/send_line.h"
 #include "link/protocol.h"
@@ -8,6 +10,8 @@
 #include "profile/hex.h"
 #include "profile/tprofile.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QStringDecoder>
 
 #include <cstdint>
@@ -32,7 +36,65 @@ QString ErrorReason(const std::exception& e)
     return QString::fromLocal8Bit(e.what());
 }
 
+// The block a memory write goes to, as the decoders tell it by address.
+ProfileBlock blockOfWrite(const QByteArray& command)
+{
+    const std::uint16_t address = HexWord(command, 4);
+    if (address >= ConfigAddress)
+        return ProfileBlock::Config;
+    if (address >= PointsAddress)
+        return ProfileBlock::Points;
+    return ProfileBlock::Messages;
+}
+
+QList<QByteArray> writesOf(const FileLines& lines)
+{
+    QList<QByteArray> commands;
+    for (const QByteArray& line : lines) {
+        const SendLine parsed = ClassifySendLine(line);
+        if (parsed.kind == SendLine::Kind::Command && parsed.command.startsWith("*E2P"))
+            commands << parsed.command;
+    }
+    return commands;
+}
+
+ProfileBlocks blocksWith(const ProfileRecords& records)
+{
+    ProfileBlocks blocks = ProfileBlocks::None();
+    blocks.config = records.config;
+    for (bool p : records.points)
+        blocks.points = blocks.points || p;
+    for (bool m : records.messages)
+        blocks.messages = blocks.messages || m;
+    return blocks;
+}
+
 } // namespace
+
+FileLines LinesOfBlocks(const FileLines& lines, ProfileBlocks blocks)
+{
+    static const std::pair<const char*, ProfileBlock> Sections[] = {
+        {"# Configuration data:", ProfileBlock::Config},
+        {"# Detection points data:", ProfileBlock::Points},
+        {"# Text messages data:", ProfileBlock::Messages},
+    };
+    FileLines kept;
+    for (const QByteArray& line : lines) {
+        bool keep = true;
+        const SendLine parsed = ClassifySendLine(line);
+        if (parsed.kind == SendLine::Kind::Command && parsed.command.startsWith("*E2P")) {
+            keep = blocks.Has(blockOfWrite(parsed.command));
+        } else {
+            for (const auto& [title, block] : Sections) {
+                if (line.trimmed() == title)
+                    keep = blocks.Has(block);
+            }
+        }
+        if (keep)
+            kept << line;
+    }
+    return kept;
+}
 
 QString FileLineText(const QByteArray& bytes)
 {
@@ -159,13 +221,18 @@ bool TransferEngine::Identify()
 
 // ---------------------------------------------------------------- send
 
-TransferResult TransferEngine::Send(const FileLines& lines, const QString& sentName)
+TransferResult TransferEngine::Send(const FileLines& allLines, const QString& sentName, const SendOptions& options)
 {
+    const FileLines lines = options.only.IsAll() ? allLines : LinesOfBlocks(allLines, options.only);
     TransferResult result;
     result.total = int(lines.size());
     Open();
     try {
         m_port->SendCommand(m_accessCode);
+        if (options.backup && !BackUp(lines, options, result)) {
+            Close();
+            return result;
+        }
         bool ok = true;
         for (int k = 0; k < result.total && ok; ++k) {
             const QByteArray& line = lines.at(k);
@@ -191,7 +258,12 @@ TransferResult TransferEngine::Send(const FileLines& lines, const QString& sentN
         if (ok) {
             m_sink.EngineLog(sentName + QLatin1String(" sent to remote equipment"));
             m_sink.EngineLog(QStringLiteral("processed %1 data lines of %2").arg(result.sentCommands).arg(result.total));
-            m_port->SendCommand("*RST");
+            if (options.verify)
+                Verify(lines, result);
+            // An equipment that holds something else than was sent is not
+            // restarted into it.
+            if (result.ok())
+                m_port->SendCommand("*RST");
         }
     } catch (const std::exception& e) {
         result.status = TransferResult::Status::Error;
@@ -199,6 +271,99 @@ TransferResult TransferEngine::Send(const FileLines& lines, const QString& sentN
     }
     Close();
     return result;
+}
+
+bool TransferEngine::BackUp(const FileLines& lines, const SendOptions& options, TransferResult& result)
+{
+    // What is about to be overwritten: the blocks the lines write to.
+    const ProfileBlocks blocks = blocksWith(RecordsWritten(writesOf(lines)));
+    if (blocks.IsEmpty())
+        return true; // nothing will be written
+    m_sink.EngineLog(QStringLiteral("backing up the equipment (%1)...").arg(ProfileBlocksText(blocks)));
+    EquipmentReadResult read = ReadEquipment(
+        *m_port, blocks,
+        [this](int done, int total, const QByteArray&) {
+            m_sink.EngineIdle();
+            m_sink.EngineProgress(done, total);
+        },
+        OnFailure::Stop);
+    QString error;
+    if (!read.complete) {
+        error = read.problems.join(QLatin1String("; "));
+        if (m_port->LastError() != LinkError::None && m_port->LastError() != LinkError::Timeout)
+            error += QLatin1String(" (") + m_port->LastErrorText() + QLatin1Char(')');
+    } else {
+        const QString model = options.modelName.isEmpty() ? m_identity.modelName : options.modelName;
+        BackupStore store(options.backupFolder.isEmpty() ? BackupStore::DefaultFolder() : options.backupFolder);
+        result.backupPath =
+            store.Save(read.profile, blocks, PortName(), model, QDateTime::currentDateTime(), &error);
+    }
+    if (result.backupPath.isEmpty()) {
+        m_sink.EngineLog(QLatin1String("ERROR: unable to back up the equipment, nothing sent: ") + error);
+        result.status = TransferResult::Status::BackupFailed;
+        result.reason = error;
+        return false;
+    }
+    m_sink.EngineLog(QLatin1String("equipment backed up to ") + QDir::toNativeSeparators(result.backupPath));
+    return true;
+}
+
+void TransferEngine::Verify(const FileLines& lines, TransferResult& result)
+{
+    const QList<QByteArray> writes = writesOf(lines);
+    const ProfileRecords written = RecordsWritten(writes);
+    // What the lines carried, read by the profile's own reader.
+    TProfile sent(nullptr);
+    sent.SetDefaults();
+    for (const QByteArray& command : writes)
+        sent.ParseLine("send " + command);
+
+    m_sink.EngineLog(QStringLiteral("verifying: reading back what was sent..."));
+    const EquipmentReadResult read = ReadEquipment(*m_port, written, [this](int done, int total, const QByteArray&) {
+        m_sink.EngineIdle();
+        m_sink.EngineProgress(done, total);
+    });
+    const VerifyResult verify = CompareReadBack(sent, read);
+    result.differences = verify.differences;
+    result.unverified = verify.unverified;
+    for (const ProfileDifference& d : verify.differences)
+        m_sink.EngineLog(QLatin1String("verify: ") + DifferenceLine(d, QStringLiteral("sent"), QStringLiteral("read")));
+    for (const QString& problem : verify.unverified)
+        m_sink.EngineLog(QLatin1String("verify: ") + problem + QLatin1String(", unverified"));
+    const int records = int(ProfileReads(written).size());
+    if (verify.Passed()) {
+        m_sink.EngineLog(QStringLiteral("verified: %1 records read back as sent").arg(records));
+        return;
+    }
+    result.status = TransferResult::Status::VerifyFailed;
+    QStringList what;
+    if (!verify.differences.isEmpty())
+        what << (verify.differences.size() == 1 ? QStringLiteral("1 field differs")
+                                                : QStringLiteral("%1 fields differ").arg(verify.differences.size()));
+    if (!verify.unverified.isEmpty())
+        what << QStringLiteral("not everything could be read back");
+    m_sink.EngineLog(QStringLiteral("ERROR: verify failed, %1; the equipment was not restarted")
+                         .arg(what.join(QLatin1String(", "))));
+}
+
+EquipmentReadResult TransferEngine::Read(ProfileBlocks blocks)
+{
+    Open();
+    EquipmentReadResult read;
+    try {
+        m_port->SendCommand(m_accessCode);
+        read = ReadEquipment(*m_port, blocks, [this](int done, int total, const QByteArray&) {
+            m_sink.EngineIdle();
+            m_sink.EngineProgress(done, total);
+        });
+        if (!read.complete && m_port->LastError() != LinkError::None && m_port->LastError() != LinkError::Timeout)
+            read.problems << m_port->LastErrorText();
+    } catch (const std::exception& e) {
+        read.complete = false;
+        read.problems << ErrorReason(e);
+    }
+    Close();
+    return read;
 }
 
 // ---------------------------------------------------------------- receive

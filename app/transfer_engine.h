@@ -2,15 +2,20 @@
 #pragma once
 
 #include "profile/file_lines.h"
+#include "profile/profile_blocks.h"
+#include "profile/profile_diff.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
 
 class SerialPort;
 class TProfile;
+struct EquipmentReadResult;
 
 // Where an engine's log lines and progress go. One sink per engine; its calls
 // come from the thread that drives the engine.
@@ -35,18 +40,42 @@ struct EquipmentIdentity {
     float versionNumber = 0.0f;
 };
 
+// What a Send does besides writing its lines. Everything off (the default)
+// sends the lines exactly as ever: the same commands, the same log lines.
+struct SendOptions {
+    // Only the data lines of these blocks go out (with their section comment),
+    // in their order; the header and other lines stay.
+    ProfileBlocks only = ProfileBlocks::All();
+    // Before the first write: read what the blocks about to be written hold
+    // now and save it as a .pro file; a backup that cannot be read or saved
+    // stops the Send before anything is written.
+    bool backup = false;
+    // After the last write, before "*RST": read back the records written and
+    // compare them, field by field, with what the lines carried; a
+    // difference, or a record that cannot be read back, fails the Send and
+    // "*RST" is not sent.
+    bool verify = false;
+    QString backupFolder;   // empty: BackupStore::DefaultFolder()
+    QString modelName;      // names the backup; empty: the model identified on this port
+};
+
 // How a send or receive ended.
 struct TransferResult {
     enum class Status {
         Ok,        // every line sent, or every block read
         Failed,    // the equipment refused or did not answer (failedAt says where)
         Error,     // an error raised below the link (reason says which)
+        BackupFailed, // send: the backup could not be read or saved (reason says why); nothing was written
+        VerifyFailed, // send: every line went out, but the read-back differs or is incomplete; no "*RST"
     };
     Status status = Status::Ok;
     int failedAt = 0;      // the line (send) or read (receive) that failed, 1-based, of total
     int total = 0;         // send: lines walked; receive: reads
     int sentCommands = 0;  // send: data lines that went out
     QString reason;        // the link's own text of what went wrong, if any
+    QString backupPath;    // send with backup: the file written
+    QList<ProfileDifference> differences; // send with verify: a = sent, b = read back
+    QStringList unverified;               // send with verify: records that could not be read back
 
     bool ok() const { return status == Status::Ok; }
 };
@@ -108,12 +137,22 @@ public:
     // "<line> OK" or "error at: <line>"), then, when every line went out,
     // "<sentName> sent to remote equipment", the count of data lines and the
     // restart command. The port is closed at the end.
-    TransferResult Send(const FileLines& lines, const QString& sentName);
+    // With options: see SendOptions; the backup's and the read-back's lines
+    // come between the access code and the first line, and after the count
+    // of data lines.
+    TransferResult Send(const FileLines& lines, const QString& sentName, const SendOptions& options = {});
     // Opens the port, sends the access code and reads configuration, points
     // and messages into profile (whose message layout gives the reads), each
     // reply logged. A block that fails is left after its first failed read.
     // The port is closed at the end.
     TransferResult Receive(TProfile& profile);
+
+    // Opens the port, sends the access code and reads the chosen blocks with
+    // the Receive reads (replies not logged; progress per read), for a
+    // comparison or a backup: nothing is written and no document changes.
+    // Errors below the link are caught: the result is then incomplete, the
+    // reason among its problems. The port is closed at the end.
+    EquipmentReadResult Read(ProfileBlocks blocks);
 
     // The monitor's exchanges on the open port: the register query
     // ("*?REG00", value from characters 4 to 7 of the reply), one status query
@@ -139,11 +178,19 @@ public:
     void LogLinkProblem();
 
 private:
+    bool BackUp(const FileLines& lines, const SendOptions& options, TransferResult& result);
+    void Verify(const FileLines& lines, TransferResult& result);
+
     TransferSink& m_sink;
     std::unique_ptr<SerialPort> m_port;
     EquipmentIdentity m_identity;
     QByteArray m_accessCode = DefaultAccessCode;
 };
+
+// The lines of the chosen blocks: data lines of other blocks (told by their
+// address, as the decoders tell them) and those blocks' section comments
+// ("# Configuration data:") are left out; every other line stays.
+FileLines LinesOfBlocks(const FileLines& lines, ProfileBlocks blocks);
 
 // A .pro line as shown in the log: UTF-8 when it is valid UTF-8 (a saved
 // path reads right), byte for byte otherwise.

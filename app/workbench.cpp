@@ -1,5 +1,6 @@
 #include "app/workbench.h"
 
+#include "app/equipment_reader.h"
 #include "app/model_table.h"
 #include "link/port_table.h"
 #include "link/serial_port.h"
@@ -416,12 +417,14 @@ bool Workbench::SendDataExecute()
         // What goes out is always the profile in memory, never the file on disk.
         m_profile.WriteToList(*m_lines, m_fileName);
         m_sentLines = 0;
-        const TransferResult sent = OpenDetectedPort().Send(*m_lines, m_fileName);
+        SendOptions options = m_sendOptions;
+        if (options.modelName.isEmpty())
+            options.modelName = m_modelName;
+        m_lastSend = OpenDetectedPort().Send(*m_lines, m_fileName, options);
+        const TransferResult& sent = m_lastSend;
         m_sentLines = sent.sentCommands;
         allSent = sent.ok();
-        if (sent.status == TransferResult::Status::Error)
-            m_ui.ShowMessage(QStringLiteral("Unable to send data"), QLatin1String(ErrorCaption),
-                             MessageButtons::Ok, MessageIcon::Stop);
+        ReportSendProblem(sent);
         m_ui.ShowProgress(0, 0);
         DropPort();
     }
@@ -429,6 +432,101 @@ bool Workbench::SendDataExecute()
     Log(QLatin1String("Tools: send data exit at ") + TimeStamp());
     SetEnabled(Command::SendData, true);
     return allSent;
+}
+
+bool Workbench::SendSelectedExecute(ProfileBlocks blocks)
+{
+    if (blocks.IsEmpty())
+        return false; // nothing chosen: nothing to send, not even the reset
+    const SendOptions saved = m_sendOptions;
+    m_sendOptions.only = blocks;
+    const bool ok = SendDataExecute();
+    m_sendOptions = saved;
+    return ok;
+}
+
+void Workbench::ReportSendProblem(const TransferResult& sent)
+{
+    // At most this many differences in the box; the log holds them all.
+    constexpr int ShownDifferences = 8;
+    QString text;
+    switch (sent.status) {
+    case TransferResult::Status::Error:
+        text = QStringLiteral("Unable to send data");
+        break;
+    case TransferResult::Status::BackupFailed:
+        text = QStringLiteral("Unable to back up the equipment before sending; nothing was sent.\n%1\n"
+                              "A Send without a backup is possible once backups are turned off.")
+                   .arg(sent.reason);
+        break;
+    case TransferResult::Status::VerifyFailed: {
+        QStringList lines;
+        for (const ProfileDifference& d : sent.differences.mid(0, ShownDifferences))
+            lines << DifferenceLine(d, QStringLiteral("sent"), QStringLiteral("read"));
+        if (sent.differences.size() > ShownDifferences)
+            lines << QStringLiteral("... and %1 more (see the log)").arg(sent.differences.size() - ShownDifferences);
+        for (const QString& problem : sent.unverified)
+            lines << problem + QLatin1String(", unverified");
+        text = (sent.differences.isEmpty()
+                    ? QStringLiteral("What was sent could not be read back from the equipment:")
+                    : QStringLiteral("The equipment did not store what was sent:"))
+            + QLatin1Char('\n') + lines.join(QLatin1Char('\n'))
+            + QStringLiteral("\nThe equipment was not restarted. Send again, or check the equipment.");
+        break;
+    }
+    default:
+        return;
+    }
+    m_ui.ShowMessage(text, QLatin1String(ErrorCaption), MessageButtons::Ok, MessageIcon::Stop);
+}
+
+// ---------------------------------------------------------------- compare
+
+Workbench::EquipmentComparison Workbench::CompareWithEquipment()
+{
+    Log(QLatin1String("Tools: compare with equipment started at ") + TimeStamp());
+    EquipmentComparison comparison;
+    comparison.blocks = BlocksOf(m_profile);
+    if (!m_detected)
+        Detect();
+    if (!m_detected) {
+        m_ui.Beep();
+        Log(QStringLiteral("ERROR: unable to compare with the equipment. Check connection"));
+        comparison.problems << QStringLiteral("No equipment was found.");
+    } else {
+        const EquipmentReadResult read = OpenDetectedPort().Read(comparison.blocks);
+        m_ui.ShowProgress(0, 0);
+        DropPort();
+        comparison.read = read.complete;
+        comparison.problems = read.problems;
+        comparison.differences = DiffProfiles(m_profile, read.profile, read.read);
+        for (const QString& problem : read.problems)
+            Log(QLatin1String("compare: ") + problem);
+        if (read.complete)
+            Log(comparison.differences.isEmpty()
+                    ? QStringLiteral("compare: no differences")
+                    : QStringLiteral("compare: %1 fields differ").arg(comparison.differences.size()));
+    }
+    Log(QLatin1String("Tools: compare with equipment exit at ") + TimeStamp());
+    return comparison;
+}
+
+bool Workbench::CompareWithFile(const QString& path, QList<ProfileDifference>* differences, ProfileBlocks* blocks,
+                                QString* error)
+{
+    FileLines lines;
+    const ProFileResult read = ReadProFile(path, lines);
+    if (!read.ok) {
+        *error = read.error;
+        return false;
+    }
+    TProfile other(&lines, this);
+    other.LoadFromList();
+    const ProfileBlocks mine = BlocksOf(m_profile);
+    const ProfileBlocks theirs = BlocksOf(other);
+    *blocks = {mine.config && theirs.config, mine.points && theirs.points, mine.messages && theirs.messages};
+    *differences = DiffProfiles(m_profile, other, ProfileRecords::Of(*blocks));
+    return true;
 }
 
 // ---------------------------------------------------------------- receive

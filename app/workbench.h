@@ -49,8 +49,33 @@ public:
     // Equipment workflows.
     void ToolsDetectExecute();
     void Detect();                     // the scan, also used by Send, Receive, monitor
-    bool SendDataExecute();            // true when every line succeeded
+    bool SendDataExecute();            // true when every line succeeded (and, with verify, read back as sent)
     bool ReceiveDataExecute();         // true when every block was read
+    // Send selected...: Send with only the data lines of the chosen blocks;
+    // the backup and the read-back cover exactly those blocks.
+    bool SendSelectedExecute(ProfileBlocks blocks);
+    // What Send does besides writing the lines (verify, backup). Off when the
+    // workbench is made; the front ends set them from their settings or flags.
+    void SetSendOptions(const SendOptions& options) { m_sendOptions = options; }
+    const SendOptions& GetSendOptions() const { return m_sendOptions; }
+    // How the last Send ended (backup path, differences read back).
+    const TransferResult& LastSendResult() const { return m_lastSend; }
+
+    // Compare with equipment: reads the blocks the profile holds from the
+    // equipment, without writing anything or touching the document, and
+    // compares them with the profile (a = the profile, b = the equipment).
+    struct EquipmentComparison {
+        bool read = false;       // found and every record read
+        ProfileBlocks blocks = ProfileBlocks::None();
+        QList<ProfileDifference> differences;
+        QStringList problems;    // what could not be read
+    };
+    EquipmentComparison CompareWithEquipment();
+    // Compare with file: the profile against a .pro file read as File Open
+    // reads it (message 0 is then the model name on both sides), over the
+    // blocks both hold; false with the reason when the file cannot be read.
+    bool CompareWithFile(const QString& path, QList<ProfileDifference>* differences, ProfileBlocks* blocks,
+                         QString* error);
 
     // For the editors and tools.
     TProfile& GetProfile() { return m_profile; }
@@ -102,6 +127,8 @@ private:
     void PresentDocument(const QString& name);
     // The Edit commands as the profile's block flags say, and Send.
     void EnableEditingAndSending();
+    // The message box of a Send that did not end well (nothing for a refused line).
+    void ReportSendProblem(const TransferResult& sent);
     // TransferSink: the engines' lines go to the log, the rest to the front end.
     void EngineLog(const QString& line) override { Log(line); }
     void EngineProgress(int done, int total) override { m_ui.ShowProgress(done, total); }
@@ -125,6 +152,8 @@ private:
     bool m_detected = false;
     int m_detectedPort = -1;
     int m_sentLines = 0;
+    SendOptions m_sendOptions;
+    TransferResult m_lastSend;
     QString m_panels[3];
     QStringList m_log;
     QString m_logFilePath;

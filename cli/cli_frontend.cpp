@@ -26,7 +26,8 @@ QString terminalText(const QString& entry)
 
 void CliFrontEnd::AppendLog(const QString& entry)
 {
-    CliOut(terminalText(entry));
+    if (m_printLog)
+        CliOut(terminalText(entry));
 }
 
 MessageReply CliFrontEnd::ShowMessage(const QString& text, const QString& caption,

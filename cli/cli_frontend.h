@@ -10,6 +10,9 @@
 // line, and file dialogs answer "cancelled".
 class CliFrontEnd : public FrontEnd {
 public:
+    // printLog false: the log is kept, not printed (a command whose standard
+    // output is its result, such as verify --json).
+    explicit CliFrontEnd(bool printLog = true) : m_printLog(printLog) {}
     void AppendLog(const QString& entry) override;
     void SetStatusPanel(int, const QString&) override {}
     void SetCommandEnabled(Command, bool) override {}
@@ -28,5 +31,6 @@ public:
     const QStringList& Captions() const { return m_captions; }
 
 private:
+    bool m_printLog = true;
     QStringList m_captions;
 };

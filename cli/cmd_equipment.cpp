@@ -7,6 +7,7 @@
 #include "cli/cli_link.h"
 #include "link/port_table.h"
 #include "profile/pro_file.h"
+#include "profile/profile_blocks.h"
 #include "sim/equipment_emulator.h"
 
 #include <QDir>
@@ -43,9 +44,40 @@ int runDetect(CliCall& call)
 
 // ---- send -------------------------------------------------------------------
 
+// --verify/--no-verify, --backup/--no-backup (both on unless turned off)
+// and --only; nothing and a usage error (reported) when they contradict.
+std::optional<SendOptions> sendOptions(const CliCall& call, int* usage)
+{
+    SendOptions options;
+    const auto onOff = [&](const char* on, const char* off, bool* target) {
+        if (call.IsSet(on) && call.IsSet(off)) {
+            *usage = call.UsageError(QStringLiteral("give --%1 or --%2, not both").arg(QLatin1String(on), QLatin1String(off)));
+            return false;
+        }
+        *target = !call.IsSet(off);
+        return true;
+    };
+    if (!onOff("verify", "no-verify", &options.verify) || !onOff("backup", "no-backup", &options.backup))
+        return std::nullopt;
+    if (call.IsSet("only")) {
+        QString error;
+        const std::optional<ProfileBlocks> only = ParseProfileBlocks(call.Value("only"), &error);
+        if (!only) {
+            *usage = call.UsageError(QStringLiteral("--only: ") + error);
+            return std::nullopt;
+        }
+        options.only = *only;
+    }
+    return options;
+}
+
 int runSend(CliCall& call)
 {
     const QString file = call.Argument(0);
+    int usage = ExitUsage;
+    const std::optional<SendOptions> options = sendOptions(call, &usage);
+    if (!options)
+        return usage;
     std::unique_ptr<EquipmentEmulator> demo;
     if (!setUpLink(call, &demo))
         return ExitUsage;
@@ -62,16 +94,21 @@ int runSend(CliCall& call)
     // that nobody overwrites a meter's points with the factory ones unawares.
     const TProfile& profile = workbench.GetProfile();
     QStringList missing;
-    if (!profile.HasConfig())
+    if (!profile.HasConfig() && options->only.config)
         missing << QStringLiteral("no configuration");
-    if (!profile.HasPoints())
+    if (!profile.HasPoints() && options->only.points)
         missing << QStringLiteral("no detection points");
-    if (!profile.HasMessages())
+    if (!profile.HasMessages() && options->only.messages)
         missing << QStringLiteral("no text messages");
     if (!missing.isEmpty())
         call.Note(QStringLiteral("%1 holds %2; the defaults are sent in their place")
                       .arg(CliCall::Shown(file), missing.join(QLatin1String(" and "))));
-    return workbench.SendDataExecute() ? ExitOk : ExitFailed;
+    workbench.SetSendOptions(*options);
+    if (workbench.SendDataExecute())
+        return ExitOk;
+    if (workbench.LastSendResult().status == TransferResult::Status::BackupFailed)
+        call.Note(QStringLiteral("--no-backup sends without a backup"));
+    return ExitFailed;
 }
 
 // ---- receive ----------------------------------------------------------------
@@ -146,10 +183,27 @@ const CliCommandRegistration sendCommand({
     .help = "Opens the profile FILE and sends it into the equipment's memory, detecting the\n"
             "equipment first. A FILE that holds no configuration, point or message line\n"
             "at all is refused (nothing is sent) unless --defaults asks for the default\n"
-            "profile in its place. Exit status: 0 when every line was accepted, 1 when the\n"
-            "equipment was not found or a line failed, 2 for a usage or file error.",
+            "profile in its place.\n"
+            "\n"
+            "Before the first write the equipment's present contents of the blocks about to\n"
+            "be written are saved as a .pro backup in the data folder (see `backups`); a\n"
+            "backup that cannot be read or saved stops the send before anything is written.\n"
+            "After the last write the blocks are read back and compared, field by field,\n"
+            "with what was sent; a difference, or a record that cannot be read back, fails\n"
+            "the send, and the equipment is not restarted (\"*RST\" is not sent). Restoring a\n"
+            "backup is an ordinary send of the backup file.\n"
+            "\n"
+            "Exit status: 0 when every line was accepted (and read back as sent), 1 when the\n"
+            "equipment was not found, a line failed, the backup failed or the read-back\n"
+            "differs, 2 for a usage or file error.",
     .options = {
         {"defaults", "Send the default profile when FILE holds no profile data, instead of refusing it."},
+        {"verify", "Read back and compare what was sent before restarting the equipment (the default)."},
+        {"no-verify", "Do not read back what was sent."},
+        {"backup", "Back up the equipment's blocks before overwriting them (the default)."},
+        {"no-backup", "Send without a backup."},
+        {"only", "Send only the data lines of these blocks: config, points, messages, "
+                 "comma-separated (for example --only messages).", "BLOCKS"},
     },
     .run = runSend,
 });

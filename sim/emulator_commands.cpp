@@ -83,6 +83,12 @@ CommandOutcome ExecuteCommand(const QByteArray& command, const EmulatorOptions& 
         if (options.faults.nakAtWrite > 0 && *writeCount == options.faults.nakAtWrite)
             return outcome;
         outcome.accepted = EquipmentEmulator::ApplyWriteCommand(command, memory);
+        if (outcome.accepted && options.faults.corruptWrite > 0 && *writeCount == options.faults.corruptWrite) {
+            // A weak cell: the write is taken and acknowledged, but its first
+            // byte keeps one bit wrong.
+            const int address = command.mid(4, 4).toInt(nullptr, 16);
+            (*memory)[address] = char(memory->at(address) ^ 0x01);
+        }
         return outcome;
     }
     outcome.accepted = command == "*58203" || command == "*RST" || command == "*KF0" || command == "*KF1"

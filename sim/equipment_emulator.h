@@ -13,6 +13,7 @@ inline constexpr int EmulatorMemorySize = 8 * 1024;
 // delays) means the fault is off.
 struct EmulatorFaults {
     int nakAtWrite = -1;      // answer NAK (after XOFF) to the n-th "*E2P" memory write; it is not stored
+    int corruptWrite = -1;    // acknowledge the n-th "*E2P" memory write but store its first byte with bit 0 flipped
     int silentAfter = -1;     // after the n-th command line: no XON, XOFF, ACK or reply any more (0 = dead from the start)
     int garbageAfter = -1;    // after the n-th command line: stream bytes that are no handshake byte, without pause (0 = from the start)
     bool noLineEnd = false;   // reply lines go out without CR LF; the next XON follows 250 ms later

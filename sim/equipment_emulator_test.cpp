@@ -136,6 +136,23 @@ private slots:
         QCOMPARE(line.emulator.Faults().nakAtWrite, 1);
     }
 
+    // The weak cell: the second write is acknowledged, and only its first
+    // byte is stored one bit off; the writes around it are stored as sent.
+    void corruptWrite_acknowledgesButStoresOneByteChanged()
+    {
+        EmulatorOptions options;
+        options.faults.corruptWrite = 2;
+        EmulatedLine line(options);
+        QVERIFY(line.Ready());
+        QVERIFY(line.port.SendCommand("*E2P18001122"));
+        QVERIFY(line.port.SendCommand("*E2P18103344"));
+        QVERIFY(line.port.SendCommand("*E2P18205566"));
+        const QByteArray memory = line.emulator.Memory();
+        QCOMPARE(memory.mid(0x1800, 2).toHex().toUpper(), QByteArray("1122"));
+        QCOMPARE(memory.mid(0x1810, 2).toHex().toUpper(), QByteArray("3244"));
+        QCOMPARE(memory.mid(0x1820, 2).toHex().toUpper(), QByteArray("5566"));
+    }
+
     void defaultMemoryIsTheDefaultProfile()
     {
         const QByteArray memory = EquipmentEmulator::DefaultMemory("KESTRALIN");

@@ -89,6 +89,9 @@ int main(int argc, char* argv[])
     const CountOption counts[] = {
         {"nak-at-write", "Fault: NAK the n-th memory write (1 = first); it is not stored.", "n", 1,
          &options.faults.nakAtWrite},
+        {"corrupt-write",
+         "Fault: acknowledge the n-th memory write (1 = first) but store its first byte with one bit changed.", "n", 1,
+         &options.faults.corruptWrite},
         {"silent-after", "Fault: after the n-th command send nothing at all any more (0 = silent from the start).",
          "n", 0, &options.faults.silentAfter},
         {"garbage-after",

@@ -192,7 +192,9 @@ private slots:
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.err, QStringLiteral("kestralin-cli send: cut.pro holds no detection points and no text messages; "
                                        "the defaults are sent in their place\n"));
-        QCOMPARE(r.out.at(r.out.size() - 2), QStringLiteral("processed 69 data lines of 78"));
+        // Read back by default: the verify lines follow the count.
+        QCOMPARE(r.out.at(r.out.size() - 4), QStringLiteral("processed 69 data lines of 78"));
+        QCOMPARE(r.out.at(r.out.size() - 2), QStringLiteral("verified: 69 records read back as sent"));
 
         const CliRun whole = run({ QStringLiteral("--demo"), QStringLiteral("send"), QStringLiteral("full.pro") });
         QCOMPARE(whole.exitCode, 0);
@@ -227,7 +229,7 @@ private slots:
         QCOMPARE(sent.exitCode, 0);
         QCOMPARE(sent.err, QStringLiteral("kestralin-cli send: nothing.pro holds no configuration and no detection "
                                           "points and no text messages; the defaults are sent in their place\n"));
-        QCOMPARE(sent.out.at(sent.out.size() - 2), QStringLiteral("processed 69 data lines of 78"));
+        QVERIFY(sent.out.contains(QStringLiteral("processed 69 data lines of 78")));
     }
 
     // A link that leads nowhere cannot be saved to: refused before the

@@ -1,7 +1,10 @@
 #include "app/ui/tmainform.h"
 
+#include "app/backup_store.h"
 #include "app/gui_thread_frontend.h"
 #include "app/ui/image_list.h"
+#include "app/ui/tcomparedlg.h"
+#include "app/ui/tsendselecteddlg.h"
 #include "app/workbench.h"
 #include "editors/ui/tcfgeditordlg.h"
 #include "editors/ui/tdetpointsdlg.h"
@@ -32,6 +35,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScrollBar>
+#include <QSettings>
 #include <QTextCursor>
 #include <QRegularExpression>
 #include <QStackedLayout>
@@ -138,6 +142,7 @@ TMainForm::TMainForm(QWidget* parent)
     m_workbench = std::make_unique<Workbench>(*m_frontEnd);
 
     CreateActions();
+    CreateSafetyActions();
     CreateMenus();
     CreateToolBar();
     CreateLogPane();
@@ -163,6 +168,8 @@ TMainForm::~TMainForm()
     for (auto it = dialogs.crbegin(); it != dialogs.crend(); ++it)
         delete *it;
     m_aboutBox = m_scratchPad = m_cfgEditorDlg = m_detPointsDlg = m_messEditDlg = nullptr;
+    m_sendSelectedDlg = nullptr;
+    m_compareDlg = nullptr;
 }
 
 void TMainForm::CreateActions()
@@ -187,24 +194,87 @@ void TMainForm::CreateActions()
     ApplyEnabled();
 }
 
+void TMainForm::CreateSafetyActions()
+{
+    const auto make = [this](QAction** target, const char* name, const char* caption, const char* hint,
+                             void (TMainForm::*handler)()) {
+        auto* action = new QAction(QString::fromLatin1(caption), this);
+        action->setObjectName(QLatin1String(name));
+        action->setToolTip(QString::fromLatin1(hint));
+        if (handler)
+            connect(action, &QAction::triggered, this, handler);
+        *target = action;
+    };
+    make(&m_openBackupAction, "FileOpenBackup", "Open &backup...",
+         "Open a backup taken of the equipment before a Send", &TMainForm::FileOpenBackupExecute);
+    make(&m_compareFileAction, "FileCompareFile", "Co&mpare with file...",
+         "Show how the current profile differs from a profile file", &TMainForm::FileCompareFileExecute);
+    make(&m_sendSelectedAction, "ToolsSendSelected", "Send se&lected...",
+         "Send only some blocks of the profile to the equipment", &TMainForm::ToolsSendSelectedExecute);
+    make(&m_compareEquipmentAction, "ToolsCompareEquipment", "&Compare with equipment",
+         "Show how the current profile differs from what the equipment holds (nothing is written)",
+         &TMainForm::ToolsCompareEquipmentExecute);
+    make(&m_verifyAction, "ToolsVerifyAfterSending", "&Verify after sending",
+         "Read back what was sent and compare it before the equipment restarts", nullptr);
+    make(&m_backupAction, "ToolsBackupBeforeSending", "&Back up the equipment before sending",
+         "Save what the equipment holds as a backup file before a Send overwrites it", nullptr);
+
+    // Both protections are on unless the user turned them off.
+    const QSettings settings(QStringLiteral("Kestralin"), QStringLiteral("kestralin"));
+    m_verifyAction->setCheckable(true);
+    m_verifyAction->setChecked(settings.value(QLatin1String(VerifySettingsKey), true).toBool());
+    m_backupAction->setCheckable(true);
+    m_backupAction->setChecked(settings.value(QLatin1String(BackupSettingsKey), true).toBool());
+    for (auto [action, key] : {std::pair {m_verifyAction, VerifySettingsKey}, std::pair {m_backupAction, BackupSettingsKey}}) {
+        connect(action, &QAction::toggled, this, [key](bool on) {
+            QSettings settings(QStringLiteral("Kestralin"), QStringLiteral("kestralin"));
+            settings.setValue(QLatin1String(key), on);
+        });
+    }
+    ApplySendOptions();
+    ApplyEnabled();
+}
+
+void TMainForm::ApplySendOptions()
+{
+    // Only between transfers: a running Send keeps the options it started with.
+    if (m_worker)
+        return;
+    SendOptions options = m_workbench->GetSendOptions();
+    options.verify = m_verifyAction->isChecked();
+    options.backup = m_backupAction->isChecked();
+    m_workbench->SetSendOptions(options);
+}
+
 void TMainForm::CreateMenus()
 {
-    auto add = [this](const QString& title, std::initializer_list<int> items) {
+    // Items: a command, -1 a separator, or one of the extra actions.
+    struct Item {
+        int command = -1;
+        QAction* action = nullptr;
+    };
+    auto add = [this](const QString& title, std::initializer_list<Item> items) {
         QMenu* menu = menuBar()->addMenu(title);
         menu->setToolTipsVisible(true); // the hints show on menu items too
-        for (int item : items) {
-            if (item < 0)
+        for (const Item& item : items) {
+            if (item.action)
+                menu->addAction(item.action);
+            else if (item.command < 0)
                 menu->addSeparator();
             else
-                menu->addAction(m_actions[size_t(item)]);
+                menu->addAction(m_actions[size_t(item.command)]);
         }
     };
     using C = Command;
-    add(QStringLiteral("&File"), {int(C::FileNew), int(C::FileOpen), int(C::FileSave), int(C::FileSaveAs), -1, int(C::FileExit)});
-    add(QStringLiteral("&Edit"), {int(C::EditPoint), int(C::EditConfig), int(C::EditMessage)});
-    add(QStringLiteral("&Tools"), {int(C::SendData), int(C::ReceiveData), -1, int(C::ToolsEditor), int(C::ToolsTerm),
-                                   int(C::ToolsMonitor), -1, int(C::ToolsDetect)});
-    add(QStringLiteral("&Help"), {int(C::HelpAbout)});
+    const Item separator {};
+    add(QStringLiteral("&File"), {{int(C::FileNew)}, {int(C::FileOpen)}, {-1, m_openBackupAction}, {int(C::FileSave)},
+                                  {int(C::FileSaveAs)}, separator, {-1, m_compareFileAction}, separator, {int(C::FileExit)}});
+    add(QStringLiteral("&Edit"), {{int(C::EditPoint)}, {int(C::EditConfig)}, {int(C::EditMessage)}});
+    add(QStringLiteral("&Tools"), {{int(C::SendData)}, {-1, m_sendSelectedAction}, {int(C::ReceiveData)}, separator,
+                                   {-1, m_verifyAction}, {-1, m_backupAction}, {-1, m_compareEquipmentAction}, separator,
+                                   {int(C::ToolsEditor)}, {int(C::ToolsTerm)}, {int(C::ToolsMonitor)}, separator,
+                                   {int(C::ToolsDetect)}});
+    add(QStringLiteral("&Help"), {{int(C::HelpAbout)}});
 }
 
 void TMainForm::CreateToolBar()
@@ -402,7 +472,80 @@ void TMainForm::EditMessageExecute()
 
 void TMainForm::SendDataExecute()
 {
+    ApplySendOptions();
     RunOnWorker([this] { m_workbench->SendDataExecute(); });
+}
+
+void TMainForm::ToolsSendSelectedExecute()
+{
+    if (m_worker || !m_ruleEnabled[size_t(Command::SendData)])
+        return;
+    if (!m_sendSelectedDlg) {
+        m_sendSelectedDlg = new TSendSelectedDlg(this);
+    }
+    if (m_sendSelectedDlg->exec() != QDialog::Accepted)
+        return;
+    const ProfileBlocks blocks = m_sendSelectedDlg->Blocks();
+    if (blocks.IsEmpty())
+        return;
+    ApplySendOptions();
+    RunOnWorker([this, blocks] { m_workbench->SendSelectedExecute(blocks); });
+}
+
+void TMainForm::ToolsCompareEquipmentExecute()
+{
+    if (m_worker || !m_ruleEnabled[size_t(Command::SendData)])
+        return;
+    Workbench::EquipmentComparison comparison;
+    if (!RunWorkflowAndWait([this, &comparison] { comparison = m_workbench->CompareWithEquipment(); }))
+        return;
+    if (!comparison.read) {
+        ShowMessageHere(QStringLiteral("Unable to compare with the equipment: it could not be read.\n")
+                            + comparison.problems.join(QLatin1Char('\n')),
+                        QStringLiteral("Kestralin error"), MessageButtons::Ok, MessageIcon::Stop);
+        return;
+    }
+    ShowComparison(QStringLiteral("the equipment on %1").arg(StatusPanelText(2)), comparison.differences, comparison.blocks);
+}
+
+void TMainForm::FileCompareFileExecute()
+{
+    if (m_worker || !m_ruleEnabled[size_t(Command::SendData)])
+        return;
+    const QString path = AskOpenHere(QStringLiteral("Compare with file"), QStringLiteral("PRO files (*.pro)"));
+    if (path.isEmpty())
+        return;
+    QList<ProfileDifference> differences;
+    ProfileBlocks blocks;
+    QString error;
+    if (!m_workbench->CompareWithFile(path, &differences, &blocks, &error)) {
+        ShowMessageHere(QStringLiteral("Unable to compare with the file\n") + error, QStringLiteral("Kestralin error"),
+                        MessageButtons::Ok, MessageIcon::Stop);
+        return;
+    }
+    Log(QStringLiteral("compare with file %1: %2").arg(QDir::toNativeSeparators(path),
+        differences.isEmpty() ? QStringLiteral("no differences") : QStringLiteral("%1 fields differ").arg(differences.size())));
+    ShowComparison(QFileInfo(path).fileName(), differences, blocks);
+}
+
+void TMainForm::FileOpenBackupExecute()
+{
+    if (m_worker || !m_workbench->UnsavedChangesPrompt())
+        return;
+    const QString folder = BackupStore::DefaultFolder();
+    QDir().mkpath(folder);
+    const QString path = AskOpenHere(QStringLiteral("Open backup"), QStringLiteral("PRO files (*.pro)"), folder);
+    if (!path.isEmpty())
+        m_workbench->OpenFile(path);
+}
+
+void TMainForm::ShowComparison(const QString& otherName, const QList<ProfileDifference>& differences,
+                               ProfileBlocks compared)
+{
+    if (!m_compareDlg)
+        m_compareDlg = new TCompareDlg(this);
+    m_compareDlg->ShowDifferences(otherName, differences, compared);
+    m_compareDlg->exec();
 }
 
 void TMainForm::ReceiveDataExecute()
@@ -561,6 +704,15 @@ void TMainForm::ApplyEnabled()
         if (m_actions[size_t(i)])
             m_actions[size_t(i)]->setEnabled(enabled);
     }
+    // The commands that read the profile or the equipment go with Send; the
+    // backup opens as a file does. The two switches only shape the next Send.
+    const bool sendable = m_ruleEnabled[size_t(Command::SendData)] && !busy;
+    for (QAction* action : {m_sendSelectedAction, m_compareEquipmentAction, m_compareFileAction}) {
+        if (action)
+            action->setEnabled(sendable);
+    }
+    if (m_openBackupAction)
+        m_openBackupAction->setEnabled(m_ruleEnabled[size_t(Command::FileOpen)] && !busy);
 }
 
 // ---------------------------------------------------------------------------
@@ -726,7 +878,7 @@ MessageReply TMainForm::ShowMessageHere(const QString& text, const QString& capt
     }
 }
 
-QString TMainForm::AskOpenHere(const QString& title, const QString& filter)
+QString TMainForm::AskOpenHere(const QString& title, const QString& filter, const QString& folder)
 {
     if (m_frontEnd->ShuttingDown())
         return {};
@@ -735,6 +887,7 @@ QString TMainForm::AskOpenHere(const QString& title, const QString& filter)
         request.kind = DialogRequest::OpenFile;
         request.caption = title;
         request.filter = filter;
+        request.folder = folder;
         return m_dialogHook(request).fileName;
     }
     QFileDialog dialog(this, title);
@@ -743,7 +896,7 @@ QString TMainForm::AskOpenHere(const QString& title, const QString& filter)
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilter(QtFilter(filter));
     dialog.setDefaultSuffix(DefaultSuffix(filter));
-    dialog.setDirectory(QDir::currentPath());
+    dialog.setDirectory(!folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::currentPath());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().first();

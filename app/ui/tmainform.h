@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/frontend.h"
+#include "profile/profile_diff.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -20,6 +21,8 @@ class QThread;
 class QToolBar;
 class QToolButton;
 class TMonitorDlg;
+class TCompareDlg;
+class TSendSelectedDlg;
 class GuiThreadFrontEnd;
 class TProfile;
 class Workbench;
@@ -57,6 +60,19 @@ public:
 
     QAction* Action(Command command) const { return m_actions[size_t(command)]; }
     QToolButton* DetectButton() const { return m_toolButDetect; }
+    // Tools > "Verify after sending", "Back up the equipment before sending"
+    // (checkable, remembered in the settings, on by default), "Send
+    // selected...", "Compare with equipment"; File > "Open backup...",
+    // "Compare with file...".
+    QAction* VerifyAction() const { return m_verifyAction; }
+    QAction* BackupAction() const { return m_backupAction; }
+    QAction* SendSelectedAction() const { return m_sendSelectedAction; }
+    QAction* CompareEquipmentAction() const { return m_compareEquipmentAction; }
+    QAction* OpenBackupAction() const { return m_openBackupAction; }
+    QAction* CompareFileAction() const { return m_compareFileAction; }
+    // Settings keys of the two checkable commands.
+    static constexpr const char* VerifySettingsKey = "Send/VerifyAfterSending";
+    static constexpr const char* BackupSettingsKey = "Send/BackupBeforeSending";
 
     // Opens a file given on the command line, as File Open does after its dialog.
     bool OpenFileAtStart(const QString& path);
@@ -123,6 +139,11 @@ public slots:
     void ToolsMonitorExecute();
     void ToolsDetectExecute();
     void HelpAboutExecute();
+    // The safe-programming commands (not among the 15 commands of old).
+    void FileOpenBackupExecute();
+    void FileCompareFileExecute();
+    void ToolsSendSelectedExecute();
+    void ToolsCompareEquipmentExecute();
 
 signals:
     // A worker run has ended and the commands are enabled again.
@@ -134,6 +155,11 @@ protected:
 
 private:
     void CreateActions();
+    void CreateSafetyActions();
+    // The Send options the two checkable commands give.
+    void ApplySendOptions();
+    void ShowComparison(const QString& otherName, const QList<ProfileDifference>& differences,
+                        ProfileBlocks compared);
     void CreateMenus();
     void CreateToolBar();
     void CreateStatusBar();
@@ -159,7 +185,7 @@ private:
     void SetPanelText(int panel, const QString& text);
     MessageReply ShowMessageHere(const QString& text, const QString& caption,
                                  MessageButtons buttons, MessageIcon icon);
-    QString AskOpenHere(const QString& title, const QString& filter);
+    QString AskOpenHere(const QString& title, const QString& filter, const QString& folder = QString());
     QString AskSaveHere(const QString& title, const QString& filter,
                         const QString& presetName, const QString& folder);
 
@@ -192,4 +218,13 @@ private:
     QDialog* m_detPointsDlg = nullptr;
     QDialog* m_messEditDlg = nullptr;
     TMonitorDlg* m_monitorDlg = nullptr;
+    TSendSelectedDlg* m_sendSelectedDlg = nullptr;
+    TCompareDlg* m_compareDlg = nullptr;
+
+    QAction* m_verifyAction = nullptr;
+    QAction* m_backupAction = nullptr;
+    QAction* m_sendSelectedAction = nullptr;
+    QAction* m_compareEquipmentAction = nullptr;
+    QAction* m_openBackupAction = nullptr;
+    QAction* m_compareFileAction = nullptr;
 };

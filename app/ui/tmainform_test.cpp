@@ -206,10 +206,13 @@ void TMainFormTest::menusAndToolBar()
     const QList<QAction*> menus = form.menuBar()->actions();
     QCOMPARE(names(menus), QStringList({"&File", "&Edit", "&Tools", "&Help"}));
     QCOMPARE(names(menus[0]->menu()->actions()),
-             QStringList({"FileNew", "FileOpen", "FileSave", "FileSaveAs", "-", "FileExit"}));
+             QStringList({"FileNew", "FileOpen", "FileOpenBackup", "FileSave", "FileSaveAs", "-", "FileCompareFile", "-",
+                          "FileExit"}));
     QCOMPARE(names(menus[1]->menu()->actions()), QStringList({"EditPoint", "EditConfig", "EditMessage"}));
     QCOMPARE(names(menus[2]->menu()->actions()),
-             QStringList({"SendData", "ReceiveData", "-", "ToolsEditor", "ToolsTerm", "ToolsMonitor", "-", "ToolsDetect"}));
+             QStringList({"SendData", "ToolsSendSelected", "ReceiveData", "-", "ToolsVerifyAfterSending",
+                          "ToolsBackupBeforeSending", "ToolsCompareEquipment", "-", "ToolsEditor", "ToolsTerm",
+                          "ToolsMonitor", "-", "ToolsDetect"}));
     QCOMPARE(names(menus[3]->menu()->actions()), QStringList({"HelpAbout"}));
 
     auto* toolBar = form.findChild<QToolBar*>(QStringLiteral("ToolBar1"));

@@ -1,0 +1,228 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// kestralin-cli send with verify, backup and --only, and verify, diff and
+// backups, as a separate process against the emulated equipment on a
+// pseudo-terminal.
+
+#include "sim/equipment_emulator.h"
+#include "tests/cli_process.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+int countStarting(const QList<QByteArray>& commands, const QByteArray& prefix)
+{
+    int n = 0;
+    for (const QByteArray& c : commands)
+        n += c.startsWith(prefix) ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+class CliSafeTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    CliRun run(const QStringList& arguments) { return RunCli(arguments, m_dir.path()); }
+
+    // kestralin-cli with the equipment as COM2.
+    CliRun runOn(const EquipmentEmulator& equipment, QStringList arguments)
+    {
+        arguments.prepend(QStringLiteral("COM2=") + equipment.DevicePath());
+        arguments.prepend(QStringLiteral("--ports"));
+        return run(arguments);
+    }
+
+    QString path(const char* name) const { return m_dir.filePath(QLatin1String(name)); }
+
+    // A profile file: the defaults with message 1 and point 5's symbol rate changed.
+    bool makeProfile(const char* name, const QByteArray& company, const char* symbolRateHex)
+    {
+        if (run({QStringLiteral("new"), QLatin1String(name)}).exitCode != 0)
+            return false;
+        QFile file(path(name));
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        QByteArray text = file.readAll();
+        file.close();
+        QByteArray hex = company.toHex().toUpper() + "00";
+        text.replace("send *E2P0020434F3A2041434D45204C54442E00    #CO: ACME LTD.", "send *E2P0020" + hex + "    #" + company);
+        text.replace("send *E2P085090F9110001016C6B", QByteArray("send *E2P085090F911000101") + symbolRateHex);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        // The backups of these runs go into a folder of their own.
+        qputenv("XDG_DATA_HOME", m_dir.filePath(QStringLiteral("data")).toUtf8());
+        QVERIFY(makeProfile("old.pro", "CO: OLD SITE", "F055"));  // 22000 kS/s
+        QVERIFY(makeProfile("new.pro", "CO: NEW SITE", "6C6B"));  // 27500 kS/s
+    }
+
+    // A meter with a weak cell at the 4th write (point 3): send fails with
+    // exit 1, names the point, the field and both values, sends no "*RST".
+    void weakCell_failsTheSend()
+    {
+        EmulatorOptions options;
+        options.faults.corruptWrite = 4;
+        EquipmentEmulator equipment(options);
+        QString error;
+        QVERIFY2(equipment.Start(&error), qPrintable(error));
+        const CliRun r = runOn(equipment, {QStringLiteral("send"), QStringLiteral("--no-backup"), QStringLiteral("new.pro")});
+        QCOMPARE(r.exitCode, 1);
+        const QString line = QStringLiteral("point 3 \"Tuning frequency at first IF\": sent 1178.000 MHz, read 1178.001 MHz");
+        QVERIFY2(r.out.contains(QStringLiteral("verify: ") + line), qPrintable(r.out.join('\n')));
+        QVERIFY2(r.err.startsWith(QStringLiteral("Kestralin error: The equipment did not store what was sent:\n") + line),
+                 qPrintable(r.err));
+        QVERIFY(!equipment.Commands().contains("*RST"));
+
+        // Sent again, the cell holds: the send passes and "*RST" is last.
+        const CliRun again = runOn(equipment, {QStringLiteral("send"), QStringLiteral("--no-backup"), QStringLiteral("new.pro")});
+        QCOMPARE(again.exitCode, 0);
+        QCOMPARE(again.err, QString());
+        QVERIFY(again.out.contains(QStringLiteral("verified: 69 records read back as sent")));
+        QCOMPARE(equipment.Commands().last(), QByteArray("*RST"));
+    }
+
+    // The backup keeps what the meter held; sending it restores it exactly.
+    void backup_thenRestore()
+    {
+        EquipmentEmulator equipment;
+        QString error;
+        QVERIFY2(equipment.Start(&error), qPrintable(error));
+        QCOMPARE(runOn(equipment, {QStringLiteral("send"), QStringLiteral("old.pro")}).exitCode, 0);
+        const QByteArray before = equipment.Memory();
+        equipment.ClearCommands();
+
+        const CliRun sent = runOn(equipment, {QStringLiteral("send"), QStringLiteral("new.pro")});
+        QCOMPARE(sent.exitCode, 0);
+        const QList<QByteArray> commands = equipment.Commands();
+        // Detection, the access code, then the 69 reads of the backup before the first write.
+        qsizetype firstWrite = 0;
+        while (firstWrite < commands.size() && !commands.at(firstWrite).startsWith("*E2P"))
+            ++firstWrite;
+        QCOMPARE(countStarting(commands.mid(0, firstWrite), "*?E2P"), 69);
+        QVERIFY(commands.at(firstWrite).startsWith("*E2P1F00"));
+
+        const CliRun listed = run({QStringLiteral("backups")});
+        QCOMPARE(listed.exitCode, 0);
+        QVERIFY(!listed.out.isEmpty());
+        const QStringList newest = listed.out.first().split(QLatin1Char('\t'));
+        QCOMPARE(newest.size(), 4);
+        QCOMPARE(newest[2], QStringLiteral("COM2"));
+        QCOMPARE(newest[3], QStringLiteral("KESTRALIN+"));
+        QVERIFY(sent.out.contains(QStringLiteral("equipment backed up to ") + newest[0]));
+        const QString backup = newest[0];
+
+        QCOMPARE(runOn(equipment, {QStringLiteral("verify"), backup}).exitCode, 1);
+        const CliRun restored = runOn(equipment, {QStringLiteral("send"), backup});
+        QCOMPARE(restored.exitCode, 0);
+        const CliRun verified = runOn(equipment, {QStringLiteral("verify"), backup});
+        QCOMPARE(verified.exitCode, 0);
+        QCOMPARE(verified.out, QStringList());
+        QCOMPARE(equipment.Memory(), before);
+
+        const CliRun differs = runOn(equipment, {QStringLiteral("verify"), QStringLiteral("new.pro")});
+        QCOMPARE(differs.exitCode, 1);
+        QCOMPARE(differs.out, (QStringList {
+            QStringLiteral("point 5 \"Symbol rate\": file 27500 KS, equipment 22000 KS"),
+            QStringLiteral("message 1 \"Text\": file \"CO: NEW SITE\", equipment \"CO: OLD SITE\"")}));
+    }
+
+    void only_sendsTheChosenBlocks_data()
+    {
+        QTest::addColumn<QString>("only");
+        QTest::addColumn<int>("writes");
+        QTest::addColumn<int>("configAndPoints");
+        QTest::newRow("messages") << "messages" << 52 << 0;
+        QTest::newRow("config,points") << "config,points" << 17 << 17;
+    }
+    void only_sendsTheChosenBlocks()
+    {
+        QFETCH(QString, only);
+        QFETCH(int, writes);
+        QFETCH(int, configAndPoints);
+        EquipmentEmulator equipment;
+        QString error;
+        QVERIFY2(equipment.Start(&error), qPrintable(error));
+        const CliRun r = runOn(equipment, {QStringLiteral("send"), QStringLiteral("--only"), only, QStringLiteral("new.pro")});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.err, QString());
+        const QList<QByteArray> commands = equipment.Commands();
+        QCOMPARE(countStarting(commands, "*E2P"), writes);
+        QCOMPARE(countStarting(commands, "*E2P1F00") + countStarting(commands, "*E2P08") + countStarting(commands, "*E2P09"),
+                 configAndPoints);
+        QCOMPARE(countStarting(commands, "*?E2P"), 2 * writes); // backup and read-back
+        QVERIFY(r.out.contains(QStringLiteral("processed %1 data lines of %2").arg(writes).arg(writes == 52 ? 59 : 25)));
+    }
+
+    // Everything off: the send of old, command for command.
+    void optionsOff_sendAsEver()
+    {
+        EquipmentEmulator equipment;
+        QString error;
+        QVERIFY2(equipment.Start(&error), qPrintable(error));
+        const CliRun r = runOn(equipment, {QStringLiteral("send"), QStringLiteral("--no-verify"), QStringLiteral("--no-backup"),
+                                           QStringLiteral("new.pro")});
+        QCOMPARE(r.exitCode, 0);
+        const QList<QByteArray> commands = equipment.Commands().mid(3); // after detection
+        QCOMPARE(commands.size(), 71);
+        QCOMPARE(countStarting(commands, "*E2P"), 69);
+        QCOMPARE(commands.last(), QByteArray("*RST"));
+        QCOMPARE(r.out.at(r.out.size() - 2), QStringLiteral("processed 69 data lines of 78"));
+        QCOMPARE(r.out.filter(QStringLiteral("verif")), QStringList());
+        QCOMPARE(r.out.filter(QStringLiteral("backed up")), QStringList());
+    }
+
+    void diff_linesJsonAndStatus()
+    {
+        const CliRun same = run({QStringLiteral("diff"), QStringLiteral("new.pro"), QStringLiteral("new.pro")});
+        QCOMPARE(same.exitCode, 0);
+        QCOMPARE(same.out, QStringList());
+        const CliRun r = run({QStringLiteral("diff"), QStringLiteral("old.pro"), QStringLiteral("new.pro")});
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.out.first(), QStringLiteral("point 5 \"Symbol rate\": old.pro 22000 KS, new.pro 27500 KS"));
+        const CliRun json = run({QStringLiteral("diff"), QStringLiteral("--json"), QStringLiteral("old.pro"), QStringLiteral("new.pro")});
+        QCOMPARE(json.exitCode, 1);
+        const QJsonArray list = QJsonDocument::fromJson(json.out.join('\n').toUtf8()).array();
+        QCOMPARE(list.size(), 2);
+        QCOMPARE(list[1].toObject(), (QJsonObject {{"block", "messages"}, {"record", 1}, {"field", "Text"},
+                                                   {"a", "\"CO: OLD SITE\""}, {"b", "\"CO: NEW SITE\""}}));
+        QCOMPARE(run({QStringLiteral("diff"), QStringLiteral("old.pro"), QStringLiteral("none.pro")}).exitCode, 2);
+    }
+
+    void usageErrors_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("unknown block") << QStringList {"send", "--only", "config,pionts", "new.pro"}
+                                       << "kestralin-cli send: --only: unknown block 'pionts' (use config, points, messages)";
+        QTest::newRow("no block") << QStringList {"send", "--only", "", "new.pro"}
+                                  << "kestralin-cli send: --only: an empty block name in '' (use config, points, messages)";
+        QTest::newRow("both ways") << QStringList {"send", "--verify", "--no-verify", "new.pro"}
+                                   << "kestralin-cli send: give --verify or --no-verify, not both";
+        QTest::newRow("diff of one") << QStringList {"diff", "new.pro"} << "kestralin-cli diff: ";
+    }
+    void usageErrors()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, error);
+        const CliRun r = run(arguments);
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY(r.out.isEmpty());
+        QVERIFY2(r.err.startsWith(error), qPrintable(r.err));
+    }
+};
+
+QTEST_GUILESS_MAIN(CliSafeTest)
+#include "cli_safe_test.moc"
