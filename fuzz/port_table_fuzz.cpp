@@ -19,9 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size > 4096)
         return 0;
-    const QString spec = QString::fromLocal8Bit(reinterpret_cast<const char*>(data), qsizetype(size));
+    const QString text = QString::fromLocal8Bit(reinterpret_cast<const char*>(data), qsizetype(size));
     QString error;
-    const std::optional<PortTable> table = PortTable::Parse(spec, &error);
+    const std::optional<PortTable> table = PortTable::Parse(text, &error);
     if (!table) {
         FUZZ_CHECK(!error.isEmpty());
         return 0;
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const QRegularExpression comName(QStringLiteral("^COM([1-9]|1[0-6])$"));
     const QList<PortEntry> entries = table->Entries();
     FUZZ_CHECK(entries.size() <= PortSlots);
-    FUZZ_CHECK(entries.size() <= spec.count(QLatin1Char('=')));
+    FUZZ_CHECK(entries.size() <= text.count(QLatin1Char('=')));
     int previous = -1;
     for (const PortEntry& e : entries) {
         FUZZ_CHECK(comName.match(e.name).hasMatch());
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         previous = index;
         FUZZ_CHECK(!e.device.isEmpty() && e.device == e.device.trimmed());
         FUZZ_CHECK(table->DevicePath(index) == e.device && table->DevicePath(e.name) == e.device);
-        FUZZ_CHECK(spec.contains(e.device));
+        FUZZ_CHECK(text.contains(e.device));
     }
     for (int i = 0; i < PortSlots; ++i) {
         if (table->DevicePath(i).isEmpty())
