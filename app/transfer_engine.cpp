@@ -215,7 +215,7 @@ bool TransferEngine::Identify()
     m_identity.versionNumber = version.number;
     m_identity.versionText = latin1(version.text);
     if (code == ModelKestralin || code == ModelKestralinPlus)
-        m_port->SendCommand(m_accessCode);
+        m_port->SendCommand(m_accessCode, true); // secret: "**" in the serial trace
     return true;
 }
 
@@ -228,7 +228,7 @@ TransferResult TransferEngine::Send(const FileLines& allLines, const QString& se
     result.total = int(lines.size());
     Open();
     try {
-        m_port->SendCommand(m_accessCode);
+        m_port->SendCommand(m_accessCode, true); // secret: "**" in the serial trace
         if (options.backup && !BackUp(lines, options, result)) {
             Close();
             return result;
@@ -351,7 +351,7 @@ EquipmentReadResult TransferEngine::Read(ProfileBlocks blocks)
     Open();
     EquipmentReadResult read;
     try {
-        m_port->SendCommand(m_accessCode);
+        m_port->SendCommand(m_accessCode, true); // secret: "**" in the serial trace
         read = ReadEquipment(*m_port, blocks, [this](int done, int total, const QByteArray&) {
             m_sink.EngineIdle();
             m_sink.EngineProgress(done, total);
@@ -420,7 +420,7 @@ TransferResult TransferEngine::Receive(TProfile& profile)
     };
 
     try {
-        m_port->SendCommand(m_accessCode);
+        m_port->SendCommand(m_accessCode, true); // secret: "**" in the serial trace
         int failedBlocks = 0;
         failedBlocks += readBlock("loading configuration data...", configReads) ? 0 : 1;
         failedBlocks += readBlock("loading identification points data...", pointReads) ? 0 : 1;

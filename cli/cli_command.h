@@ -61,6 +61,7 @@ struct CliOptions {
     bool demo = false;         // --demo: emulated equipment in-process on COM3
     QString ports;             // --ports MAP (overrides KESTRALIN_PORTS)
     bool portsGiven = false;
+    QString trace;             // --trace FILE: the serial trace, empty when none
 };
 
 // One option of a command: names ("json", or "q,quiet" for -q too), the

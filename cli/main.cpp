@@ -2,9 +2,11 @@
 // to the commands that cmd_*.cpp files register (see cli_command.h).
 
 #include "cli/cli_command.h"
+#include "link/serial_trace.h"
 
 #include <QCommandLineOption>
 #include <QCoreApplication>
+#include <QFile>
 #include <QMap>
 
 #include <csignal>
@@ -30,6 +32,8 @@ QList<CliOptionSpec> GlobalOptionSpecs()
     return {
         {"demo", "Run against emulated equipment on COM3 (no hardware needed)."},
         {"ports", "The port table, as COM1=/dev/ttyUSB0,COM3=/dev/ttyACM0 (overrides KESTRALIN_PORTS).", "MAP"},
+        {"trace", "Write every byte on the serial line to FILE, one line per burst with time, port, "
+                  "direction, hex and text (the access code shows as **).", "FILE"},
     };
 }
 
@@ -42,7 +46,29 @@ void ReadGlobalOptions(const QCommandLineParser& parser, CliOptions& options)
         options.ports = parser.value(QStringLiteral("ports"));
         options.portsGiven = true;
     }
+    if (parser.isSet(QStringLiteral("trace")))
+        options.trace = QFile::decodeName(ArgumentBytes(parser.value(QStringLiteral("trace"))));
 }
+
+// The trace runs for the whole command. One that cannot be written is said
+// once on standard error; the command goes on without it.
+class TraceForCommand {
+public:
+    explicit TraceForCommand(const QString& path)
+    {
+        if (path.isEmpty())
+            return;
+        SerialTrace::SetFailureHandler([](const QString& why) { CliErr(QStringLiteral("kestralin-cli: %1").arg(why)); });
+        QString error;
+        if (!SerialTrace::Start(path, &error))
+            CliErr(QStringLiteral("kestralin-cli: %1; going on without it").arg(error));
+    }
+    ~TraceForCommand()
+    {
+        SerialTrace::Stop();
+        SerialTrace::SetFailureHandler(nullptr);
+    }
+};
 
 // -----------------------------------------------------------------------------
 
@@ -199,7 +225,7 @@ void CliCall::Note(const QString& text) const
 
 QString CliCall::UsageLine() const
 {
-    QString line = QStringLiteral("Usage: kestralin-cli [--demo] [--ports MAP] %1").arg(QLatin1String(m_command.name));
+    QString line = QStringLiteral("Usage: kestralin-cli [--demo] [--ports MAP] [--trace FILE] %1").arg(QLatin1String(m_command.name));
     if (!m_command.options.isEmpty())
         line += QLatin1String(" [options]");
     if (*m_command.arguments)
@@ -285,5 +311,6 @@ int main(int argc, char** argv)
     const QString wrong = checkArguments(*command, call.Arguments());
     if (!wrong.isEmpty())
         return call.UsageError(wrong);
+    const TraceForCommand trace(options.trace);
     return command->run(call);
 }

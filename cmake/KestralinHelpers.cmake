@@ -7,10 +7,11 @@ function(kestralin_add_test name)
   target_compile_features(${name} PRIVATE cxx_std_20)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES WORKING_DIRECTORY "${CMAKE_BINARY_DIR}/test-home/${name}")
-  # Each test gets its own settings and data folders: no test touches the user's.
+  # Each test gets its own settings and data folders: no test touches the user's,
   set(home "${CMAKE_BINARY_DIR}/test-home/${name}")
-  file(MAKE_DIRECTORY "${home}")
-  set(env "QT_QPA_PLATFORM=offscreen;KESTRALIN_TEST=1;QT_FORCE_STDERR_LOGGING=1;XDG_CONFIG_HOME=${home}/config;XDG_DATA_HOME=${home}/data;KESTRALIN_PORTS=")
+  # and its own lock folder: the serial lock files of its lines never reach /var/lock.
+  file(MAKE_DIRECTORY "${home}" "${home}/lock")
+  set(env "QT_QPA_PLATFORM=offscreen;KESTRALIN_TEST=1;QT_FORCE_STDERR_LOGGING=1;XDG_CONFIG_HOME=${home}/config;XDG_DATA_HOME=${home}/data;KESTRALIN_PORTS=;KESTRALIN_LOCK_DIR=${home}/lock")
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
   if(T_GUI)
     set_tests_properties(${name} PROPERTIES LABELS gui)

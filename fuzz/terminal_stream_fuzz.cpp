@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The terminal's received stream on any bytes: the real TerminalUtility on
-// the console model, its main screen drawn, every input byte shown as a
-// received byte in the current mode. 0xFE starts a pair: 0xFE 0xFE is the
-// byte 0xFE; 0xFE k with k one of "1234cClLxXhH" is that Alt key (port,
-// CR->CR+LF, local echo, hex mode, help page); any other 0xFE k is k typed
-// with local echo.
+// the console model, its main screen drawn, the input's bytes shown as the
+// port's reads bring them, in the current mode. 0xFE starts a pair: 0xFE 0xFE
+// is the byte 0xFE; 0xFE 0xFD ends a read (the next bytes come in another);
+// 0xFE k with k one of "1234cClLxXhH" is that Alt key (port, CR->CR+LF, local
+// echo, hex mode, help page); any other 0xFE k is k typed with local echo.
 //
 // Checked: the cursor stays inside the screen, below the header, after every
-// byte; the header rows are never overwritten (the port and status lines
+// read; the header rows are never overwritten (the port and status lines
 // change only when their Alt key redraws them, the title and frame never);
 // the help page changes only when it is shown; the last column of the
 // received area stays empty; no console call fails.
@@ -87,31 +87,43 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             last.help = helpPage;
         }
     };
-    for (std::size_t i = 0; i < size; ++i) {
-        if (data[i] == 0xFE && i + 1 < size) {
-            const std::uint8_t k = data[++i];
-            if (k == 0xFE) {
-                terminal.ShowReceived(k);
-            } else if (IsAltKey(k)) {
-                const bool helpKey = k == 'h' || k == 'H';
-                checkScreens(false, helpKey);
-                terminal.HandleAltKey(k);
-                checkScreens(true, helpKey);
-            } else {
-                terminal.PutChar(k, TerminalUtility::AttrEcho);
-            }
-        } else {
-            terminal.ShowReceived(data[i]);
-        }
-
+    QByteArray read;
+    int reads = 0;
+    const auto showRead = [&] {
+        if (read.isEmpty())
+            return;
+        terminal.ShowReceived(read.constData(), int(read.size()));
+        read.clear();
         ConsoleScreenBufferInfo info;
         FUZZ_CHECK(console.GetScreenBufferInfo(main, &info));
         FUZZ_CHECK(info.cursor.x >= 0 && info.cursor.x < info.width);
         FUZZ_CHECK(info.cursor.y >= rows && info.cursor.y < info.height);
         FUZZ_CHECK(!terminal.ErrorFlag());
-        if (i % 16 == 15)
+        if (++reads % 4 == 0)
             checkLastColumn();
+    };
+    for (std::size_t i = 0; i < size; ++i) {
+        if (data[i] != 0xFE || i + 1 == size) {
+            read.append(char(data[i]));
+            continue;
+        }
+        const std::uint8_t k = data[++i];
+        if (k == 0xFE) {
+            read.append(char(k));
+        } else if (k == 0xFD) {
+            showRead();
+        } else if (IsAltKey(k)) {
+            showRead();
+            const bool helpKey = k == 'h' || k == 'H';
+            checkScreens(false, helpKey);
+            terminal.HandleAltKey(k);
+            checkScreens(true, helpKey);
+        } else {
+            showRead();
+            terminal.PutChar(k, TerminalUtility::AttrEcho);
+        }
     }
+    showRead();
     checkScreens(false, true);
     terminal.EndConsole();
     return 0;

@@ -10,26 +10,25 @@ ScriptedSerialDevice::ScriptedSerialDevice(QList<int> script, int after)
     m_record->remaining = static_cast<int>(m_script.size());
 }
 
-bool ScriptedSerialDevice::Open(const QString&)
+ScriptedSerialDevice::~ScriptedSerialDevice()
+{
+    Close();
+}
+
+bool ScriptedSerialDevice::OpenDevice(const QString&)
 {
     m_open = true;
     return Succeed();
 }
 
-void ScriptedSerialDevice::Close()
+void ScriptedSerialDevice::CloseDevice()
 {
     m_open = false;
 }
 
-bool ScriptedSerialDevice::PurgeTransmit()
+bool ScriptedSerialDevice::PurgeDevice(bool transmit)
 {
-    m_record->purgedTransmit = true;
-    return Succeed();
-}
-
-bool ScriptedSerialDevice::PurgeReceive()
-{
-    m_record->purgedReceive = true;
+    (transmit ? m_record->purgedTransmit : m_record->purgedReceive) = true;
     return Succeed();
 }
 
@@ -62,9 +61,9 @@ bool ScriptedSerialDevice::SetRts(bool on)
     return Succeed();
 }
 
-bool ScriptedSerialDevice::ReadByte(std::uint8_t* byte, bool* got)
+bool ScriptedSerialDevice::ReadDevice(char* data, int, int* got)
 {
-    *got = false;
+    *got = 0;
     ++m_record->reads;
     int step = m_after;
     if (!m_script.isEmpty()) {
@@ -76,13 +75,21 @@ bool ScriptedSerialDevice::ReadByte(std::uint8_t* byte, bool* got)
     if (step == ReadThrows)
         throw std::runtime_error("driver failure");
     if (step >= 0) {
-        *byte = static_cast<std::uint8_t>(step);
-        *got = true;
+        *data = static_cast<char>(step);
+        *got = 1;
     }
     return Succeed();
 }
 
-bool ScriptedSerialDevice::Write(const QByteArray& data, qint64* written)
+bool ScriptedSerialDevice::WaitDevice(WaitHandle, int, bool* lineReady, bool* otherReady)
+{
+    // The next step is always there to read.
+    *lineReady = true;
+    *otherReady = false;
+    return Succeed();
+}
+
+bool ScriptedSerialDevice::WriteDevice(const QByteArray& data, qint64* written)
 {
     m_record->written += data;
     *written = data.size();

@@ -21,6 +21,7 @@ public:
     // When the script is used up every read gives `after` (a step value,
     // Timeout by default), or the byte it names, repeated.
     explicit ScriptedSerialDevice(QList<int> script = {}, int after = Timeout);
+    ~ScriptedSerialDevice() override;
 
     // Shared view of what happened, kept after the device moved into a port.
     struct Record {
@@ -35,21 +36,24 @@ public:
     };
     std::shared_ptr<const Record> Log() const { return m_record; }
 
-    bool Open(const QString& path) override;
-    void Close() override;
     bool IsOpen() const override { return m_open; }
-    bool PurgeTransmit() override;
-    bool PurgeReceive() override;
     bool ReadLineSettings(LineSettings* settings) override;
     bool WriteLineSettings(const LineSettings& settings) override;
     bool SetReadTimeouts(int multiplierMs, int constantMs) override;
     bool SetDtr(bool on) override;
     bool SetRts(bool on) override;
-    bool ReadByte(std::uint8_t* byte, bool* got) override;
-    bool Write(const QByteArray& data, qint64* written) override;
 
     // Script helpers: the bytes of a text, one step each.
     static QList<int> Bytes(const QByteArray& text);
+
+protected:
+    bool OpenDevice(const QString& path) override;
+    void CloseDevice() override;
+    bool PurgeDevice(bool transmit) override;
+    // One step per read: a byte, a time-out or a failure.
+    bool ReadDevice(char* data, int max, int* got) override;
+    bool WaitDevice(WaitHandle other, int timeoutMs, bool* lineReady, bool* otherReady) override;
+    bool WriteDevice(const QByteArray& data, qint64* written) override;
 
 private:
     QList<int> m_script;

@@ -1,19 +1,19 @@
 // The serial line on POSIX systems: termios in raw mode, poll() for the read
-// time-outs, flock() and TIOCEXCL for exclusive use.
+// time-outs, flock(), the UUCP lock file and TIOCEXCL for exclusive use.
 
 #include "link/serial_device.h"
+#include "link/serial_lock_file.h"
 
 #include <QByteArray>
 #include <QFile>
-#include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -26,39 +26,6 @@ using Clock = std::chrono::steady_clock;
 // A write that makes no progress for this long means the line takes no more
 // data; at 115200 baud a whole command line needs about 22 ms.
 constexpr int WriteStallLimitMs = 5000;
-
-// The one place where system error numbers become link errors.
-LinkError MapErrno(int err, bool opening)
-{
-    switch (err) {
-    case ENOENT:
-    case ENOTDIR:
-        return LinkError::Missing;
-    case ENODEV:
-    case ENXIO:
-        // A device node without its driver or hardware: missing when opening,
-        // unplugged once it was open.
-        return opening ? LinkError::Missing : LinkError::Gone;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-        return LinkError::PermissionDenied;
-    case EBUSY:
-    case EWOULDBLOCK:
-        return LinkError::Busy;
-    case EIO:
-    case EBADF:
-    case ENOTTY:
-        return opening ? LinkError::Io : LinkError::Gone;
-    default:
-        return LinkError::Io;
-    }
-}
-
-QString ErrnoText(int err)
-{
-    return QString::fromLocal8Bit(std::strerror(err));
-}
 
 struct SpeedEntry {
     int baud;
@@ -90,73 +57,70 @@ int BaudOf(speed_t speed)
     return 0;
 }
 
-// A UUCP-style lock file ("/var/lock/LCK..ttyUSB0") of a process that still
-// runs means another program holds the line. Its first word is the pid, in
-// the ASCII forms both the UUCP convention and Qt's QLockFile write.
-qint64 LiveLockOwner(const QString& devicePath)
-{
-    const QString name = QFileInfo(devicePath).fileName();
-    for (const char* dir : {"/var/lock", "/run/lock"}) {
-        QFile lock(QString::fromLatin1(dir) + QStringLiteral("/LCK..") + name);
-        if (!lock.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray text = lock.read(64).simplified();
-        const qint64 pid = text.split(' ').value(0).toLongLong();
-        if (pid <= 0 || pid == ::getpid())
-            continue;
-        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM)
-            return pid;
-    }
-    return 0;
-}
-
 class PosixSerialDevice final : public SerialDevice {
 public:
     ~PosixSerialDevice() override { Close(); }
 
-    bool Open(const QString& path) override
+    bool OpenDevice(const QString& path) override
     {
-        Close();
         const QByteArray native = QFile::encodeName(path);
         // Non-blocking so that opening never waits for a carrier; poll()
         // gives every read and write its own bound.
-        const int fd = ::open(native.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        int fd;
+        do {
+            fd = ::open(native.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        } while (fd < 0 && errno == EINTR);
         if (fd < 0) {
+            const int err = errno;
             // A folder named in the port table is as little a line as a file.
-            if (errno == EISDIR)
-                return Fail(LinkError::NotSerial, QStringLiteral("not a serial device"));
-            return FailErrno(errno, true);
+            if (err == EISDIR)
+                return Fail(LinkError::NotSerial, QStringLiteral("not a serial device"), err);
+            if (err == EACCES || err == EPERM) {
+                const QString advice = PermissionAdvice(DescribeDeviceAccess(path));
+                return Fail(LinkError::PermissionDenied, advice.isEmpty() ? SystemErrorText(err) : advice, err);
+            }
+            return FailSystem(err, true);
         }
         // Only a terminal is a serial line: a mistyped port table that names
         // a plain file must not get commands written into it.
         if (!::isatty(fd)) {
             ::close(fd);
-            return Fail(LinkError::NotSerial, QStringLiteral("not a serial device"));
+            return Fail(LinkError::NotSerial, QStringLiteral("not a serial device"), ENOTTY);
         }
         // flock() keeps out every other open of the device, root's included
         // (TIOCEXCL does not bind root); it also keeps two instances of this
-        // program apart.
+        // program apart, and picocom locks the same way.
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int err = errno;
             ::close(fd);
             if (err == EWOULDBLOCK)
-                return Fail(LinkError::Busy, QStringLiteral("in use by another program"));
-            return FailErrno(err, true);
+                return Fail(LinkError::Busy, QStringLiteral("in use by another program"), EBUSY);
+            return FailSystem(err, true);
         }
-        if (const qint64 owner = LiveLockOwner(path)) {
+        // The lock file is what minicom and other UUCP-minded programs look
+        // for: we honour theirs and leave ours while the line is open. A
+        // folder that takes no file of ours leaves the line unmarked but
+        // still locked by flock() and TIOCEXCL.
+        qint64 owner = 0;
+        QString why;
+        if (m_lock.Acquire(path, &owner, &why) == SerialLockFile::Result::HeldByOther) {
             ::close(fd);
             return Fail(LinkError::Busy,
-                        QStringLiteral("locked by another program (process %1)").arg(owner));
+                        QStringLiteral("locked by another program (process %1, %2)")
+                            .arg(owner)
+                            .arg(SerialLockFile::PathFor(path)),
+                        EBUSY);
         }
         // Programs that do not lock (a plain open of the device) are kept
         // out by the terminal's exclusive mode.
         ::ioctl(fd, TIOCEXCL);
         m_fd = fd;
         m_haveSettings = false;
+        m_readTimeoutMs = 105;
         return Succeed();
     }
 
-    void Close() override
+    void CloseDevice() override
     {
         if (m_fd < 0)
             return;
@@ -167,12 +131,12 @@ public:
         ::close(m_fd);
         m_fd = -1;
         m_haveSettings = false;
+        m_lock.Release();
     }
 
     bool IsOpen() const override { return m_fd >= 0; }
 
-    bool PurgeTransmit() override { return Flush(TCOFLUSH); }
-    bool PurgeReceive() override { return Flush(TCIFLUSH); }
+    bool PurgeDevice(bool transmit) override { return Flush(transmit ? TCOFLUSH : TCIFLUSH); }
 
     bool ReadLineSettings(LineSettings* settings) override
     {
@@ -180,7 +144,7 @@ public:
             return false;
         termios t {};
         if (::tcgetattr(m_fd, &t) != 0)
-            return FailErrno(errno, false);
+            return FailSystem(errno, false);
         m_termios = t;
         m_haveSettings = true;
         settings->baudRate = BaudOf(::cfgetospeed(&t));
@@ -208,7 +172,7 @@ public:
         }
         speed_t speed {};
         if (!SpeedFor(s.baudRate, &speed))
-            return Fail(LinkError::Io, QStringLiteral("baud rate %1 not supported").arg(s.baudRate));
+            return Fail(LinkError::Io, QStringLiteral("baud rate %1 not supported").arg(s.baudRate), EINVAL);
         termios t = m_termios;
         ::cfsetispeed(&t, speed);
         ::cfsetospeed(&t, speed);
@@ -241,14 +205,14 @@ public:
         t.c_cc[VMIN] = 0;
         t.c_cc[VTIME] = 0;
         if (::tcsetattr(m_fd, TCSANOW, &t) != 0)
-            return FailErrno(errno, false);
+            return FailSystem(errno, false);
         // tcsetattr() succeeds when any part was taken: check the parts that matter.
         termios check {};
         if (::tcgetattr(m_fd, &check) != 0)
-            return FailErrno(errno, false);
+            return FailSystem(errno, false);
         if (::cfgetospeed(&check) != speed || (check.c_iflag & (IXON | IXOFF))
             || (check.c_lflag & (ICANON | ECHO)) || (check.c_cflag & CSIZE) != (t.c_cflag & CSIZE))
-            return Fail(LinkError::Io, QStringLiteral("the device did not take the line settings"));
+            return Fail(LinkError::Io, QStringLiteral("the device did not take the line settings"), EIO);
         m_termios = check;
         return Succeed();
     }
@@ -257,52 +221,82 @@ public:
     {
         if (!CheckOpen())
             return false;
-        m_readTimeoutMs = multiplierMs + constantMs; // every read asks for one byte
+        // The protocol reads one byte at a time: its wait is one byte's.
+        m_readTimeoutMs = multiplierMs + constantMs;
         return Succeed();
     }
 
     bool SetDtr(bool on) override { return SetModemLine(TIOCM_DTR, on); }
     bool SetRts(bool on) override { return SetModemLine(TIOCM_RTS, on); }
 
-    bool ReadByte(std::uint8_t* byte, bool* got) override
+    // read() first: what is waiting comes at once, in one call; only an
+    // empty line waits, with poll(), for the read time-out.
+    bool ReadDevice(char* data, int max, int* got) override
     {
-        *got = false;
+        *got = 0;
         if (!CheckOpen())
             return false;
         const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(m_readTimeoutMs);
+        bool polledReadable = false;
         for (;;) {
+            const ssize_t n = ::read(m_fd, data, static_cast<size_t>(max));
+            if (n > 0) {
+                *got = static_cast<int>(n);
+                return Succeed();
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && errno != EAGAIN)
+                return FailSystem(errno, false);
+            // A raw line with nothing waiting reads 0 like a hung-up one; only
+            // after poll() said "readable" does 0 mean the line was hung up.
+            if (n == 0 && polledReadable)
+                return Fail(LinkError::Gone, QStringLiteral("the line was hung up"), EIO);
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-            const int waitMs = left.count() > 0 ? static_cast<int>(left.count()) : 0;
+            if (left.count() <= 0 && polledReadable)
+                return Succeed(); // readable, yet nothing came: no byte this time
+            // Also with no time left: poll() tells an idle line from a hung-up one.
             pollfd p {m_fd, POLLIN, 0};
-            const int r = ::poll(&p, 1, waitMs);
+            const int r = ::poll(&p, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
             if (r < 0) {
                 if (errno == EINTR)
                     continue;
-                return FailErrno(errno, false);
+                return FailSystem(errno, false);
             }
             if (r == 0)
                 return Succeed(); // time-out: no byte
-            if (p.revents & POLLIN) {
-                const ssize_t n = ::read(m_fd, byte, 1);
-                if (n == 1) {
-                    *got = true;
-                    return Succeed();
-                }
-                if (n == 0)
-                    return Fail(LinkError::Gone, QStringLiteral("the line was hung up"));
-                if (errno == EAGAIN || errno == EINTR) {
-                    if (waitMs == 0)
-                        return Succeed();
-                    continue;
-                }
-                return FailErrno(errno, false);
-            }
-            if (p.revents & (POLLHUP | POLLERR | POLLNVAL))
-                return Fail(LinkError::Gone, QStringLiteral("the line was hung up"));
+            if (p.revents & POLLIN)
+                polledReadable = true;
+            else if (p.revents & (POLLHUP | POLLERR | POLLNVAL))
+                return Fail(LinkError::Gone, QStringLiteral("the line was hung up"), EIO);
         }
     }
 
-    bool Write(const QByteArray& data, qint64* written) override
+    bool WaitDevice(WaitHandle other, int timeoutMs, bool* lineReady, bool* otherReady) override
+    {
+        if (!CheckOpen())
+            return false;
+        const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+        for (;;) {
+            pollfd fds[2] = {{m_fd, POLLIN, 0}, {static_cast<int>(other), POLLIN, 0}};
+            int waitMs = -1;
+            if (timeoutMs >= 0) {
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+                waitMs = static_cast<int>(std::max<long long>(left.count(), 0));
+            }
+            const int r = ::poll(fds, other >= 0 ? 2 : 1, waitMs);
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r < 0)
+                return FailSystem(errno, false);
+            // A hung-up line is "ready": the read that follows says what happened.
+            *lineReady = (fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0;
+            *otherReady = other >= 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+            return Succeed();
+        }
+    }
+
+    bool WriteDevice(const QByteArray& data, qint64* written) override
     {
         *written = 0;
         if (!CheckOpen())
@@ -320,17 +314,17 @@ public:
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0 && errno != EAGAIN)
-                return FailErrno(errno, false);
+                return FailSystem(errno, false);
             const auto stalled = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastProgress);
             const int waitMs = WriteStallLimitMs - static_cast<int>(stalled.count());
             if (waitMs <= 0)
-                return Fail(LinkError::Timeout, QStringLiteral("the line takes no more data"));
+                return Fail(LinkError::Timeout, QStringLiteral("the line takes no more data"), ETIMEDOUT);
             pollfd p {m_fd, POLLOUT, 0};
             const int r = ::poll(&p, 1, waitMs);
             if (r < 0 && errno != EINTR)
-                return FailErrno(errno, false);
+                return FailSystem(errno, false);
             if (r > 0 && !(p.revents & POLLOUT) && (p.revents & (POLLHUP | POLLERR | POLLNVAL)))
-                return Fail(LinkError::Gone, QStringLiteral("the line was hung up"));
+                return Fail(LinkError::Gone, QStringLiteral("the line was hung up"), EIO);
         }
         return Succeed();
     }
@@ -340,12 +334,7 @@ private:
     {
         if (m_fd >= 0)
             return true;
-        return Fail(LinkError::Io, QStringLiteral("the port is not open"));
-    }
-
-    bool FailErrno(int err, bool opening)
-    {
-        return Fail(MapErrno(err, opening), ErrnoText(err));
+        return Fail(LinkError::Io, QStringLiteral("the port is not open"), EBADF);
     }
 
     bool Flush(int queue)
@@ -353,7 +342,7 @@ private:
         if (!CheckOpen())
             return false;
         if (::tcflush(m_fd, queue) != 0)
-            return FailErrno(errno, false);
+            return FailSystem(errno, false);
         return Succeed();
     }
 
@@ -365,12 +354,13 @@ private:
             // Pseudo-terminals and some adapters have no modem lines.
             if (errno == ENOTTY || errno == EINVAL)
                 return Succeed();
-            return FailErrno(errno, false);
+            return FailSystem(errno, false);
         }
         return Succeed();
     }
 
     int m_fd = -1;
+    SerialLockFile m_lock;
     termios m_termios {};
     bool m_haveSettings = false;
     // Until ConfigurePort sets them, reads use the same bound, so no read

@@ -1,58 +1,25 @@
 // The serial line on Windows: a COM device opened unshared, DCB line
-// settings, COMMTIMEOUTS read time-outs, blocking single-byte reads.
+// settings, COMMTIMEOUTS read time-outs; reads take what the driver holds
+// (ClearCommError tells how much) and wait only for the first byte.
 
 #include "link/serial_device.h"
+#include "link/serial_port.h"
 
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <windows.h>
 
+#include <algorithm>
+
 namespace {
-
-// The one place where system error codes become link errors.
-LinkError MapError(DWORD err, bool opening)
-{
-    switch (err) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_NAME:
-        return LinkError::Missing;
-    case ERROR_ACCESS_DENIED:
-        // A COM port that another program holds answers "access denied".
-        return opening ? LinkError::Busy : LinkError::PermissionDenied;
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_BUSY:
-        return LinkError::Busy;
-    case ERROR_DEVICE_NOT_CONNECTED:
-    case ERROR_BAD_COMMAND:
-    case ERROR_OPERATION_ABORTED:
-    case ERROR_GEN_FAILURE:
-        return opening ? LinkError::Missing : LinkError::Gone;
-    case ERROR_SEM_TIMEOUT:
-        return LinkError::Timeout;
-    default:
-        return LinkError::Io;
-    }
-}
-
-QString ErrorText(DWORD err)
-{
-    wchar_t* text = nullptr;
-    const DWORD n = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM
-                                         | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                     nullptr, err, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
-    QString message = n ? QString::fromWCharArray(text, static_cast<int>(n)).trimmed()
-                        : QStringLiteral("system error %1").arg(err);
-    if (text)
-        ::LocalFree(text);
-    return message;
-}
 
 class WinSerialDevice final : public SerialDevice {
 public:
     ~WinSerialDevice() override { Close(); }
 
-    bool Open(const QString& path) override
+    bool OpenDevice(const QString& path) override
     {
-        Close();
         // Not shared with anyone: a second open, by any program, fails.
         const HANDLE h = ::CreateFileW(reinterpret_cast<LPCWSTR>(path.utf16()), GENERIC_READ | GENERIC_WRITE, 0,
                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -60,7 +27,7 @@ public:
             return FailLast(true);
         if (::GetFileType(h) != FILE_TYPE_CHAR) {
             ::CloseHandle(h);
-            return Fail(LinkError::NotSerial, QStringLiteral("not a serial device"));
+            return Fail(LinkError::NotSerial, QStringLiteral("not a serial device"), ERROR_INVALID_HANDLE);
         }
         m_handle = h;
         // Until ConfigurePort sets them, reads use the same bound, so that no
@@ -73,7 +40,7 @@ public:
         return Succeed();
     }
 
-    void Close() override
+    void CloseDevice() override
     {
         if (m_handle == INVALID_HANDLE_VALUE)
             return;
@@ -83,8 +50,10 @@ public:
 
     bool IsOpen() const override { return m_handle != INVALID_HANDLE_VALUE; }
 
-    bool PurgeTransmit() override { return Check(::PurgeComm(m_handle, PURGE_TXCLEAR)); }
-    bool PurgeReceive() override { return Check(::PurgeComm(m_handle, PURGE_RXCLEAR)); }
+    bool PurgeDevice(bool transmit) override
+    {
+        return Check(::PurgeComm(m_handle, transmit ? PURGE_TXCLEAR : PURGE_RXCLEAR));
+    }
 
     bool ReadLineSettings(LineSettings* settings) override
     {
@@ -141,23 +110,60 @@ public:
         COMMTIMEOUTS t {};
         t.ReadTotalTimeoutMultiplier = static_cast<DWORD>(multiplierMs);
         t.ReadTotalTimeoutConstant = static_cast<DWORD>(constantMs);
+        // All zero (the terminal): take what is there and never wait; the
+        // terminal waits in WaitReadable instead.
+        if (multiplierMs == 0 && constantMs == 0)
+            t.ReadIntervalTimeout = MAXDWORD;
         return Check(::SetCommTimeouts(m_handle, &t));
     }
 
     bool SetDtr(bool on) override { return Check(::EscapeCommFunction(m_handle, on ? SETDTR : CLRDTR)); }
     bool SetRts(bool on) override { return Check(::EscapeCommFunction(m_handle, on ? SETRTS : CLRRTS)); }
 
-    bool ReadByte(std::uint8_t* byte, bool* got) override
+    bool ReadDevice(char* data, int max, int* got) override
     {
-        *got = false;
+        *got = 0;
+        DWORD queued = 0;
+        if (!Queued(&queued))
+            return false;
+        // Nothing waiting: one byte within the read time-out, then the rest.
+        const DWORD want = queued > 0 ? std::min<DWORD>(queued, static_cast<DWORD>(max)) : 1;
         DWORD n = 0;
-        if (!::ReadFile(m_handle, byte, 1, &n, nullptr))
+        if (!::ReadFile(m_handle, data, want, &n, nullptr))
             return FailLast(false);
-        *got = n == 1;
+        *got = static_cast<int>(n);
+        if (queued == 0 && n == 1 && max > 1 && Queued(&queued) && queued > 0) {
+            DWORD more = 0;
+            if (::ReadFile(m_handle, data + 1, std::min<DWORD>(queued, static_cast<DWORD>(max - 1)), &more, nullptr))
+                *got += static_cast<int>(more);
+        }
         return Succeed();
     }
 
-    bool Write(const QByteArray& data, qint64* written) override
+    // The handle is not overlapped: the wait looks at the driver's input
+    // count and at the other handle in turns of a few milliseconds.
+    bool WaitDevice(WaitHandle other, int timeoutMs, bool* lineReady, bool* otherReady) override
+    {
+        const ULONGLONG start = ::GetTickCount64();
+        for (;;) {
+            DWORD queued = 0;
+            if (!Queued(&queued))
+                return false;
+            *lineReady = queued > 0;
+            const DWORD slice = 5;
+            *otherReady = other != 0
+                          && ::WaitForSingleObject(reinterpret_cast<HANDLE>(other), *lineReady ? 0 : slice)
+                                 == WAIT_OBJECT_0;
+            if (*lineReady || *otherReady)
+                return Succeed();
+            if (timeoutMs >= 0 && ::GetTickCount64() - start >= static_cast<ULONGLONG>(timeoutMs))
+                return Succeed();
+            if (other == 0)
+                ::Sleep(slice);
+        }
+    }
+
+    bool WriteDevice(const QByteArray& data, qint64* written) override
     {
         DWORD n = 0;
         const BOOL ok = ::WriteFile(m_handle, data.constData(), static_cast<DWORD>(data.size()), &n, nullptr);
@@ -168,11 +174,20 @@ public:
 private:
     bool FailLast(bool opening)
     {
-        const DWORD err = ::GetLastError();
-        return Fail(MapError(err, opening), ErrorText(err));
+        return FailSystem(static_cast<SystemErrorCode>(::GetLastError()), opening);
     }
 
     bool Check(BOOL ok) { return ok ? Succeed() : FailLast(false); }
+
+    bool Queued(DWORD* queued)
+    {
+        DWORD errors = 0;
+        COMSTAT status {};
+        if (!::ClearCommError(m_handle, &errors, &status))
+            return FailLast(false);
+        *queued = status.cbInQue;
+        return true;
+    }
 
     HANDLE m_handle = INVALID_HANDLE_VALUE;
     DCB m_dcb {};

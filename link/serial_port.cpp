@@ -61,6 +61,7 @@ bool SerialPort::OpenPort()
         RecordError(LinkError::NotMapped, QString());
         return false;
     }
+    m_device->SetTraceName(m_name);
     if (!m_device->Open(m_devicePath)) {
         Record(false);
         return false;
@@ -105,13 +106,13 @@ void SerialPort::ClosePort()
     m_device->Close();
 }
 
-bool SerialPort::WriteLine(QByteArray& text)
+bool SerialPort::WriteLine(QByteArray& text, bool secret)
 {
     if (text.size() > WriteLineMaxText)
         text.truncate(WriteLineMaxText);
     const QByteArray out = text + "\r\n";
     qint64 written = 0;
-    const bool ok = m_device->Write(out, &written);
+    const bool ok = m_device->Write(out, &written, secret);
     m_bytesWritten = static_cast<std::uint32_t>(written);
     Record(ok);
     return ok;
@@ -188,13 +189,13 @@ bool SerialPort::ReadLine(QByteArray& buffer, int len)
     return true;
 }
 
-bool SerialPort::SendCommand(const QByteArray& command)
+bool SerialPort::SendCommand(const QByteArray& command, bool secret)
 {
     m_lastStatus = false;
     if (!WaitForByte(XON))
         return false;
     QByteArray line = command;
-    if (!WriteLine(line))
+    if (!WriteLine(line, secret))
         return false;
     if (!WaitForByte(XOFF))
         return false;
@@ -219,42 +220,7 @@ QString SerialPort::LastErrorText() const
     const QString where = m_devicePath.isEmpty() || m_lastError == LinkError::NotMapped
                               ? (m_name.isEmpty() ? QStringLiteral("no port selected") : m_name)
                               : QStringLiteral("%1 (%2)").arg(m_name, m_devicePath);
-    const auto withDetail = [this](const QString& reason) {
-        return m_errorDetail.isEmpty() ? reason : QStringLiteral("%1 (%2)").arg(reason, m_errorDetail);
-    };
-    QString reason;
-    switch (m_lastError) {
-    case LinkError::None:
-        reason = QStringLiteral("no error");
-        break;
-    case LinkError::NotMapped:
-        reason = QStringLiteral("not available: no device is mapped to this name in the port table");
-        break;
-    case LinkError::Missing:
-        reason = QStringLiteral("not available: the device does not exist");
-        break;
-    case LinkError::PermissionDenied:
-        reason = QStringLiteral("permission denied: add your user to the 'dialout' group "
-                                "(sudo usermod -aG dialout $USER) and log in again");
-        break;
-    case LinkError::Busy:
-        reason = withDetail(QStringLiteral("not available: the device is busy"));
-        break;
-    case LinkError::Gone:
-        reason = withDetail(QStringLiteral("the device has gone: unplugged or closed"));
-        break;
-    case LinkError::Timeout:
-        reason = m_errorDetail.isEmpty() ? QStringLiteral("no answer from the equipment") : m_errorDetail;
-        break;
-    case LinkError::Io:
-        reason = withDetail(QStringLiteral("input/output error"));
-        break;
-    case LinkError::NotSerial:
-        reason = QStringLiteral("not available: not a serial device");
-        break;
-    case LinkError::Rejected:
-        reason = QStringLiteral("the equipment rejected the command (NAK)");
-        break;
-    }
+    // NotMapped has no device detail; the rest carry what the device recorded.
+    const QString reason = LinkErrorReason(m_lastError, m_lastError == LinkError::NotMapped ? QString() : m_errorDetail);
     return QStringLiteral("%1: %2").arg(where, reason);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/link_error.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -12,9 +14,6 @@ inline constexpr std::uint8_t XON = 0x11;
 inline constexpr std::uint8_t XOFF = 0x13;
 inline constexpr std::uint8_t ACK = 0x06;
 inline constexpr std::uint8_t NAK = 0x15;
-
-// What went wrong in the last platform call, in one typed form.
-enum class LinkError { None, NotMapped, Missing, PermissionDenied, Busy, Gone, Timeout, Io, NotSerial, Rejected };
 
 // Line settings and time-outs of the equipment link.
 inline constexpr int LinkBaudRate = 115200;
@@ -48,11 +47,13 @@ public:
     void ClosePort();
     bool IsOpen() const;
 
-    bool WriteLine(QByteArray& text);          // cut to 253 characters, CR LF added
+    // Cut to 253 characters, CR LF added; a secret line (the access code)
+    // shows as "**" in the serial trace.
+    bool WriteLine(QByteArray& text, bool secret = false);
     bool WaitForByte(std::uint8_t awaited);
     bool ReadLine(QByteArray& buffer, int len);
 
-    bool SendCommand(const QByteArray& command);
+    bool SendCommand(const QByteArray& command, bool secret = false);
     bool Query(QByteArray& buffer, int limit); // the reply replaces the command
 
     bool LastStatus() const { return m_lastStatus; }

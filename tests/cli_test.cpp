@@ -288,6 +288,67 @@ private slots:
                                                 QStringLiteral("# \\x1B[2J\\x07cleared\tscreen"),
                                                 QStringLiteral("# second") }));
     }
+    // --trace: every command and every reply byte of a Send, in order, with
+    // the access code as "**" (a plain Send: no backup reads, no read-back).
+    void traceOfASend()
+    {
+        QVERIFY(run({ QStringLiteral("new"), QStringLiteral("traced.pro") }).exitCode == 0);
+        const CliRun r = run({ QStringLiteral("--demo"), QStringLiteral("--trace"), QStringLiteral("trace.txt"),
+                               QStringLiteral("send"), QStringLiteral("--no-backup"), QStringLiteral("--no-verify"),
+                               QStringLiteral("traced.pro") });
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.err, QString());
+        QFile trace(m_dir.filePath(QStringLiteral("trace.txt")));
+        QVERIFY(trace.open(QIODevice::ReadOnly));
+        const QByteArray text = trace.readAll();
+        QVERIFY(!text.contains("58203"));
+        QVERIFY(!text.contains("35 38 32 30 33"));
+
+        // The hex columns, per direction, as one stream each.
+        const QRegularExpression burst(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d{6} COM3 ([<>]) ((?:[0-9A-F*]{2} )*[0-9A-F*]{2})  "));
+        QByteArray sent;
+        QByteArray received;
+        for (const QByteArray& line : text.split('\n')) {
+            const QRegularExpressionMatch m = burst.match(QString::fromLatin1(line));
+            if (!m.hasMatch())
+                continue;
+            for (const QString& hex : m.captured(2).split(QLatin1Char(' ')))
+                (m.captured(1) == QLatin1String(">") ? sent : received) += hex == QLatin1String("**") ? '*' : char(hex.toInt(nullptr, 16));
+        }
+
+        QByteArray commands = "*?NAM\r\n*?VER\r\n******\r\n******\r\n";
+        QFile profile(m_dir.filePath(QStringLiteral("traced.pro")));
+        QVERIFY(profile.open(QIODevice::ReadOnly));
+        int data = 0;
+        for (const QByteArray& line : profile.readAll().split('\n')) {
+            if (line.startsWith("send ")) {
+                commands += line.mid(5).simplified().split(' ').first() + "\r\n";
+                ++data;
+            }
+        }
+        QCOMPARE(data, 69);
+        commands += "*RST\r\n";
+        QCOMPARE(sent, commands);
+
+        // The emulator's XON between commands aside, every reply as it came.
+        received.replace("\x11", "");
+        QByteArray replies = "\x13\x06*NAM KESTRALIN\r\n\x13\x06*VER 3.40\r\n";
+        for (int i = 0; i < 1 + 1 + data + 1; ++i)
+            replies += "\x13\x06";
+        QCOMPARE(received, replies);
+    }
+
+    // A trace that cannot be written is said once; the Send goes on.
+    void unwritableTraceDoesNotStopASend()
+    {
+        QVERIFY(run({ QStringLiteral("new"), QStringLiteral("full.pro") }).exitCode == 0);
+        const CliRun r = run({ QStringLiteral("--demo"), QStringLiteral("send"), QStringLiteral("full.pro"),
+                               QStringLiteral("--trace"), QStringLiteral("/dev/full") });
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.err, QStringLiteral("kestralin-cli: Serial trace \"/dev/full\" cannot be written: "
+                                       "No space left on device; tracing stopped\n"));
+        QVERIFY(r.out.contains(QStringLiteral("processed 69 data lines of 78")));
+    }
 };
 
 QTEST_GUILESS_MAIN(CliTest)

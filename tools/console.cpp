@@ -200,6 +200,19 @@ bool Console::Write(ConsoleHandle output, const QByteArray& bytes)
     return true;
 }
 
+bool Console::EditScreenBuffer(ConsoleHandle output, const std::function<int(ConsoleScreenBuffer&)>& edit)
+{
+    int bells = 0;
+    if (!ChangeBuffer(output, [&edit, &bells](ConsoleScreenBuffer& buffer) {
+            bells = edit(buffer);
+            return true;
+        }))
+        return false;
+    for (int i = 0; i < bells; ++i)
+        Notify(Event::Bell);
+    return true;
+}
+
 bool Console::FillOutputCharacter(ConsoleHandle output, quint8 character, int length,
                                   ConsoleCoord start, int* written)
 {

@@ -78,6 +78,10 @@ public:
                              int* written = nullptr);
     bool ScrollScreenBuffer(ConsoleHandle output, const ConsoleRect& scroll, const ConsoleRect* clip,
                             ConsoleCoord destination, ConsoleCell fill);
+    // Runs edit on the buffer under one lock and tells the observer once (and
+    // rings the bell as often as edit returns): a long run of output costs
+    // one call instead of several per byte.
+    bool EditScreenBuffer(ConsoleHandle output, const std::function<int(ConsoleScreenBuffer&)>& edit);
 
     // Input: the window pushes, the terminal peeks and reads.
     void PushInput(const ConsoleInputEvent& event);
@@ -88,7 +92,7 @@ public:
     bool ReadInput(ConsoleInputEvent* event);
     bool FlushInput(ConsoleHandle input);
     // Polls readable while input or a close request is pending.
-    int InputWaitDescriptor() const { return m_signal.WaitDescriptor(); }
+    std::intptr_t InputWaitDescriptor() const { return m_signal.WaitDescriptor(); }
 
     // What the window paints; the last content stays readable after Free.
     ConsoleHandle ActiveScreenBuffer() const;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
+
 // A waitable flag for the console's input queue: a descriptor that polls
-// readable while raised, so the terminal can wait on its port and on the
-// keyboard at once.
+// readable while raised (POSIX) or an event that is signalled (Windows), so
+// the terminal can wait on its port and on the keyboard at once.
 class ConsoleInputSignal {
 public:
     ConsoleInputSignal();
@@ -12,10 +14,22 @@ public:
 
     void Raise();
     void Clear();
-    int WaitDescriptor() const { return m_read; }
+    // What SerialDevice::WaitReadable takes: the descriptor or the event handle.
+    std::intptr_t WaitDescriptor() const
+    {
+#ifdef _WIN32
+        return m_event;
+#else
+        return m_read;
+#endif
+    }
 
 private:
+#ifdef _WIN32
+    std::intptr_t m_event = 0;
+#else
     int m_read = -1;
     int m_write = -1;
+#endif
     bool m_raised = false;
 };

@@ -37,6 +37,8 @@ void ConsoleScreenBuffer::NextRow()
 int ConsoleScreenBuffer::Write(const QByteArray& bytes)
 {
     int bells = 0;
+    // One detach for the whole write; rows never move in memory.
+    ConsoleCell* const cells = m_cells.data();
     for (const char c : bytes) {
         const auto byte = static_cast<quint8>(c);
         switch (byte) {
@@ -57,13 +59,22 @@ int ConsoleScreenBuffer::Write(const QByteArray& bytes)
             m_cursor.x = 0;
             break;
         default:
-            m_cells[Index(m_cursor.x, m_cursor.y)] = ConsoleCell{byte, m_attribute};
+            cells[Index(m_cursor.x, m_cursor.y)] = ConsoleCell{byte, m_attribute};
             if (++m_cursor.x == m_width)
                 NextRow();
             break;
         }
     }
     return bells;
+}
+
+void ConsoleScreenBuffer::WriteGlyphs(const char* bytes, int count)
+{
+    count = std::max(0, std::min(count, m_width - 1 - m_cursor.x));
+    ConsoleCell* cell = m_cells.data() + Index(m_cursor.x, m_cursor.y);
+    for (int i = 0; i < count; ++i)
+        cell[i] = ConsoleCell{static_cast<quint8>(bytes[i]), m_attribute};
+    m_cursor.x += count;
 }
 
 template <typename SetCell>
@@ -102,6 +113,20 @@ bool ConsoleScreenBuffer::Scroll(const ConsoleRect& scroll, const ConsoleRect* c
     const int bottom = std::min(scroll.bottom, m_height - 1);
     if (left > right || top > bottom)
         return false;
+
+    // The terminal's scroll: whole rows of the buffer move up inside their
+    // own rectangle. Rows are contiguous, so this is one move and one fill.
+    if (clip && left == 0 && right == m_width - 1 && scroll.left == 0 && scroll.right == right
+        && scroll.top == top && scroll.bottom == bottom && clip->left <= 0 && clip->right >= right
+        && clip->top == top && clip->bottom == bottom && destination.x == 0 && destination.y <= top) {
+        const int shift = top - destination.y;
+        const int kept = std::max(0, bottom - top + 1 - shift);
+        ConsoleCell* cells = m_cells.data();
+        if (kept > 0)
+            std::copy(cells + Index(0, top + shift), cells + Index(0, top + shift + kept), cells + Index(0, top));
+        std::fill(cells + Index(0, top + kept), cells + Index(0, bottom + 1), fill);
+        return true;
+    }
 
     ConsoleRect bounds{0, 0, m_width - 1, m_height - 1};
     if (clip) {

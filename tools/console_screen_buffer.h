@@ -59,6 +59,9 @@ public:
     // wraps at the end of a row and scrolls the whole buffer at its end.
     // Returns how many times the bell rang.
     int Write(const QByteArray& bytes);
+    // What Write does with bytes that are all glyphs (0x20 and above) and
+    // end before the row does: cells set, the cursor moved on.
+    void WriteGlyphs(const char* bytes, int count);
 
     // Run-length fills from start, row after row, up to the buffer's end.
     // False when start is outside the buffer or length is negative.

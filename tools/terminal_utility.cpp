@@ -1,12 +1,12 @@
 #include "tools/terminal_utility.h"
 
 #include "link/port_table.h"
+#include "link/serial_port.h"
 #include "profile/program_info.h"
 
 #include <QSettings>
 
 #include <algorithm>
-#include <cerrno>
 
 namespace {
 
@@ -69,7 +69,7 @@ bool ReadSwitch(QSettings& settings, const char* key, bool* value)
 } // namespace
 
 TerminalUtility::TerminalUtility(TerminalHost host, Console& console)
-    : m_host(std::move(host)), m_console(console)
+    : m_host(std::move(host)), m_console(console), m_port(SerialDevice::CreatePlatform())
 {
 }
 
@@ -242,36 +242,45 @@ void TerminalUtility::SaveSettings()
 bool TerminalUtility::OpenTerminalPort(const QString& name)
 {
     const QString device = PortTable::Current().DevicePath(name);
-    if (!m_port.Open(device)) {
-        const int code = m_port.LastError();
-        ReportError(QStringLiteral("[%1] In CreateFile").arg(name), code);
+    m_port->SetTraceName(name);
+    if (device.isEmpty() || !m_port->Open(device)) {
+        // A name without a device is the system's "file not found" (2 on
+        // POSIX and Windows alike).
+        const SystemErrorCode code = device.isEmpty() ? SystemErrorCode(2) : m_port->SystemCode();
+        ReportError(QStringLiteral("[%1] In CreateFile").arg(name), int(code));
         // A second line names the device and the reason in words.
         if (device.isEmpty())
             Log(QStringLiteral("Tools: terminal port %1: no serial device is mapped to %1").arg(name));
-        else if (code == EACCES)
-            Log(QStringLiteral("Tools: terminal port %1 (%2): %3 (the user needs to be in the dialout group)")
-                    .arg(name, device, TerminalPort::ErrorText(code)));
         else
-            Log(QStringLiteral("Tools: terminal port %1 (%2): %3").arg(name, device, TerminalPort::ErrorText(code)));
+            Log(QStringLiteral("Tools: terminal port %1 (%2): %3")
+                    .arg(name, device, LinkErrorReason(m_port->Error(), m_port->ErrorDetail())));
         return false;
     }
-    m_port.SetZeroTimeouts();
-    if (!m_port.ReadLineSettings())
-        ReportError(QStringLiteral("In GetCommState"), m_port.LastError());
-    if (!m_port.WriteLineSettings())
-        ReportError(QStringLiteral("In SetCommState"), m_port.LastError());
-    m_port.SetDtr(true);
-    m_port.SetRts(true);
+    // Zero time-outs: a read takes what has arrived; the loop waits for it.
+    m_port->SetReadTimeouts(0, 0);
+    LineSettings settings;
+    if (!m_port->ReadLineSettings(&settings))
+        ReportError(QStringLiteral("In GetCommState"), int(m_port->SystemCode()));
+    settings.baudRate = LinkBaudRate;
+    settings.dataBits = 8;
+    settings.parity = 'N';
+    settings.stopBits = 1;
+    settings.ctsFlow = false;
+    settings.dsrFlow = false;
+    if (!m_port->WriteLineSettings(settings))
+        ReportError(QStringLiteral("In SetCommState"), int(m_port->SystemCode()));
+    m_port->SetDtr(true);
+    m_port->SetRts(true);
     return true;
 }
 
 void TerminalUtility::CloseTerminalPort()
 {
-    if (!m_port.IsOpen())
+    if (!m_port->IsOpen())
         return;
-    m_port.SetRts(false);
-    m_port.SetDtr(false);
-    m_port.Close();
+    m_port->SetRts(false);
+    m_port->SetDtr(false);
+    m_port->Close();
 }
 
 void TerminalUtility::ProcessIO()
@@ -280,19 +289,28 @@ void TerminalUtility::ProcessIO()
         return;
 
     bool success = true;
-    int failure = 0;
     bool leave = false;
+    // What has arrived is taken in one read and shown byte by byte.
+    QByteArray received(SerialDevice::StreamReadBytes, Qt::Uninitialized);
+    // Read first: a line that has just delivered bytes is read again before
+    // the loop waits, as long as nothing was typed meanwhile.
+    bool streaming = false;
     while (!leave) {
-        TerminalPort::Ready ready = TerminalPort::Ready::None;
-        if (!m_port.Wait(m_console.InputWaitDescriptor(), m_idleTimeoutMs, &ready)) {
+        bool lineReady = false;
+        bool consoleReady = false;
+        ConsoleInputEvent pending;
+        if (streaming && !m_console.CloseRequested() && !m_console.PeekInput(&pending)) {
+            lineReady = true;
+        } else if (!m_port->WaitReadable(m_console.InputWaitDescriptor(), m_idleTimeoutMs, &lineReady,
+                                         &consoleReady)) {
             success = false;
-            failure = m_port.LastError();
             break;
         }
-        if (ready == TerminalPort::Ready::None)
+        streaming = false;
+        if (!lineReady && !consoleReady)
             break; // nothing typed and nothing received for the whole idle time
 
-        if (int(ready) & int(TerminalPort::Ready::Console)) {
+        if (consoleReady) {
             if (m_console.CloseRequested()) {
                 leave = true; // the console window was closed: as Alt+Q
                 continue;
@@ -315,46 +333,43 @@ void TerminalUtility::ProcessIO()
             const quint8 typed = event.character;
             if (m_localEcho)
                 PutChar(typed, AttrEcho);
-            if (!m_port.WriteByte(typed)) {
+            qint64 written = 0;
+            if (!m_port->Write(QByteArray(1, char(typed)), &written)) {
                 // A line that takes no byte is gone: end here, not type into nothing.
                 success = false;
-                failure = m_port.LastError();
                 leave = true;
             }
             continue;
         }
 
-        quint8 received = 0;
-        switch (m_port.ReadByte(&received)) {
-        case TerminalPort::Read::Byte:
-            ShowReceived(received);
-            break;
-        case TerminalPort::Read::Nothing:
-            break;
-        case TerminalPort::Read::Failed:
+        int got = 0;
+        if (!m_port->Read(received.data(), int(received.size()), &got)) {
             // A failed read repeats at once on a dead line; show nothing and end.
             success = false;
-            failure = m_port.LastError();
-            leave = true;
             break;
         }
+        streaming = got > 0;
+        ShowReceived(received.constData(), got);
     }
 
     if (!success) {
-        ReportError(QStringLiteral("In ProcessIO"), failure);
+        ReportError(QStringLiteral("In ProcessIO"), int(m_port->SystemCode()));
         // As for a port that does not open: which device, and why in words.
         Log(QStringLiteral("Tools: terminal port %1 (%2): %3")
-                .arg(m_portName, PortTable::Current().DevicePath(m_portName), TerminalPort::ErrorText(failure)));
+                .arg(m_portName, PortTable::Current().DevicePath(m_portName),
+                     LinkErrorReason(m_port->Error(), m_port->ErrorDetail())));
     }
     CloseTerminalPort();
 }
 
-void TerminalUtility::ShowReceived(quint8 byte)
+void TerminalUtility::ShowReceived(const char* data, int size)
 {
-    if (m_hex)
-        PutHex(byte, AttrReceived);
-    else
-        PutChar(byte, AttrReceived);
+    if (m_hex) {
+        for (int i = 0; i < size; ++i)
+            PutHex(quint8(data[i]), AttrReceived);
+    } else {
+        PutReceived(data, size);
+    }
 }
 
 void TerminalUtility::HandleAltKey(quint8 key)
@@ -448,6 +463,56 @@ bool TerminalUtility::PutChar(quint8 byte, quint8 attribute)
         NewLine();
     m_console.SetTextAttribute(m_output, attribute);
     return m_console.Write(m_output, QByteArray(1, char(byte)));
+}
+
+void TerminalUtility::PutReceived(const char* data, int size)
+{
+    // The rules of PutChar and NewLine, applied to the buffer itself.
+    const bool edited = m_console.EditScreenBuffer(m_output, [this, data, size](ConsoleScreenBuffer& screen) {
+        const int width = screen.Width();
+        const int height = screen.Height();
+        const ConsoleRect area{0, HeaderRows, width - 1, height - 1};
+        const auto newLine = [&] {
+            const int y = screen.Cursor().y;
+            if (y >= height - 1)
+                screen.Scroll(area, &area, ConsoleCoord{0, HeaderRows - 1}, ConsoleCell{' ', AttrReceived});
+            screen.SetCursorPosition(ConsoleCoord{0, std::min(y + 1, height - 1)});
+        };
+        int bells = 0;
+        int i = 0;
+        while (i < size) {
+            const quint8 byte = quint8(data[i]);
+            if (byte == 0x0A) {
+                newLine();
+                ++i;
+                continue;
+            }
+            if (byte == 0x0D) {
+                screen.Write(QByteArray::fromRawData("\r", 1));
+                if (m_crlf)
+                    newLine();
+                ++i;
+                continue;
+            }
+            if (screen.Cursor().x >= width - 1)
+                newLine();
+            screen.SetTextAttribute(AttrReceived);
+            // A run of glyphs up to the last column but one goes in one write;
+            // a byte the console acts on (bell, backspace, tab) goes alone.
+            const int room = width - 1 - screen.Cursor().x;
+            int end = i;
+            while (end < size && end - i < room && quint8(data[end]) >= 0x20)
+                ++end;
+            if (end == i)
+                bells += screen.Write(QByteArray::fromRawData(data + i, ++end - i));
+            else
+                screen.WriteGlyphs(data + i, end - i);
+            i = end;
+        }
+        return bells;
+    });
+    if (!edited)
+        ReportError(QStringLiteral("In GetConsoleScreenBufferInfo"), m_console.LastError());
 }
 
 bool TerminalUtility::PutHex(quint8 byte, quint8 attribute)

@@ -2,10 +2,13 @@
 
 #include "tools/console.h"
 #include "tools/terminal_host.h"
-#include "tools/terminal_port.h"
+
+#include "link/serial_device.h"
 
 #include <QByteArray>
 #include <QString>
+
+#include <memory>
 
 // The serial terminal on a text console: a fixed header with the port, the
 // line settings and the three switches, then every typed character to the
@@ -36,12 +39,12 @@ public:
     void Run();
     // Run in parts: the console taken and set raw with the help page drawn
     // (false, with the error logged, when the console cannot be had); the
-    // main screen for the current port and switches; every received byte
-    // shown as the mode says; an Alt key; the console given back. Run does
+    // main screen for the current port and switches; what a read of the
+    // port brought, shown as the mode says; an Alt key; the console given back. Run does
     // these around its port loop; the fuzz harness drives them without one.
     bool BeginConsole();
     void DrawMainScreen();
-    void ShowReceived(quint8 byte);
+    void ShowReceived(const char* data, int size);
     void HandleAltKey(quint8 key);
     void EndConsole();
     void LoadSettings();
@@ -51,6 +54,9 @@ public:
     void ProcessIO();
     bool PutChar(quint8 byte, quint8 attribute);
     bool PutHex(quint8 byte, quint8 attribute);
+    // Received bytes in text mode: what PutChar shows byte by byte, in one
+    // edit of the screen, so the terminal keeps up with a fast line.
+    void PutReceived(const char* data, int size);
     void NewLine();
     void ReportError(const QString& step, int code);
 
@@ -90,7 +96,7 @@ private:
     ConsoleHandle m_help = ConsoleInvalidHandle;
     quint32 m_savedMode = 0;
     bool m_helpShown = false;
-    TerminalPort m_port;
+    std::unique_ptr<SerialDevice> m_port; // the link's serial device, as the equipment uses
     QString m_portName = QStringLiteral("COM1");
     bool m_localEcho = false;
     bool m_crlf = false;

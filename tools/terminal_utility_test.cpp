@@ -1,10 +1,13 @@
 #include "tools/terminal_utility.h"
 
 #include "link/port_table.h"
+#include "link/serial_lock_file.h"
+#include "link/serial_port.h"
 #include "profile/program_info.h"
 #include "tools/pty_peer.h"
 
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <chrono>
@@ -215,6 +218,7 @@ private slots:
     void portNameChoice_data();
     void portNameChoice();
     void unwritableSettings();
+    void sharesTheLinksSerialDevice();
 };
 
 void TerminalUtilityTest::init()
@@ -316,6 +320,12 @@ void TerminalUtilityTest::receivedBytes_data()
     QTest::newRow("text CR alone") << false << false << QByteArray("AB\rC") << L{"CB", ""} << L{"33", ""};
     QTest::newRow("text CR with CR+LF") << false << true << QByteArray("AB\rC") << L{"AB", "C", ""}
                                         << L{"33", "3", ""};
+    // Bytes the console acts on, amid runs of text.
+    QTest::newRow("text tab and backspace") << false << false << QByteArray("A\tB\bCD") << L{"A       CD", ""}
+                                            << L{"3333333333", ""};
+    QTest::newRow("text tab into the last column") << false << false << QByteArray(78, 'x') + "\ty"
+                                                   << L{QByteArray(78, 'x'), "y", ""}
+                                                   << L{QByteArray(78, '3'), "3", ""};
 }
 
 void TerminalUtilityTest::receivedBytes()
@@ -637,6 +647,43 @@ void TerminalUtilityTest::unwritableSettings()
     run.Terminal().SaveSettings();
     QDir().rmdir(file);
     QCOMPARE(run.Messages(), QStringList{QStringLiteral("Tools Terminal: Unable to save data to the Registry")});
+}
+
+// The terminal and the equipment link run on one serial device: the terminal
+// holds the same lock file, and each keeps the other off a line it holds,
+// with the link's reason in words.
+void TerminalUtilityTest::sharesTheLinksSerialDevice()
+{
+    QTemporaryDir locks;
+    const QByteArray folder = qgetenv(SerialLockFile::FolderVariable);
+    qputenv(SerialLockFile::FolderVariable, QFile::encodeName(locks.path()));
+    PtyPeer peer;
+    const QString lock = SerialLockFile::PathFor(peer.SlavePath());
+    {
+        TerminalRun run;
+        QVERIFY(run.StartOn(peer));
+        QFile file(lock);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll().trimmed().toLongLong(), qint64(QCoreApplication::applicationPid()));
+        SerialPort link;
+        link.SelectPort(0);
+        QVERIFY(!link.OpenPort());
+        QCOMPARE(link.LastError(), LinkError::Busy);
+        run.Key('q', true);
+        QVERIFY(run.Finish());
+        QVERIFY(!QFile::exists(lock));
+    }
+    SerialPort link;
+    link.SelectPort(0);
+    QVERIFY(link.OpenPort());
+    TerminalRun run;
+    run.Start();
+    QVERIFY(run.Finish());
+    QCOMPARE(run.Log(), QStringList({QStringLiteral("[COM1] In CreateFile -> Error number: 16"),
+                                     QStringLiteral("Tools: terminal port COM1 (%1): not available: the device is "
+                                                    "busy (in use by another program)")
+                                         .arg(peer.SlavePath())}));
+    qputenv(SerialLockFile::FolderVariable, folder);
 }
 
 QTEST_APPLESS_MAIN(TerminalUtilityTest)

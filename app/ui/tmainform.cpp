@@ -5,6 +5,7 @@
 #include "app/ui/image_list.h"
 #include "app/ui/tcomparedlg.h"
 #include "app/ui/tsendselecteddlg.h"
+#include "app/ui/serial_trace_control.h"
 #include "app/workbench.h"
 #include "editors/ui/tcfgeditordlg.h"
 #include "editors/ui/tdetpointsdlg.h"
@@ -147,6 +148,9 @@ TMainForm::TMainForm(QWidget* parent)
     CreateToolBar();
     CreateLogPane();
     CreateStatusBar();
+    for (QAction* menu : menuBar()->actions())
+        if (menu->menu() && menu->text() == QLatin1String("&Tools"))
+            m_serialTrace = new SerialTraceControl(*this, *menu->menu(), *statusBar());
 
     move(FirstLeft, FirstTop);
     resize(FirstWidth, FirstHeight);

@@ -20,6 +20,7 @@ class QStackedLayout;
 class QThread;
 class QToolBar;
 class QToolButton;
+class SerialTraceControl;
 class TMonitorDlg;
 class TCompareDlg;
 class TSendSelectedDlg;
@@ -73,6 +74,7 @@ public:
     // Settings keys of the two checkable commands.
     static constexpr const char* VerifySettingsKey = "Send/VerifyAfterSending";
     static constexpr const char* BackupSettingsKey = "Send/BackupBeforeSending";
+    SerialTraceControl* SerialTraceCommand() const { return m_serialTrace; }
 
     // Opens a file given on the command line, as File Open does after its dialog.
     bool OpenFileAtStart(const QString& path);
@@ -227,4 +229,5 @@ private:
     QAction* m_compareEquipmentAction = nullptr;
     QAction* m_openBackupAction = nullptr;
     QAction* m_compareFileAction = nullptr;
+    SerialTraceControl* m_serialTrace = nullptr; // Tools > "Serial trace..."
 };

@@ -4,6 +4,7 @@
 // can start meanwhile.
 
 #include "app/ui/mainform_fixture.h"
+#include "app/ui/serial_trace_control.h"
 #include "app/ui/tmainform.h"
 #include "app/workbench.h"
 #include "link/port_table.h"
@@ -17,6 +18,7 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <memory>
@@ -52,6 +54,8 @@ private slots:
     void receiveThenSend();
     void closeDuringTransferWaitsForIt();
     void launcherWaitsForWorkflow();
+    void serialTraceOfAReceive_data();
+    void serialTraceOfAReceive();
 
 private:
     // The emulated equipment on COM3, the only port.
@@ -283,6 +287,70 @@ void TMainFormTransferTest::launcherWaitsForWorkflow()
     QVERIFY(form.isVisible());
     QTRY_VERIFY(!form.isVisible());
     QCOMPARE(CountStartingWith(LogLines(form), QStringLiteral("Ended at ")), 1);
+}
+
+
+// Tools > "Serial trace...": the file chosen, the status bar panel while it
+// runs, every byte of a Receive in the file; a file that takes nothing is
+// logged once, the command unchecks itself and the Receive goes on.
+void TMainFormTransferTest::serialTraceOfAReceive_data()
+{
+    QTest::addColumn<bool>("writable");
+    QTest::newRow("into a file") << true;
+    QTest::newRow("onto a full disk") << false;
+}
+
+void TMainFormTransferTest::serialTraceOfAReceive()
+{
+    QFETCH(bool, writable);
+    StartEmulator("KESTRALIN", "3.40");
+    QTemporaryDir dir;
+    const QString path = writable ? dir.filePath(QStringLiteral("trace.txt")) : QStringLiteral("/dev/full");
+
+    TMainForm form;
+    form.show();
+    ScriptedDialogs dialogs(form);
+    QAction* trace = form.findChild<QAction*>(QStringLiteral("ToolsSerialTrace"));
+    QVERIFY(trace);
+    QCOMPARE(trace->text(), QStringLiteral("Serial trace..."));
+    QVERIFY(trace->isCheckable());
+    auto* panel = form.findChild<QLabel*>(QStringLiteral("SerialTracePanel"));
+    QVERIFY(panel);
+    QVERIFY(!panel->isVisible());
+
+    dialogs.File(path);
+    trace->trigger();
+    QVERIFY(trace->isChecked());
+    QVERIFY(panel->isVisible());
+    QVERIFY(panel->toolTip().contains(path));
+    QCOMPARE(dialogs.Asked().size(), 1);
+    QCOMPARE(dialogs.Asked()[0].presetName, QStringLiteral("kestralin-trace.txt"));
+
+    RunSampled(form, Command::ReceiveData);
+    QTest::qWait(50); // the failure report is queued to the window
+    QStringList lines = LogLines(form);
+    QVERIFY2(lines.contains(QStringLiteral("received data from remote equipment")), qPrintable(lines.join('\n')));
+    const QStringList failures = lines.filter(QStringLiteral("cannot be written"));
+    if (writable) {
+        QVERIFY(failures.isEmpty());
+        QVERIFY(trace->isChecked());
+        trace->trigger(); // stops the trace
+        QVERIFY(!trace->isChecked());
+        QVERIFY(!panel->isVisible());
+        QVERIFY(LogLines(form).contains(QStringLiteral("Serial trace stopped: ") + QDir::toNativeSeparators(path)));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        QVERIFY(text.contains(" COM3 > 2A 3F 45 32 50 31 46 30 30 30 31 36 0D 0A  *?E2P1F00016..\n"));
+        QVERIFY(text.contains(" COM3 > ** ** ** ** ** ** 0D 0A  ******..\n"));
+        QVERIFY(!text.contains("58203"));
+    } else {
+        QCOMPARE(failures.size(), 1);
+        QVERIFY(failures[0].startsWith(QStringLiteral("Serial trace \"/dev/full\" cannot be written: ")));
+        QVERIFY(!trace->isChecked());
+        QVERIFY(!panel->isVisible());
+    }
+    QCOMPARE(dialogs.Unexpected(), 0);
 }
 
 QTEST_MAIN(TMainFormTransferTest)

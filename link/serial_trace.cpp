@@ -1,0 +1,256 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "link/serial_trace.h"
+
+#include <QDateTime>
+#include <QFile>
+
+#include <atomic>
+#include <chrono>
+#include <ctime>
+#include <mutex>
+
+namespace {
+
+struct Burst {
+    QString port;
+    SerialTrace::Direction direction = SerialTrace::Direction::Out;
+    std::int64_t startUs = 0; // microseconds since the epoch
+    std::int64_t lastUs = 0;
+    QByteArray bytes;
+    QByteArray mask; // '*' where a byte is secret
+    bool pending = false;
+};
+
+struct TraceState {
+    std::mutex mutex;
+    std::atomic<bool> running {false};
+    QFile file;
+    QString path;
+    bool failed = false;
+    QByteArray header; // written before the first line
+    Burst burst;
+    std::function<void(const QString&)> failureHandler;
+};
+
+TraceState& State()
+{
+    static TraceState state;
+    return state;
+}
+
+std::int64_t NowUs()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+std::int64_t TimeOfDayUs(std::int64_t epochUs)
+{
+    const std::time_t seconds = static_cast<std::time_t>(epochUs / 1'000'000);
+    std::tm local {};
+    ::localtime_r(&seconds, &local);
+    return ((local.tm_hour * 60LL + local.tm_min) * 60LL + local.tm_sec) * 1'000'000LL + epochUs % 1'000'000;
+}
+
+QByteArray Stamp(std::int64_t timeOfDayUs)
+{
+    char text[32];
+    const std::int64_t s = timeOfDayUs / 1'000'000;
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d.%06d", int(s / 3600), int(s / 60 % 60), int(s % 60),
+                  int(timeOfDayUs % 1'000'000));
+    return QByteArray(text);
+}
+
+// Writes under the lock; on failure the trace stops and the reason is returned.
+QString WriteLocked(TraceState& st, const QByteArray& text)
+{
+    if (st.failed || !st.file.isOpen())
+        return QString();
+    const QByteArray out = st.header + text;
+    st.header.clear();
+    if (st.file.write(out) == out.size() && st.file.flush())
+        return QString();
+    st.failed = true;
+    st.running = false;
+    const QString reason = st.file.errorString();
+    st.file.close();
+    return QStringLiteral("Serial trace \"%1\" cannot be written: %2; tracing stopped").arg(st.path, reason);
+}
+
+QString FlushBurstLocked(TraceState& st)
+{
+    Burst& b = st.burst;
+    if (!b.pending)
+        return QString();
+    b.pending = false;
+    QByteArray text;
+    const std::int64_t day = TimeOfDayUs(b.startUs);
+    for (qsizetype at = 0; at < b.bytes.size(); at += SerialTrace::MaxLineBytes)
+        text += SerialTrace::FormatLine(day, b.port, b.direction, b.bytes.mid(at, SerialTrace::MaxLineBytes),
+                                        b.mask.mid(at, SerialTrace::MaxLineBytes));
+    b.bytes.clear();
+    b.mask.clear();
+    return WriteLocked(st, text);
+}
+
+void Report(TraceState& st, const QString& failure)
+{
+    if (failure.isEmpty())
+        return;
+    std::function<void(const QString&)> handler;
+    {
+        std::lock_guard lock(st.mutex);
+        handler = st.failureHandler;
+    }
+    if (handler)
+        handler(failure);
+}
+
+} // namespace
+
+QByteArray SerialTrace::FormatLine(std::int64_t timeOfDayUs, const QString& port, Direction direction,
+                                   const QByteArray& bytes, const QByteArray& secretMask)
+{
+    QByteArray hex;
+    QByteArray printable;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const bool secret = i < secretMask.size() && secretMask[i] == '*';
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (!hex.isEmpty())
+            hex += ' ';
+        if (secret) {
+            hex += "**";
+            printable += '*';
+            continue;
+        }
+        static const char digits[] = "0123456789ABCDEF";
+        hex += digits[c >> 4];
+        hex += digits[c & 15];
+        printable += c >= 0x20 && c < 0x7F ? char(c) : '.';
+    }
+    return Stamp(timeOfDayUs) + ' ' + port.toUtf8() + (direction == Direction::Out ? " > " : " < ") + hex + "  "
+           + printable + '\n';
+}
+
+bool SerialTrace::Start(const QString& path, QString* error)
+{
+    Stop();
+    TraceState& st = State();
+    std::lock_guard lock(st.mutex);
+    st.file.setFileName(path);
+    if (!st.file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        if (error)
+            *error = QStringLiteral("Unable to start the serial trace \"%1\": %2").arg(path, st.file.errorString());
+        return false;
+    }
+    st.path = path;
+    st.failed = false;
+    st.burst = Burst();
+    // The header goes out with the first line: a file that takes nothing
+    // (a full disk) fails while the transfer runs, and is reported then.
+    st.header = QStringLiteral("# Kestralin serial trace, started %1; > to the device, < from it\n")
+                    .arg(QDateTime::currentDateTime().toString(Qt::ISODate))
+                    .toUtf8();
+    st.running = true;
+    return true;
+}
+
+void SerialTrace::Stop()
+{
+    TraceState& st = State();
+    QString failure;
+    {
+        std::lock_guard lock(st.mutex);
+        if (!st.running)
+            return;
+        failure = FlushBurstLocked(st);
+        st.running = false;
+        st.file.close();
+    }
+    Report(st, failure);
+}
+
+bool SerialTrace::Running()
+{
+    return State().running.load(std::memory_order_relaxed);
+}
+
+QString SerialTrace::Path()
+{
+    TraceState& st = State();
+    std::lock_guard lock(st.mutex);
+    return st.running ? st.path : QString();
+}
+
+void SerialTrace::SetFailureHandler(std::function<void(const QString&)> handler)
+{
+    TraceState& st = State();
+    std::lock_guard lock(st.mutex);
+    st.failureHandler = std::move(handler);
+}
+
+void SerialTrace::Bytes(const QString& port, Direction direction, const char* data, int size, bool secret)
+{
+    if (!Running() || size <= 0)
+        return;
+    TraceState& st = State();
+    QString failure;
+    {
+        std::lock_guard lock(st.mutex);
+        if (!st.running || st.failed)
+            return;
+        const std::int64_t now = NowUs();
+        Burst& b = st.burst;
+        if (b.pending && (b.port != port || b.direction != direction || now - b.lastUs > BurstGapUs))
+            failure = FlushBurstLocked(st);
+        if (!b.pending) {
+            b.pending = true;
+            b.port = port;
+            b.direction = direction;
+            b.startUs = now;
+        }
+        b.lastUs = now;
+        b.bytes.append(data, size);
+        // A secret line keeps its line end readable.
+        int shown = size;
+        while (secret && shown > 0 && (data[shown - 1] == '\r' || data[shown - 1] == '\n'))
+            --shown;
+        b.mask.append(QByteArray(secret ? shown : 0, '*'));
+        b.mask.append(QByteArray(size - (secret ? shown : 0), ' '));
+        // A line that never pauses (the terminal's stream) is written as it goes.
+        if (b.bytes.size() >= 64 * MaxLineBytes)
+            failure = FlushBurstLocked(st);
+    }
+    Report(st, failure);
+}
+
+void SerialTrace::Event(const QString& port, const QString& text)
+{
+    if (!Running())
+        return;
+    TraceState& st = State();
+    QString failure;
+    {
+        std::lock_guard lock(st.mutex);
+        if (!st.running || st.failed)
+            return;
+        failure = FlushBurstLocked(st);
+        if (failure.isEmpty())
+            failure = WriteLocked(st, Stamp(TimeOfDayUs(NowUs())) + ' ' + port.toUtf8() + " = " + text.toUtf8() + '\n');
+    }
+    Report(st, failure);
+}
+
+void SerialTrace::Flush()
+{
+    if (!Running())
+        return;
+    TraceState& st = State();
+    QString failure;
+    {
+        std::lock_guard lock(st.mutex);
+        failure = FlushBurstLocked(st);
+    }
+    Report(st, failure);
+}
