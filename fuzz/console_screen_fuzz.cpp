@@ -1,15 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The console screen model on any script of calls: a buffer of a size the
-// input picks (1 to 48 columns, 1 to 24 rows), then writes, cursor moves,
-// fills and scrolls with the input's arguments. Coordinates are 16-bit, as a
-// console's are; lengths 32-bit.
+// input picks (1 to 48 columns, 1 to 24 rows), then writes (also the glyph
+// runs the terminal writes in one go), cursor moves, fills and scrolls with
+// the input's arguments. Coordinates are 16-bit, as a console's are; lengths
+// 32-bit.
 //
 // Checked after every call: the cursor stays inside the buffer; a write rings
-// once per BEL; a fill changes exactly the cells from its start on, row after
-// row, up to its length or the buffer's end, and reports that count; a
-// scroll matches the rule "the cells of the rectangle land with its top left
-// on the destination, only cells inside the clip change, vacated cells get
-// the fill", computed here cell by cell.
+// once per BEL; a glyph run lands as a write of the same bytes would; a fill
+// changes exactly the cells from its start on, row after row, up to its
+// length or the buffer's end, and reports that count; a scroll matches the
+// rule "the cells of the rectangle land with its top left on the destination,
+// only cells inside the clip change, vacated cells get the fill", computed
+// here cell by cell.
 
 #include "fuzz_check.h"
 
@@ -130,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     for (int call = 0; call < 64 && !in.Empty(); ++call) {
         const Cells before = CellsOf(buffer);
-        const int op = in.Byte() % 6;
+        const int op = in.Byte() % 7;
         switch (op) {
         case 0: {
             const QByteArray text = in.Bytes(in.Byte());
@@ -165,6 +167,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const ConsoleCell fill {in.Byte(), in.Byte()};
             const bool ok = buffer.Scroll(scroll, clipped ? &clip : nullptr, destination, fill);
             CheckScroll(before, buffer, scroll, clipped ? &clip : nullptr, destination, fill, ok);
+            break;
+        }
+        case 5: {
+            // The terminal's fast path: glyphs only, up to the last column
+            // but one, exactly as Write would put them.
+            QByteArray glyphs = in.Bytes(in.Byte());
+            for (char& c : glyphs) {
+                if (std::uint8_t(c) < 0x20)
+                    c = char(std::uint8_t(c) + 0x20);
+            }
+            ConsoleScreenBuffer written = buffer;
+            written.Write(glyphs.left(std::max(0, width - 1 - buffer.Cursor().x)));
+            buffer.WriteGlyphs(glyphs.constData(), int(glyphs.size()));
+            FUZZ_CHECK(buffer == written);
             break;
         }
         default:
