@@ -338,8 +338,7 @@ void TransferEngine::Verify(const FileLines& lines, TransferResult& result)
     result.status = TransferResult::Status::VerifyFailed;
     QStringList what;
     if (!verify.differences.isEmpty())
-        what << (verify.differences.size() == 1 ? QStringLiteral("1 field differs")
-                                                : QStringLiteral("%1 fields differ").arg(verify.differences.size()));
+        what << DifferenceCountText(verify.differences.size());
     if (!verify.unverified.isEmpty())
         what << QStringLiteral("not everything could be read back");
     m_sink.EngineLog(QStringLiteral("ERROR: verify failed, %1; the equipment was not restarted")

@@ -4,6 +4,7 @@
 #include "app/model_table.h"
 #include "link/port_table.h"
 #include "link/serial_port.h"
+#include "link/serial_trace.h"
 #include "profile/pro_file.h"
 #include "profile/program_info.h"
 
@@ -55,6 +56,13 @@ Workbench::Workbench(FrontEnd& ui)
     m_accessCode = settings.value(QLatin1String(AccessCodeSettingsKey), QLatin1String(DefaultAccessCode))
                        .toString()
                        .toLatin1();
+    SerialTrace::AddTypedSecret(m_accessCode);
+}
+
+void Workbench::SetAccessCode(const QByteArray& code)
+{
+    m_accessCode = code;
+    SerialTrace::AddTypedSecret(code);
 }
 
 Workbench::~Workbench()
@@ -93,7 +101,10 @@ void Workbench::EnableEditingAndSending()
 
 void Workbench::Log(const QString& entry)
 {
-    m_log.append(entry);
+    {
+        const std::lock_guard lock(m_logMutex);
+        m_log.append(entry);
+    }
     m_ui.AppendLog(entry);
 }
 
@@ -117,7 +128,10 @@ void Workbench::FormCreate()
         SetEnabled(Command(c), StartEnabled[std::size_t(c)]);
 
     m_lines->clear();
-    m_log.clear();
+    {
+        const std::lock_guard lock(m_logMutex);
+        m_log.clear();
+    }
     Log(QLatin1String(ProgramName) + QLatin1String(" - v") + QLatin1String(ProgramVersion));
     Log(QLatin1String(ProgramNotice));
     Log(QLatin1String("Started at ") + TimeStamp());
@@ -265,7 +279,12 @@ bool Workbench::FormCloseQuery()
 bool Workbench::WriteLogTo(const QString& path, QString* error) const
 {
     QByteArray text;
-    for (QString entry : m_log) {
+    QStringList entries;
+    {
+        const std::lock_guard lock(m_logMutex);
+        entries = m_log;
+    }
+    for (QString entry : entries) {
         // An entry holding a line break is two lines of the file.
         entry.replace(QLatin1String("\r\n"), QLatin1String("\n"));
         entry.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
@@ -505,7 +524,7 @@ Workbench::EquipmentComparison Workbench::CompareWithEquipment()
         if (read.complete)
             Log(comparison.differences.isEmpty()
                     ? QStringLiteral("compare: no differences")
-                    : QStringLiteral("compare: %1 fields differ").arg(comparison.differences.size()));
+                    : QLatin1String("compare: ") + DifferenceCountText(comparison.differences.size()));
     }
     Log(QLatin1String("Tools: compare with equipment exit at ") + TimeStamp());
     return comparison;

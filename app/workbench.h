@@ -13,6 +13,7 @@
 #include <array>
 #include <ctime>
 #include <memory>
+#include <mutex>
 
 class SerialPort;
 
@@ -107,7 +108,7 @@ public:
     FrontEnd& Ui() { return m_ui; }
 
     // Settings of the link: the access code the equipment expects first.
-    void SetAccessCode(const QByteArray& code) { m_accessCode = code; }
+    void SetAccessCode(const QByteArray& code); // also masked when typed in the terminal while a trace runs
     QByteArray AccessCode() const { return m_accessCode; }
 
     // The equipment link held by the window: the engine of the detected port
@@ -155,6 +156,9 @@ private:
     SendOptions m_sendOptions;
     TransferResult m_lastSend;
     QString m_panels[3];
+    // The GUI thread may log (a serial trace that failed) while a workflow
+    // logs on the worker thread.
+    mutable std::mutex m_logMutex;
     QStringList m_log;
     QString m_logFilePath;
     std::time_t m_startTime = 0;

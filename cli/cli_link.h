@@ -8,6 +8,9 @@
 
 class EquipmentEmulator;
 
+// Standard error's reason when the scan found no equipment.
+inline constexpr const char* NoEquipmentFound = "no equipment found on COM1 to COM16";
+
 // The port table of a kestralin-cli run: --demo starts the emulated
 // equipment in-process and maps it as COM3 (no other port); --ports MAP
 // replaces the table; otherwise KESTRALIN_PORTS, else the system's serial

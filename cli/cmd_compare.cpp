@@ -73,7 +73,7 @@ int runVerify(CliCall& call)
         return call.FileError(read.error);
     workbench.Detect();
     if (!workbench.Detected())
-        return call.Fail(QStringLiteral("no equipment found on COM1 to COM16"));
+        return call.Fail(QLatin1String(NoEquipmentFound));
     // Opened after detection: message 0 is the model name, as a Send of FILE
     // would write it.
     if (!workbench.OpenFile(file))
@@ -113,6 +113,10 @@ int runDiff(CliCall& call)
     b.LoadFromList();
     const ProfileBlocks inA = BlocksOf(a);
     const ProfileBlocks inB = BlocksOf(b);
+    for (const auto& [file, in] : {std::pair {fileA, inA}, std::pair {fileB, inB}}) {
+        if (in.IsEmpty())
+            return call.FileError(QStringLiteral("%1 holds no profile data").arg(CliCall::Shown(file)));
+    }
     const ProfileBlocks both {inA.config && inB.config, inA.points && inB.points, inA.messages && inB.messages};
     const ProfileBlocks onlyOne {inA.config != inB.config, inA.points != inB.points, inA.messages != inB.messages};
     if (!onlyOne.IsEmpty())
@@ -174,7 +178,8 @@ const CliCommandRegistration diffCommand({
     .help = "Reads the profiles A and B as File Open reads them and prints one line per\n"
             "differing field, with the values as the editors show them:\n"
             "  point 3 \"Name\": A \"TPOINT03\", B \"HOTBIRD \"\n"
-            "A block that only one of the files holds is not compared (a note says so).\n"
+            "A block that only one of the files holds is not compared (a note says so); a\n"
+            "file that holds no block at all is a file error.\n"
             "\n"
             "Exit status: 0 when they are equal, 1 when they differ, 2 for a usage or file error.",
     .options = {

@@ -39,7 +39,7 @@ int runDetect(CliCall& call)
     CliFrontEnd ui;
     Workbench workbench(ui);
     workbench.ToolsDetectExecute();
-    return workbench.Detected() ? ExitOk : ExitFailed;
+    return workbench.Detected() ? ExitOk : call.Fail(QLatin1String(NoEquipmentFound));
 }
 
 // ---- send -------------------------------------------------------------------
@@ -106,9 +106,25 @@ int runSend(CliCall& call)
     workbench.SetSendOptions(*options);
     if (workbench.SendDataExecute())
         return ExitOk;
-    if (workbench.LastSendResult().status == TransferResult::Status::BackupFailed)
-        call.Note(QStringLiteral("--no-backup sends without a backup"));
-    return ExitFailed;
+    if (!workbench.Detected())
+        return call.Fail(QLatin1String(NoEquipmentFound));
+    const TransferResult& result = workbench.LastSendResult();
+    if (result.status == TransferResult::Status::BackupFailed)
+        return call.Fail(QStringLiteral("--no-backup sends without a backup"));
+    // A refused or unanswered line is only in the log: say on standard
+    // error too where the send stopped, so that "send >/dev/null" says why.
+    if (result.status == TransferResult::Status::Failed) {
+        // The link's reason names the port and its device; without one, the port.
+        const QString why = result.reason.isEmpty()
+            ? QStringLiteral("%1: the equipment refused it or did not answer").arg(workbench.StatusPanel(2))
+            : result.reason;
+        return call.Fail(QStringLiteral("%1 not sent completely: line %2 of %3 failed: %4")
+                             .arg(CliCall::Shown(file))
+                             .arg(result.failedAt)
+                             .arg(result.total)
+                             .arg(why));
+    }
+    return ExitFailed; // the message box on standard error said why
 }
 
 // ---- receive ----------------------------------------------------------------
@@ -142,6 +158,8 @@ int runReceive(CliCall& call)
     CliFrontEnd ui;
     Workbench workbench(ui);
     if (!workbench.ReceiveDataExecute()) {
+        if (!workbench.Detected())
+            return call.Fail(QLatin1String(NoEquipmentFound)); // nothing was loaded, nor used in its place
         if (!ui.Captions().contains(QLatin1String("Warning")))
             CliErr(QStringLiteral("Warning: ") + QLatin1String(ReceiveWarning));
         return ExitFailed;

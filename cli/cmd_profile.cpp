@@ -3,6 +3,7 @@
 #include "cli/cli_command.h"
 #include "profile/hex.h"
 #include "profile/pro_file.h"
+#include "profile/profile_diff.h"
 #include "profile/tprofile.h"
 
 #include <QFileInfo>
@@ -32,23 +33,6 @@ int runNew(CliCall& call)
 
 const char* const CodeRateNames[] = {"1/2", "2/3", "3/4", "4/5", "5/6", "6/7", "7/8",
                                      "1/4", "1/3", "2/5", "3/5", "8/9", "9/10"};
-
-// Equipment text as the user reads it on a terminal: Latin-1, with control
-// bytes written as \xHH so that a file cannot drive the terminal.
-QString readableText(const QByteArray& bytes)
-{
-    QString out;
-    for (char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x20 || b == 0x7F || (b >= 0x80 && b < 0xA0))
-            out += QLatin1String("\\x") + QString::number(b, 16).toUpper().rightJustified(2, QLatin1Char('0'));
-        else if (b == '\\')
-            out += QLatin1String("\\\\");
-        else
-            out += QChar(b);
-    }
-    return out;
-}
 
 QString choice(unsigned value, std::initializer_list<std::pair<unsigned, const char*>> names)
 {
@@ -120,7 +104,7 @@ void showTable(const QString& file, const TProfile& p, bool loaded)
                                                                        : QString::number(d.CodeRate);
         CliOut(QStringLiteral("  %1  %2  %3  %4  %5  %6  %7  %8  %9")
                    .arg(k + 1, 5)
-                   .arg(readableText(d.Name), -8)
+                   .arg(ReadableText(d.Name), -8)
                    .arg(mhz(d.Freq), 10)
                    .arg(choice(d.VLNB, {{1, "13 V"}, {2, "18 V"}}), 4)
                    .arg(choice(d.R22kHz, {{1, "ON"}, {0, "OFF"}}), 6)
@@ -141,7 +125,7 @@ void showTable(const QString& file, const TProfile& p, bool loaded)
                    .arg(QString::number(MessageAddress(i), 16).toUpper().rightJustified(4, QLatin1Char('0')))
                    .arg(m.MaxLen, 7)
                    .arg(m.RequiredLevel, 5)
-                   .arg(readableText(m.Text)));
+                   .arg(ReadableText(m.Text)));
     }
 }
 

@@ -73,6 +73,16 @@ bool SerialPort::OpenPort()
     return true;
 }
 
+void SetLinkLineFormat(LineSettings& settings)
+{
+    settings.baudRate = LinkBaudRate;
+    settings.dataBits = 8;
+    settings.parity = 'N';
+    settings.stopBits = 1;
+    settings.ctsFlow = false;
+    settings.dsrFlow = false;
+}
+
 bool SerialPort::ConfigurePort()
 {
     LineSettings settings;
@@ -80,12 +90,7 @@ bool SerialPort::ConfigurePort()
         Record(false);
         return false;
     }
-    settings.baudRate = LinkBaudRate;
-    settings.dataBits = 8;
-    settings.parity = 'N';
-    settings.stopBits = 1;
-    settings.ctsFlow = false;
-    settings.dsrFlow = false;
+    SetLinkLineFormat(settings);
     if (!m_device->WriteLineSettings(settings)) {
         // The next exchange fails by time-out; the callers do not look here.
         Record(false);

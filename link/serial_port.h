@@ -9,6 +9,7 @@
 #include <memory>
 
 class SerialDevice;
+struct LineSettings;
 
 inline constexpr std::uint8_t XON = 0x11;
 inline constexpr std::uint8_t XOFF = 0x13;
@@ -17,6 +18,9 @@ inline constexpr std::uint8_t NAK = 0x15;
 
 // Line settings and time-outs of the equipment link.
 inline constexpr int LinkBaudRate = 115200;
+// The link's line format on settings read from a device: LinkBaudRate, 8N1,
+// no hardware flow control (the rest of settings as the device had it).
+void SetLinkLineFormat(LineSettings& settings);
 inline constexpr int ReadTimeoutMultiplierMs = 5;   // per byte requested
 inline constexpr int ReadTimeoutConstantMs = 100;   // so a single-byte read waits at most 105 ms
 inline constexpr int WaitMissLimit = 32;            // empty reads before a wait gives up

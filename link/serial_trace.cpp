@@ -3,7 +3,9 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QList>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <ctime>
@@ -30,6 +32,11 @@ struct TraceState {
     QByteArray header; // written before the first line
     Burst burst;
     std::function<void(const QString&)> failureHandler;
+    QList<QByteArray> typedSecrets;
+    // Outgoing bytes that may be the start of a typed secret, not yet shown.
+    QString heldPort;
+    QByteArray held;
+    std::int64_t heldUs = 0;
 };
 
 TraceState& State()
@@ -94,6 +101,86 @@ QString FlushBurstLocked(TraceState& st)
     return WriteLocked(st, text);
 }
 
+// Adds bytes to the burst, starting a new one on a turn of port or
+// direction or after a pause; mask marks the secret bytes with '*'.
+QString AppendLocked(TraceState& st, const QString& port, SerialTrace::Direction direction, const QByteArray& bytes,
+                     const QByteArray& mask, std::int64_t now)
+{
+    QString failure;
+    Burst& b = st.burst;
+    if (b.pending && (b.port != port || b.direction != direction || now - b.lastUs > SerialTrace::BurstGapUs))
+        failure = FlushBurstLocked(st);
+    if (!b.pending) {
+        b.pending = true;
+        b.port = port;
+        b.direction = direction;
+        b.startUs = now;
+    }
+    b.lastUs = now;
+    b.bytes += bytes;
+    b.mask += mask;
+    // A line that never pauses (the terminal's stream) is written as it goes.
+    if (failure.isEmpty() && b.bytes.size() >= 64 * SerialTrace::MaxLineBytes)
+        failure = FlushBurstLocked(st);
+    return failure;
+}
+
+// Outgoing bytes through the typed secrets: a whole secret is masked, the
+// start of one is held back (in st.held) until the next bytes decide.
+QString TypedOutLocked(TraceState& st, const QString& port, const QByteArray& data, std::int64_t now)
+{
+    QString failure;
+    if (!st.held.isEmpty() && st.heldPort != port) {
+        failure = AppendLocked(st, st.heldPort, SerialTrace::Direction::Out, st.held, QByteArray(st.held.size(), '*'),
+                               st.heldUs);
+        st.held.clear();
+    }
+    const std::int64_t startUs = st.held.isEmpty() ? now : st.heldUs;
+    const QByteArray bytes = st.held + data;
+    st.held.clear();
+    QByteArray mask(bytes.size(), ' ');
+    qsizetype shown = bytes.size();
+    for (qsizetype i = 0; i < bytes.size();) {
+        const QByteArrayView rest = QByteArrayView(bytes).sliced(i);
+        qsizetype whole = 0;
+        bool prefix = false;
+        for (const QByteArray& secret : st.typedSecrets) {
+            if (rest.startsWith(secret))
+                whole = std::max(whole, secret.size());
+            else if (QByteArrayView(secret).startsWith(rest))
+                prefix = true;
+        }
+        if (whole > 0) {
+            mask.replace(i, whole, QByteArray(whole, '*'));
+            i += whole;
+        } else if (prefix) {
+            shown = i;
+            break;
+        } else {
+            ++i;
+        }
+    }
+    if (shown < bytes.size()) {
+        st.heldPort = port;
+        st.held = bytes.sliced(shown);
+        st.heldUs = shown == 0 ? startUs : now;
+    }
+    if (shown > 0 && failure.isEmpty())
+        failure = AppendLocked(st, port, SerialTrace::Direction::Out, bytes.first(shown), mask.first(shown), startUs);
+    return failure;
+}
+
+// Held bytes that nothing completed (the line closed, the trace stops): shown
+// as secret, since they are the start of one.
+QString ReleaseHeldLocked(TraceState& st)
+{
+    if (st.held.isEmpty())
+        return QString();
+    const QByteArray held = st.held;
+    st.held.clear();
+    return AppendLocked(st, st.heldPort, SerialTrace::Direction::Out, held, QByteArray(held.size(), '*'), st.heldUs);
+}
+
 void Report(TraceState& st, const QString& failure)
 {
     if (failure.isEmpty())
@@ -147,6 +234,7 @@ bool SerialTrace::Start(const QString& path, QString* error)
     st.path = path;
     st.failed = false;
     st.burst = Burst();
+    st.held.clear();
     // The header goes out with the first line: a file that takes nothing
     // (a full disk) fails while the transfer runs, and is reported then.
     st.header = QStringLiteral("# Kestralin serial trace, started %1; > to the device, < from it\n")
@@ -164,7 +252,9 @@ void SerialTrace::Stop()
         std::lock_guard lock(st.mutex);
         if (!st.running)
             return;
-        failure = FlushBurstLocked(st);
+        failure = ReleaseHeldLocked(st);
+        if (failure.isEmpty())
+            failure = FlushBurstLocked(st);
         st.running = false;
         st.file.close();
     }
@@ -181,6 +271,14 @@ QString SerialTrace::Path()
     TraceState& st = State();
     std::lock_guard lock(st.mutex);
     return st.running ? st.path : QString();
+}
+
+void SerialTrace::AddTypedSecret(const QByteArray& secret)
+{
+    TraceState& st = State();
+    std::lock_guard lock(st.mutex);
+    if (!secret.isEmpty() && !st.typedSecrets.contains(secret))
+        st.typedSecrets.append(secret);
 }
 
 void SerialTrace::SetFailureHandler(std::function<void(const QString&)> handler)
@@ -201,26 +299,20 @@ void SerialTrace::Bytes(const QString& port, Direction direction, const char* da
         if (!st.running || st.failed)
             return;
         const std::int64_t now = NowUs();
-        Burst& b = st.burst;
-        if (b.pending && (b.port != port || b.direction != direction || now - b.lastUs > BurstGapUs))
-            failure = FlushBurstLocked(st);
-        if (!b.pending) {
-            b.pending = true;
-            b.port = port;
-            b.direction = direction;
-            b.startUs = now;
+        const QByteArray bytes(data, size);
+        if (direction == Direction::Out && !secret && (!st.typedSecrets.isEmpty() || !st.held.isEmpty())) {
+            failure = TypedOutLocked(st, port, bytes, now);
+        } else {
+            if (direction == Direction::Out)
+                failure = ReleaseHeldLocked(st);
+            // A secret line keeps its line end readable.
+            int shown = size;
+            while (secret && shown > 0 && (data[shown - 1] == '\r' || data[shown - 1] == '\n'))
+                --shown;
+            const QByteArray mask = QByteArray(secret ? shown : 0, '*') + QByteArray(size - (secret ? shown : 0), ' ');
+            if (failure.isEmpty())
+                failure = AppendLocked(st, port, direction, bytes, mask, now);
         }
-        b.lastUs = now;
-        b.bytes.append(data, size);
-        // A secret line keeps its line end readable.
-        int shown = size;
-        while (secret && shown > 0 && (data[shown - 1] == '\r' || data[shown - 1] == '\n'))
-            --shown;
-        b.mask.append(QByteArray(secret ? shown : 0, '*'));
-        b.mask.append(QByteArray(size - (secret ? shown : 0), ' '));
-        // A line that never pauses (the terminal's stream) is written as it goes.
-        if (b.bytes.size() >= 64 * MaxLineBytes)
-            failure = FlushBurstLocked(st);
     }
     Report(st, failure);
 }
@@ -235,7 +327,9 @@ void SerialTrace::Event(const QString& port, const QString& text)
         std::lock_guard lock(st.mutex);
         if (!st.running || st.failed)
             return;
-        failure = FlushBurstLocked(st);
+        failure = ReleaseHeldLocked(st);
+        if (failure.isEmpty())
+            failure = FlushBurstLocked(st);
         if (failure.isEmpty())
             failure = WriteLocked(st, Stamp(TimeOfDayUs(NowUs())) + ' ' + port.toUtf8() + " = " + text.toUtf8() + '\n');
     }

@@ -35,6 +35,11 @@ public:
     // written: "Serial trace "PATH" cannot be written: REASON; tracing stopped".
     static void SetFailureHandler(std::function<void(const QString&)> handler);
 
+    // A secret that may also go out byte by byte, as typed in the terminal:
+    // outgoing bytes that begin one are held back until they complete it
+    // (shown as "**") or turn out to be something else. Kept across traces.
+    static void AddTypedSecret(const QByteArray& secret);
+
     // For the serial devices.
     static void Bytes(const QString& port, Direction direction, const char* data, int size, bool secret);
     static void Event(const QString& port, const QString& text); // "open /dev/ttyUSB0", "closed"

@@ -74,6 +74,41 @@ private slots:
         QVERIFY(!ReadAll(path).contains("58203"));
     }
 
+    // The terminal sends what is typed byte by byte, with the line's XON in
+    // between: a typed access code still never shows; other typed text does,
+    // and a secret's start left unfinished when the line closes stays hidden.
+    void typedSecret()
+    {
+        SerialTrace::AddTypedSecret("*58203");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("trace.txt"));
+        QVERIFY(SerialTrace::Start(path, nullptr));
+        const auto type = [](const QByteArray& text) {
+            for (char c : text) {
+                SerialTrace::Bytes(QStringLiteral("COM3"), SerialTrace::Direction::Out, &c, 1, false);
+                SerialTrace::Bytes(QStringLiteral("COM3"), SerialTrace::Direction::In, "\x11", 1, false);
+                QTest::qWait(SerialTrace::BurstGapUs / 1000 + 5);
+            }
+        };
+        type("*58203\r");
+        type("*?VER\r");
+        type("*5821\r");
+        type("*582");
+        SerialTrace::Event(QStringLiteral("COM3"), QStringLiteral("closed"));
+        SerialTrace::Stop();
+
+        QList<QByteArray> lines = ReadAll(path).split('\n');
+        QCOMPARE(lines.takeLast(), QByteArray());
+        lines.takeFirst();
+        QByteArray out;
+        for (const QByteArray& line : lines) {
+            if (line.mid(16).startsWith("COM3 > "))
+                out += line.mid(16 + 7, line.indexOf("  ", 16 + 7) - 16 - 7) + ' ';
+        }
+        QCOMPARE(out, QByteArray("** ** ** ** ** ** 0D 2A 3F 56 45 52 0D 2A 35 38 32 31 0D ** ** ** ** "));
+        QVERIFY(!ReadAll(path).contains("58203"));
+    }
+
     // A trace that cannot be written says so once and stops; nothing else stops.
     void unwritableTraceReportedOnce()
     {

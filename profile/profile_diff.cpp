@@ -162,6 +162,11 @@ QString ReadableText(const QByteArray& bytes)
     return out;
 }
 
+QString DifferenceCountText(qsizetype count)
+{
+    return count == 1 ? QStringLiteral("1 field differs") : QStringLiteral("%1 fields differ").arg(count);
+}
+
 QList<ProfileDifference> DiffProfiles(const TProfile& a, const TProfile& b, const ProfileRecords& records)
 {
     QList<ProfileDifference> out;

@@ -29,6 +29,9 @@ struct ProfileDifference {
 QList<ProfileDifference> DiffProfiles(const TProfile& a, const TProfile& b,
                                       const ProfileRecords& records = ProfileRecords::Of(ProfileBlocks::All()));
 
+// "1 field differs", "3 fields differ".
+QString DifferenceCountText(qsizetype count);
+
 // "configuration", "point 3", "message 12".
 QString DifferenceRecordText(const ProfileDifference& d);
 // One line: point 3 "Tuning frequency at first IF": sent 1178.000 MHz, read 1178.001 MHz

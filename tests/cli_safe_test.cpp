@@ -67,6 +67,8 @@ private slots:
         qputenv("XDG_DATA_HOME", m_dir.filePath(QStringLiteral("data")).toUtf8());
         QVERIFY(makeProfile("old.pro", "CO: OLD SITE", "F055"));  // 22000 kS/s
         QVERIFY(makeProfile("new.pro", "CO: NEW SITE", "6C6B"));  // 27500 kS/s
+        QFile notes(path("notes.txt"));
+        QVERIFY(notes.open(QIODevice::WriteOnly) && notes.write("site survey notes\n") > 0);
     }
 
     // A meter with a weak cell at the 4th write (point 3): send fails with
@@ -92,6 +94,25 @@ private slots:
         QCOMPARE(again.err, QString());
         QVERIFY(again.out.contains(QStringLiteral("verified: 69 records read back as sent")));
         QCOMPARE(equipment.Commands().last(), QByteArray("*RST"));
+    }
+
+    // A write the meter refuses: the log names the line, and standard error
+    // says where the send stopped, on which port, even with the log thrown away.
+    void refusedWrite_saysWhyOnStandardError()
+    {
+        EmulatorOptions options;
+        options.faults.nakAtWrite = 10;
+        EquipmentEmulator equipment(options);
+        QString error;
+        QVERIFY2(equipment.Start(&error), qPrintable(error));
+        const CliRun r = runOn(equipment, {QStringLiteral("send"), QStringLiteral("--no-backup"), QStringLiteral("new.pro")});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY(!r.out.filter(QStringLiteral("error at: send *E2P08A0")).isEmpty()); // point 9
+        QCOMPARE(r.out.filter(QStringLiteral("sent to remote equipment")), QStringList());
+        QCOMPARE(r.err, QStringLiteral("kestralin-cli send: new.pro not sent completely: line 17 of 78 failed: "
+                                       "COM2 (%1): the equipment rejected the command (NAK)\n")
+                            .arg(equipment.DevicePath()));
+        QVERIFY(!equipment.Commands().contains("*RST"));
     }
 
     // The backup keeps what the meter held; sending it restores it exactly.
@@ -212,6 +233,9 @@ private slots:
         QTest::newRow("both ways") << QStringList {"send", "--verify", "--no-verify", "new.pro"}
                                    << "kestralin-cli send: give --verify or --no-verify, not both";
         QTest::newRow("diff of one") << QStringList {"diff", "new.pro"} << "kestralin-cli diff: ";
+        // A file with no data line is no profile: nothing compared is not "equal".
+        QTest::newRow("diff with no profile") << QStringList {"diff", "new.pro", "notes.txt"}
+                                              << "kestralin-cli diff: notes.txt holds no profile data";
     }
     void usageErrors()
     {

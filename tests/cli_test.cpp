@@ -28,6 +28,7 @@ private slots:
         QVERIFY(QFile::exists(CliPath()));
         // Stands for a device such as /dev/null: never replaced by a file.
         QVERIFY(::mkfifo(QFile::encodeName(m_dir.filePath(QStringLiteral("pipe.pro"))).constData(), 0600) == 0);
+        QCOMPARE(run({ QStringLiteral("new"), QStringLiteral("default.pro") }).exitCode, 0);
     }
 
     void demoDetect()
@@ -94,10 +95,16 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("errorText");
-        QTest::newRow("detect finds nothing") << QStringList { QStringLiteral("detect") } << 1 << QString();
+        // Standard error says why, also when standard output goes nowhere;
+        // receive loaded nothing, so it claims no defaults were used.
+        QTest::newRow("detect finds nothing") << QStringList { QStringLiteral("detect") } << 1
+                                              << QStringLiteral("kestralin-cli detect: no equipment found on COM1 to COM16\n");
         QTest::newRow("receive writes nothing")
             << QStringList { QStringLiteral("receive"), QStringLiteral("nothing.pro") } << 1
-            << QStringLiteral("Warning: Error loading equipment data. Using default.\n");
+            << QStringLiteral("kestralin-cli receive: no equipment found on COM1 to COM16\n");
+        QTest::newRow("send sends nothing")
+            << QStringList { QStringLiteral("send"), QStringLiteral("default.pro") } << 1
+            << QStringLiteral("kestralin-cli send: no equipment found on COM1 to COM16\n");
     }
 
     void withoutEquipment()

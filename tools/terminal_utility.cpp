@@ -261,12 +261,7 @@ bool TerminalUtility::OpenTerminalPort(const QString& name)
     LineSettings settings;
     if (!m_port->ReadLineSettings(&settings))
         ReportError(QStringLiteral("In GetCommState"), int(m_port->SystemCode()));
-    settings.baudRate = LinkBaudRate;
-    settings.dataBits = 8;
-    settings.parity = 'N';
-    settings.stopBits = 1;
-    settings.ctsFlow = false;
-    settings.dsrFlow = false;
+    SetLinkLineFormat(settings);
     if (!m_port->WriteLineSettings(settings))
         ReportError(QStringLiteral("In SetCommState"), int(m_port->SystemCode()));
     m_port->SetDtr(true);

@@ -64,9 +64,7 @@ void TCompareDlg::ShowDifferences(const QString& otherName, const QList<ProfileD
     setWindowTitle(QStringLiteral("Compare with %1").arg(otherName));
     QString summary = differences.isEmpty()
         ? QStringLiteral("No differences")
-        : QStringLiteral("%1 %2 between this profile and %3.")
-              .arg(differences.size())
-              .arg(differences.size() == 1 ? QStringLiteral("field differs") : QStringLiteral("fields differ"), otherName);
+        : QStringLiteral("%1 between this profile and %2.").arg(DifferenceCountText(differences.size()), otherName);
     QStringList skipped;
     for (ProfileBlock b : {ProfileBlock::Config, ProfileBlock::Points, ProfileBlock::Messages}) {
         if (!compared.Has(b))

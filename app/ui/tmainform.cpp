@@ -528,7 +528,7 @@ void TMainForm::FileCompareFileExecute()
         return;
     }
     Log(QStringLiteral("compare with file %1: %2").arg(QDir::toNativeSeparators(path),
-        differences.isEmpty() ? QStringLiteral("no differences") : QStringLiteral("%1 fields differ").arg(differences.size())));
+        differences.isEmpty() ? QStringLiteral("no differences") : DifferenceCountText(differences.size())));
     ShowComparison(QFileInfo(path).fileName(), differences, blocks);
 }
 
@@ -717,6 +717,10 @@ void TMainForm::ApplyEnabled()
     }
     if (m_openBackupAction)
         m_openBackupAction->setEnabled(m_ruleEnabled[size_t(Command::FileOpen)] && !busy);
+    // A trace starts or stops between transfers, so that it holds whole
+    // exchanges; the toggle also asks for a file and logs.
+    if (m_serialTrace)
+        m_serialTrace->Action()->setEnabled(!busy);
 }
 
 // ---------------------------------------------------------------------------

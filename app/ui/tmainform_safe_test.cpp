@@ -192,6 +192,16 @@ private slots:
         QTRY_COMPARE(summary, QStringLiteral("No differences"));
         QCOMPARE(rows, QStringList());
         QCOMPARE(dialogs.Asked().last().caption, QStringLiteral("Compare with file"));
+        QVERIFY(LogLines(form).contains(QStringLiteral("compare: 2 fields differ")));
+
+        // One field, in the singular, in the dialog and the log.
+        form.GetProfile().SetPointSymRate(2, 28000);
+        dialogs.File(path);
+        form.CompareFileAction()->trigger();
+        QTRY_VERIFY2(summary.startsWith(QStringLiteral("1 field differs between this profile and same.pro")),
+                     qPrintable(summary));
+        QVERIFY(LogLines(form).contains(
+            QStringLiteral("compare with file %1: 1 field differs").arg(QDir::toNativeSeparators(path))));
     }
 
     void openBackup_startsInTheBackupFolder()

@@ -111,6 +111,10 @@ Sampler TMainFormTransferTest::RunSampled(TMainForm& form, Command command)
         }
         for (Command c : Locked)
             seen.lockHeld = seen.lockHeld && !form.Action(c)->isEnabled();
+        // The other commands that use the port, the profile or the log.
+        for (QAction* a : {form.SendSelectedAction(), form.CompareEquipmentAction(), form.CompareFileAction(),
+                           form.OpenBackupAction(), form.SerialTraceCommand()->Action()})
+            seen.lockHeld = seen.lockHeld && !a->isEnabled();
     });
     QSignalSpy finished(&form, &TMainForm::TransferFinished);
     timer.start();
@@ -190,6 +194,7 @@ void TMainFormTransferTest::sendKeepsWindowResponsive()
                       Command::ToolsDetect, Command::ToolsTerm, Command::ToolsEditor})
         QVERIFY2(form.Action(c)->isEnabled(), qPrintable(form.Action(c)->objectName()));
     QVERIFY(!form.Action(Command::ToolsMonitor)->isEnabled());
+    QVERIFY(form.SerialTraceCommand()->Action()->isEnabled());
     QVERIFY(form.GetWorkbench().Modified()); // Send does not save
     QCOMPARE(dialogs.Unexpected(), 0);
 }
