@@ -41,4 +41,12 @@ public:
     virtual void ProcessMessages() = 0;
     // Progress of a transfer: step done of total; total 0 hides it.
     virtual void ShowProgress(int done, int total) { (void)done; (void)total; }
+    // A short result where the user looks after a transfer ("Sent 69 lines").
+    virtual void ShowStatusMessage(const QString& text) { (void)text; }
+    // The line a Send stopped at, once the log lines are written: a stop box
+    // unless the front end says it in its own way (the command line does).
+    virtual void ShowSendStopped(const QString& text)
+    {
+        ShowMessage(text, QStringLiteral("Kestralin error"), MessageButtons::Ok, MessageIcon::Stop);
+    }
 };

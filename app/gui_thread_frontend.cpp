@@ -56,6 +56,11 @@ void GuiThreadFrontEnd::Beep()
     Post([this] { m_window.Beep(); });
 }
 
+void GuiThreadFrontEnd::ShowStatusMessage(const QString& text)
+{
+    Post([this, text] { m_window.ShowStatusMessage(text); });
+}
+
 void GuiThreadFrontEnd::ShowProgress(int done, int total)
 {
     Post([this, done, total] { m_window.ShowProgress(done, total); });

@@ -35,6 +35,7 @@ public:
     // On a worker a no-op: the window paints by itself.
     void ProcessMessages() override;
     void ShowProgress(int done, int total) override;
+    void ShowStatusMessage(const QString& text) override;
 
 private:
     bool OnWindowThread() const;

@@ -394,7 +394,7 @@ TransferResult TransferEngine::Receive(TProfile& profile)
     int readsDone = 0;
     // Reads (address, byte count) in order; the rest of a block is not read
     // after a failed read.
-    const auto readBlock = [&](const char* loadingLine, const Reads& reads) {
+    const auto readBlock = [&](const char* loadingLine, const Reads& reads, const char* block) {
         m_sink.EngineLog(QLatin1String(loadingLine));
         const int blockEnd = readsDone + int(reads.size());
         for (const auto& [at, count] : reads) {
@@ -411,6 +411,7 @@ TransferResult TransferEngine::Receive(TProfile& profile)
                 }
                 LogLinkProblem();
                 readsDone = blockEnd;
+                result.failedBlocks << QLatin1String(block);
                 return false;
             }
             profile.ApplyMemoryImage(at, buffer.mid(MemoryReplyPrefix));
@@ -421,9 +422,9 @@ TransferResult TransferEngine::Receive(TProfile& profile)
     try {
         m_port->SendCommand(m_accessCode, true); // secret: "**" in the serial trace
         int failedBlocks = 0;
-        failedBlocks += readBlock("loading configuration data...", configReads) ? 0 : 1;
-        failedBlocks += readBlock("loading identification points data...", pointReads) ? 0 : 1;
-        failedBlocks += readBlock("loading text messages data...", messageReads) ? 0 : 1;
+        failedBlocks += readBlock("loading configuration data...", configReads, "configuration") ? 0 : 1;
+        failedBlocks += readBlock("loading identification points data...", pointReads, "detection points") ? 0 : 1;
+        failedBlocks += readBlock("loading text messages data...", messageReads, "text messages") ? 0 : 1;
         if (failedBlocks > 0) {
             result.status = TransferResult::Status::Failed;
         } else {

@@ -73,6 +73,7 @@ struct TransferResult {
     int total = 0;         // send: lines walked; receive: reads
     int sentCommands = 0;  // send: data lines that went out
     QString reason;        // the link's own text of what went wrong, if any
+    QStringList failedBlocks;  // receive: "configuration", "detection points", "text messages"
     QString backupPath;    // send with backup: the file written
     QList<ProfileDifference> differences; // send with verify: a = sent, b = read back
     QStringList unverified;               // send with verify: records that could not be read back

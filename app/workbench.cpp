@@ -180,6 +180,23 @@ void Workbench::FileOpenExecute()
     OpenFile(path);
 }
 
+// A line of an opened file as the log shows it: control bytes (but a tab) as \xHH, so
+// that a binary file cannot put raw control codes into the pane or the log.
+QString Workbench::ShownFileLine(const QByteArray& bytes)
+{
+    const QString text = FileLineText(bytes);
+    QString shown;
+    shown.reserve(text.size());
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u < 0x20 && u != u'\t') || u == 0x7F || (u >= 0x80 && u < 0xA0))
+            shown += QStringLiteral("\\x") + QString::number(u, 16).toUpper().rightJustified(2, u'0');
+        else
+            shown += c;
+    }
+    return shown;
+}
+
 bool Workbench::OpenFile(const QString& path)
 {
     // Read into a list of its own: a file that cannot be read changes nothing.
@@ -196,7 +213,15 @@ bool Workbench::OpenFile(const QString& path)
     EnableEditingAndSending();
     Log(QLatin1String("open file ") + m_fileName);
     for (qsizetype i = 0; i < m_lines->size() && i < 3; ++i)
-        Log(FileLineText(m_lines->at(i)));
+        Log(ShownFileLine(m_lines->at(i)));
+    const TProfile::LoadReport& load = m_profile.LastLoad();
+    if (load.stoppedAtLine > 0)
+        Log(QStringLiteral("line %1: \"send\" without a command; the rest of the file was not read")
+                .arg(load.stoppedAtLine));
+    // Nobody should send the defaults to a meter thinking they are this file.
+    if (load.HeldNoProfileData())
+        m_ui.ShowMessage(QStringLiteral("%1 holds no profile data").arg(QDir::toNativeSeparators(path)),
+                         QStringLiteral("Warning"), MessageButtons::Ok, MessageIcon::Warning);
     return true;
 }
 
@@ -426,6 +451,7 @@ bool Workbench::SendDataExecute()
     SetEnabled(Command::SendData, false);
     Log(QLatin1String("Tools: send data started at ") + TimeStamp());
     bool allSent = false;
+    QString stoppedAt; // the failed line, said once the log lines are written
 
     if (!m_detected)
         Detect();
@@ -444,11 +470,21 @@ bool Workbench::SendDataExecute()
         m_sentLines = sent.sentCommands;
         allSent = sent.ok();
         ReportSendProblem(sent);
+        if (sent.status == TransferResult::Status::Failed && sent.failedAt > 0)
+            stoppedAt = QStringLiteral("Sending stopped at line %1 of %2: %3")
+                            .arg(sent.failedAt)
+                            .arg(sent.total)
+                            .arg(ShownFileLine(m_lines->value(sent.failedAt - 1)));
         m_ui.ShowProgress(0, 0);
         DropPort();
     }
 
     Log(QLatin1String("Tools: send data exit at ") + TimeStamp());
+    // One "error at:" line in the log is easily missed: the failure is said
+    // where the user looks.
+    m_ui.ShowStatusMessage(allSent ? QStringLiteral("Sent %1 lines").arg(m_sentLines) : QStringLiteral("Send failed"));
+    if (!stoppedAt.isEmpty())
+        m_ui.ShowSendStopped(QStringLiteral("Unable to send data\n") + stoppedAt);
     SetEnabled(Command::SendData, true);
     return allSent;
 }
@@ -557,16 +593,7 @@ bool Workbench::ReceiveDataExecute()
     bool received = false;
 
     if (UnsavedChangesPrompt()) {
-        // The document as it stands, for a transfer that breaks off half-way:
-        // it must not leave a mix of defaults and equipment data in its place.
-        const TProfile savedProfile = m_profile;
-        const FileLines savedLines = *m_lines;
-        const QString savedName = m_fileName;
-        const bool savedPresent = m_documentPresent;
-        const bool savedModified = m_modified;
-        const std::array<bool, CommandCount> savedEnabled = m_enabled;
-        const bool detectedBefore = m_detected;
-
+        // The prompt has run: nothing unsaved is lost by dropping the document.
         m_fileName.clear();
         SetPanel(0, m_fileName);
         m_documentPresent = false;
@@ -574,6 +601,7 @@ bool Workbench::ReceiveDataExecute()
         SetEnabled(Command::FileSaveAs, false);
         m_modified = false;
         m_profile.SetDefaults();
+        m_lastReceive = {};
 
         if (!m_detected)
             Detect();
@@ -588,15 +616,16 @@ bool Workbench::ReceiveDataExecute()
             TransferEngine& engine = OpenDetectedPort();
             m_lines->clear();
             m_sentLines = 0;
-            const TransferResult read = engine.Receive(m_profile);
+            m_lastReceive = engine.Receive(m_profile);
 
-            bool restore = false;
-            if (read.status == TransferResult::Status::Failed) {
+            // A failed or broken-off read leaves no document, as the box says:
+            // the profile holds the defaults overwritten by every record read,
+            // and can be looked at, edited and sent, never saved by mistake
+            // under the old name.
+            if (m_lastReceive.status == TransferResult::Status::Failed) {
                 m_ui.ShowMessage(QStringLiteral("Error loading equipment data. Using default."),
                                  QStringLiteral("Warning"), MessageButtons::Ok, MessageIcon::Warning);
-                restore = true;
-            } else if (read.status == TransferResult::Status::Error) {
-                restore = true;
+            } else if (m_lastReceive.status == TransferResult::Status::Error) {
                 m_ui.ShowMessage(QStringLiteral("Unable to receive data"), QLatin1String(ErrorCaption),
                                  MessageButtons::Ok, MessageIcon::Stop);
             } else {
@@ -607,22 +636,7 @@ bool Workbench::ReceiveDataExecute()
             }
             m_ui.ShowProgress(0, 0);
             DropPort();
-
-            if (restore) {
-                m_profile = savedProfile;
-                if (!detectedBefore)
-                    m_profile.SetModelMessage(); // message 0 names the model just found
-                *m_lines = savedLines;
-                m_fileName = savedName;
-                SetPanel(0, m_fileName);
-                m_documentPresent = savedPresent;
-                m_modified = savedModified;
-                for (Command c : { Command::FileSave, Command::FileSaveAs, Command::EditMessage,
-                                   Command::EditConfig, Command::EditPoint, Command::SendData })
-                    SetEnabled(c, savedEnabled[std::size_t(c)]);
-            } else {
-                EnableEditingAndSending();
-            }
+            EnableEditingAndSending();
         }
     }
 

@@ -100,6 +100,9 @@ public:
     // For workflows outside the workbench (the monitor's launcher).
     void EnableCommand(Command command, bool enabled) { SetEnabled(command, enabled); }
     int SentLineCount() const { return m_sentLines; }
+    // What the last Receive that reached the equipment read (which blocks failed).
+    const TransferResult& LastReceive() const { return m_lastReceive; }
+    static QString ShownFileLine(const QByteArray& bytes);
 
     void Log(const QString& entry);
     QString TimeStamp() const;
@@ -153,6 +156,7 @@ private:
     bool m_detected = false;
     int m_detectedPort = -1;
     int m_sentLines = 0;
+    TransferResult m_lastReceive;
     SendOptions m_sendOptions;
     TransferResult m_lastSend;
     QString m_panels[3];

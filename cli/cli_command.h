@@ -2,50 +2,68 @@
 
 // kestralin-cli's commands and how they are registered.
 //
-// ADDING A COMMAND: a cmd_<group>.cpp file in cli/ (picked up by the build)
-// with a run function and one registration at namespace scope:
+// ADDING A COMMAND: a cmd_<group>.cpp file in cli/ (the build picks up every
+// cmd_*.cpp), or a new run function in the group's file, and one registration
+// at namespace scope:
 //
 //     int runVerify(CliCall& call)
 //     {
-//         const QString file = call.Argument(0);          // count already checked
-//         if (call.IsSet("json")) ...
-//         if (cannot read) return call.FileError(QStringLiteral("cannot read %1: %2").arg(call.Shown(file), why));
-//         if (the meter said no) return call.Fail(QStringLiteral("..."));
+//         const QString file = call.Argument(0);     // the count is checked already
+//         bool badCount = false;
+//         const int tries = call.Count("tries", 1, &badCount).value_or(3);
+//         if (badCount)
+//             return ExitUsage;                       // Count said why
+//         FileNameAccess access(file);                // profile/file_name.h, for QFile & co.
+//         if (cannot read)
+//             return call.FileError(QStringLiteral("cannot read %1: %2").arg(CliCall::Shown(file), why));
+//         if (the equipment refused)
+//             return call.Fail(QStringLiteral("COM3 refused line 12"));
+//         if (call.IsSet("json")) ... print one QJsonObject with CliOut, no log lines
 //         return ExitOk;
 //     }
 //     const CliCommandRegistration verifyCommand({
 //         .name = "verify",
-//         .arguments = "FILE",              // "", "FILE", "[FILE]", "FILE...", "A B"
-//         .summary = "compare the equipment's memory with FILE",   // one line, in the command list
-//         .help = "Reads ... (paragraphs for `kestralin-cli verify --help`).",
+//         .arguments = "FILE",        // usage words: "", "FILE", "[FILE]", "FILE...", "A B"
+//         .summary = "compare the equipment's memory with FILE",  // one line in --help's list
+//         .help = "Reads ... (the text of `kestralin-cli verify --help`).",
 //         .options = {
-//             {"json", "Print the result as one JSON object."},
-//             {"only", "Compare only BLOCK (config, points, messages).", "BLOCK"},
+//             {"json", "Print the result as one JSON object: field, field, ..."},
+//             {"tries", "Read each block up to N times.", "N"},
 //         },
 //         .run = runVerify,
 //     });
 //
-// ADDING AN OPTION to a command: one more {name, help[, VALUE]} line in its
-// .options; read it with call.IsSet("name") / call.Value("name") /
-// call.Count("name", minimum). Names are long options (--name); "q,quiet"
-// also gives -q.
+//   The fields must come in this order (designated initializers); leave out
+//   what the command does not have. Then add the command, its options and its
+//   --json fields to packaging/man/kestralin-cli.1.in (tests/cli_conventions_test
+//   fails until the page names them); --help, the exit-status text, the
+//   argument count check and bash completion need nothing more.
 //
-// ADDING A GLOBAL OPTION (taken before or after the command's name): a field
-// in CliOptions below, a line in GlobalOptionSpecs() and one in
-// ReadGlobalOptions() in cli/main.cpp.
+// ADDING AN OPTION to a command: one more {names, help[, VALUE]} line in its
+// .options, read with call.IsSet("name"), call.Value("name") or
+// call.Count("name", minimum, &bad); the man page as above. names is the long
+// name ("verify" -> --verify), or "q,quiet" for -q as well.
 //
-// Rules every command follows (the framework does the first three):
+// ADDING A GLOBAL OPTION (taken before or after any command's name, like
+// --demo): a field in CliOptions below, a line in GlobalOptionSpecs() and one
+// in ReadGlobalOptions() in cli/main.cpp; commands read call.Global().field.
+//
+// Rules every command follows (the framework does the first two):
 // - --help and -h print the command's help on standard output, exit 0;
 // - a wrong option or argument count: "kestralin-cli NAME: why", the usage
 //   line and the --help hint on standard error, exit 2;
 // - the exit status: 0 done, 1 the equipment or the work failed (call.Fail),
 //   2 a usage error (call.UsageError) or a file that cannot be read or
 //   written (call.FileError);
-// - the log lines go to standard output (CliOut); everything that explains a
-//   failure goes to standard error (the three calls above, call.Note);
-// - a file name from the command line reaches the file system exactly as
-//   its bytes were given (see cli_file.h) and messages show it with
-//   call.Shown().
+// - the log lines go to standard output (CliOut, or the workbench's log
+//   through CliFrontEnd); everything that explains a failure goes to standard
+//   error (the calls above, call.Note, ExplainNoEquipment in cli_link.h);
+// - a file name from the command line reaches the file system exactly as its
+//   bytes were given: ReadProFile/WriteProFile do it themselves, other file
+//   code opens FileNameAccess(name).Path() (profile/file_name.h); messages
+//   show names with CliCall::Shown();
+// - work on the equipment shows progress on a terminal: a CliFrontEnd made
+//   with CliProgress::Wanted(call.Global().quiet) does it for the workbench.
 
 #include "cmdline/command_line.h"
 
@@ -62,6 +80,7 @@ struct CliOptions {
     QString ports;             // --ports MAP (overrides KESTRALIN_PORTS)
     bool portsGiven = false;
     QString trace;             // --trace FILE: the serial trace, empty when none
+    bool quiet = false;        // -q, --quiet: no progress display
 };
 
 // One option of a command: names ("json", or "q,quiet" for -q too), the

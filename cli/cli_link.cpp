@@ -1,5 +1,6 @@
 #include "cli/cli_link.h"
 
+#include "cli/cli_frontend.h"
 #include "link/port_table.h"
 #include "sim/equipment_emulator.h"
 
@@ -45,4 +46,14 @@ bool SetUpCliLink(const CliOptions& options, std::unique_ptr<EquipmentEmulator>*
     }
     PortTable::SetCurrent(*table);
     return true;
+}
+
+void ExplainNoEquipment(const CliCall& call, const CliFrontEnd& ui, const QString& consequence)
+{
+    call.Note(QLatin1String(NoEquipmentFound) + consequence);
+    if (PortTable::Current().Entries().isEmpty())
+        call.Note(QStringLiteral("no serial port is present or mapped (see --ports and %1)")
+                      .arg(QLatin1String(PortTable::EnvironmentVariable)));
+    for (const QString& problem : ui.Problems())
+        call.Note(problem);
 }

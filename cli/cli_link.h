@@ -6,6 +6,8 @@
 
 #include <memory>
 
+class CliCall;
+class CliFrontEnd;
 class EquipmentEmulator;
 
 // Standard error's reason when the scan found no equipment.
@@ -18,3 +20,8 @@ inline constexpr const char* NoEquipmentFound = "no equipment found on COM1 to C
 // command's use of the ports. false with a message on a bad map or an
 // emulator that cannot start.
 bool SetUpCliLink(const CliOptions& options, std::unique_ptr<EquipmentEmulator>* demo, QString* error);
+
+// Says on standard error why no equipment answered: NoEquipmentFound and
+// consequence, that no port is mapped at all when so, and what each port that
+// failed reported (busy, missing device, no permission).
+void ExplainNoEquipment(const CliCall& call, const CliFrontEnd& ui, const QString& consequence);

@@ -64,16 +64,20 @@ int runVerify(CliCall& call)
         call.Note(error);
         return ExitUsage;
     }
-    // The log stays quiet: standard output is the comparison.
-    CliFrontEnd ui(false);
+    // The log stays quiet: standard output is the comparison. On a terminal
+    // the scan and the reading show as a progress line.
+    CliFrontEnd ui(false, CliProgress::Wanted(call.Global().quiet));
+    ui.SetTransferActivity(QStringLiteral("Reading"));
     Workbench workbench(ui);
     FileLines lines;
     const ProFileResult read = ReadProFile(file, lines);
     if (!read.ok)
         return call.FileError(read.error);
     workbench.Detect();
-    if (!workbench.Detected())
-        return call.Fail(QLatin1String(NoEquipmentFound));
+    if (!workbench.Detected()) {
+        ExplainNoEquipment(call, ui, QStringLiteral("; nothing was compared"));
+        return ExitFailed;
+    }
     // Opened after detection: message 0 is the model name, as a Send of FILE
     // would write it.
     if (!workbench.OpenFile(file))

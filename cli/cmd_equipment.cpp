@@ -8,16 +8,19 @@
 #include "link/port_table.h"
 #include "profile/pro_file.h"
 #include "profile/profile_blocks.h"
+#include "profile/file_name.h"
 #include "sim/equipment_emulator.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
-
-const char* const ReceiveWarning = "Error loading equipment data. Using default.";
 
 // The port table for this run; false (after saying why) when it cannot be set.
 bool setUpLink(const CliCall& call, std::unique_ptr<EquipmentEmulator>* demo)
@@ -28,21 +31,6 @@ bool setUpLink(const CliCall& call, std::unique_ptr<EquipmentEmulator>* demo)
     call.Note(error);
     return false;
 }
-
-// ---- detect -----------------------------------------------------------------
-
-int runDetect(CliCall& call)
-{
-    std::unique_ptr<EquipmentEmulator> demo;
-    if (!setUpLink(call, &demo))
-        return ExitUsage;
-    CliFrontEnd ui;
-    Workbench workbench(ui);
-    workbench.ToolsDetectExecute();
-    return workbench.Detected() ? ExitOk : call.Fail(QLatin1String(NoEquipmentFound));
-}
-
-// ---- send -------------------------------------------------------------------
 
 // --verify/--no-verify, --backup/--no-backup (both on unless turned off)
 // and --only; nothing and a usage error (reported) when they contradict.
@@ -71,6 +59,71 @@ std::optional<SendOptions> sendOptions(const CliCall& call, int* usage)
     return options;
 }
 
+// The workbench's front end for this command: the log on standard output
+// (kept back with --json), the progress on a terminal's standard error.
+CliFrontEnd frontEndFor(const CliCall& call)
+{
+    return CliFrontEnd(!call.IsSet("json"), CliProgress::Wanted(call.Global().quiet));
+}
+
+// After a transfer that failed on the detected equipment: that it failed, and
+// what the link and the lines reported.
+void explainTransferFailure(const CliCall& call, const CliFrontEnd& ui, const QString& what)
+{
+    call.Note(what);
+    for (const QString& problem : ui.Problems())
+        call.Note(problem);
+}
+
+// The equipment as the --json results name it; null when none was found.
+QJsonValue equipmentJson(const Workbench& workbench)
+{
+    if (!workbench.Detected())
+        return QJsonValue::Null;
+    const int index = workbench.DetectedPortIndex();
+    return QJsonObject{
+        {QStringLiteral("port"), PortTable::NameOf(index)},
+        {QStringLiteral("device"), PortTable::Current().DevicePath(index)},
+        {QStringLiteral("model"), workbench.ModelName()},
+        {QStringLiteral("version"), workbench.VersionText()},
+    };
+}
+
+void printJson(const QJsonObject& object)
+{
+    CliOut(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Indented)).trimmed());
+}
+
+QJsonArray problemsJson(const CliFrontEnd& ui)
+{
+    return QJsonArray::fromStringList(ui.Problems() + ui.Messages());
+}
+
+// ---- detect -----------------------------------------------------------------
+
+int runDetect(CliCall& call)
+{
+    std::unique_ptr<EquipmentEmulator> demo;
+    if (!setUpLink(call, &demo))
+        return ExitUsage;
+    CliFrontEnd ui = frontEndFor(call);
+    Workbench workbench(ui);
+    workbench.ToolsDetectExecute();
+    if (call.IsSet("json"))
+        printJson({
+            {QStringLiteral("found"), workbench.Detected()},
+            {QStringLiteral("equipment"), equipmentJson(workbench)},
+            {QStringLiteral("problems"), problemsJson(ui)},
+        });
+    if (!workbench.Detected()) {
+        ExplainNoEquipment(call, ui, QString());
+        return ExitFailed;
+    }
+    return ExitOk;
+}
+
+// ---- send -------------------------------------------------------------------
+
 int runSend(CliCall& call)
 {
     const QString file = call.Argument(0);
@@ -81,7 +134,8 @@ int runSend(CliCall& call)
     std::unique_ptr<EquipmentEmulator> demo;
     if (!setUpLink(call, &demo))
         return ExitUsage;
-    CliFrontEnd ui;
+    CliFrontEnd ui = frontEndFor(call);
+    ui.SetTransferActivity(QStringLiteral("Sending"));
     Workbench workbench(ui);
     if (!workbench.OpenFile(file))
         return ExitUsage;
@@ -104,15 +158,28 @@ int runSend(CliCall& call)
         call.Note(QStringLiteral("%1 holds %2; the defaults are sent in their place")
                       .arg(CliCall::Shown(file), missing.join(QLatin1String(" and "))));
     workbench.SetSendOptions(*options);
-    if (workbench.SendDataExecute())
+    const bool sent = workbench.SendDataExecute();
+    if (call.IsSet("json"))
+        printJson({
+            {QStringLiteral("file"), CliCall::Shown(file)},
+            {QStringLiteral("sent"), sent},
+            {QStringLiteral("equipment"), equipmentJson(workbench)},
+            {QStringLiteral("lines"), workbench.SentLineCount()},
+            {QStringLiteral("total"), ui.Total()},
+            {QStringLiteral("defaults"), QJsonArray::fromStringList(missing)},
+            {QStringLiteral("problems"), problemsJson(ui)},
+        });
+    if (sent)
         return ExitOk;
-    if (!workbench.Detected())
-        return call.Fail(QLatin1String(NoEquipmentFound));
+    if (!workbench.Detected()) {
+        ExplainNoEquipment(call, ui, QStringLiteral("; nothing was sent"));
+        return ExitFailed;
+    }
     const TransferResult& result = workbench.LastSendResult();
     if (result.status == TransferResult::Status::BackupFailed)
         return call.Fail(QStringLiteral("--no-backup sends without a backup"));
-    // A refused or unanswered line is only in the log: say on standard
-    // error too where the send stopped, so that "send >/dev/null" says why.
+    // A refused or unanswered line is in the log: say on standard error too
+    // where the send stopped, so that "send >/dev/null" says why.
     if (result.status == TransferResult::Status::Failed) {
         // The link's reason names the port and its device; without one, the port.
         const QString why = result.reason.isEmpty()
@@ -124,7 +191,8 @@ int runSend(CliCall& call)
                              .arg(result.total)
                              .arg(why));
     }
-    return ExitFailed; // the message box on standard error said why
+    explainTransferFailure(call, ui, QStringLiteral("%1 was not sent").arg(CliCall::Shown(file)));
+    return ExitFailed;
 }
 
 // ---- receive ----------------------------------------------------------------
@@ -133,38 +201,65 @@ int runReceive(CliCall& call)
 {
     const QString file = call.Argument(0);
     // Say so before the transfer, not after it, when the file cannot go there.
-    const QFileInfo target(file);
-    if (!target.absoluteDir().exists()) {
-        return call.FileError(QStringLiteral("cannot save %1: the folder %2 does not exist")
-                                  .arg(CliCall::Shown(file), CliCall::Shown(QDir::toNativeSeparators(target.absolutePath()))));
-    }
+    // FileNameAccess: the name exactly as given, also when it is not UTF-8.
+    const FileNameAccess access(file);
+    const QString absolute = AbsoluteFileName(file);
+    const QString shownFolder =
+        CliCall::Shown(QDir::toNativeSeparators(absolute.left(std::max<qsizetype>(1, absolute.lastIndexOf(QLatin1Char('/'))))));
+    const QString folder = access.NeedsRename() ? access.FolderPath() : QFileInfo(access.Path()).absolutePath();
+    if ((access.Path().isEmpty() && !access.NeedsRename()) || !QFileInfo(folder).isDir())
+        return call.FileError(
+            QStringLiteral("cannot save %1: the folder %2 does not exist").arg(CliCall::Shown(file), shownFolder));
+    const QFileInfo target(access.Path());
+    const bool exists = !access.Path().isEmpty() && target.exists();
     QString problem;
-    if (target.isDir())
+    if (exists && target.isDir())
         problem = QStringLiteral("it is a folder");
-    else if (IsLinkLoop(file))
+    else if (!access.Path().isEmpty() && IsLinkLoop(access.Path()))
         problem = LinkLoopReason(); // the save would replace the link with a file
-    else if (target.exists() && !target.isFile())
+    else if (exists && !target.isFile())
         problem = QStringLiteral("it is not a regular file"); // a device or a pipe is never replaced
-    else if (target.exists() && !target.isWritable())
+    else if (exists && !target.isWritable())
         problem = QStringLiteral("it is not writable");
-    else if (!QFileInfo(target.absolutePath()).isWritable()) // the new text is written beside FILE first
-        problem = QStringLiteral("the folder %1 is not writable")
-                      .arg(CliCall::Shown(QDir::toNativeSeparators(target.absolutePath())));
+    else if (!QFileInfo(folder).isWritable()) // the new text is written beside FILE first
+        problem = QStringLiteral("the folder %1 is not writable").arg(shownFolder);
     if (!problem.isEmpty())
         return call.FileError(QStringLiteral("cannot save %1: %2").arg(CliCall::Shown(file), problem));
     std::unique_ptr<EquipmentEmulator> demo;
     if (!setUpLink(call, &demo))
         return ExitUsage;
-    CliFrontEnd ui;
+    CliFrontEnd ui = frontEndFor(call);
+    ui.SetTransferActivity(QStringLiteral("Receiving"));
     Workbench workbench(ui);
-    if (!workbench.ReceiveDataExecute()) {
+    const bool received = workbench.ReceiveDataExecute();
+    const bool saved = received && workbench.SaveTo(file);
+    if (call.IsSet("json"))
+        printJson({
+            {QStringLiteral("file"), CliCall::Shown(file)},
+            {QStringLiteral("received"), received},
+            {QStringLiteral("saved"), saved},
+            {QStringLiteral("equipment"), equipmentJson(workbench)},
+            {QStringLiteral("blocks"), ui.Done()},
+            {QStringLiteral("total"), ui.Total()},
+            {QStringLiteral("problems"), problemsJson(ui)},
+        });
+    if (!received) {
         if (!workbench.Detected())
-            return call.Fail(QLatin1String(NoEquipmentFound)); // nothing was loaded, nor used in its place
-        if (!ui.Captions().contains(QLatin1String("Warning")))
-            CliErr(QStringLiteral("Warning: ") + QLatin1String(ReceiveWarning));
+            ExplainNoEquipment(call, ui, QStringLiteral("; nothing was received and %1 was not written").arg(CliCall::Shown(file)));
+        else if (const TransferResult& read = workbench.LastReceive(); !read.failedBlocks.isEmpty())
+            // Nothing half-read is saved: say what was missing.
+            call.Note(QStringLiteral("%1 not written: the equipment did not answer the reads of the %2 "
+                                     "(read %3 of %4 was the first to fail)")
+                          .arg(CliCall::Shown(file), read.failedBlocks.join(QStringLiteral(", ")))
+                          .arg(read.failedAt)
+                          .arg(read.total));
+        else
+            explainTransferFailure(call, ui, QStringLiteral("the profile was not read completely; %1 was not written")
+                                                 .arg(CliCall::Shown(file)));
         return ExitFailed;
     }
-    return workbench.SaveTo(file) ? ExitOk : ExitUsage;
+    // The save's reason is on standard error already ("Kestralin error: ...").
+    return saved ? ExitOk : ExitUsage;
 }
 
 // ---- ports ------------------------------------------------------------------
@@ -174,14 +269,33 @@ int runPorts(CliCall& call)
     std::unique_ptr<EquipmentEmulator> demo;
     if (!setUpLink(call, &demo))
         return ExitUsage;
-    const QList<PortEntry> entries = PortTable::Current().Entries();
-    for (const PortEntry& entry : entries) {
-        QString line = entry.name + QLatin1Char('\t') + entry.device;
-        if (!entry.description.isEmpty())
-            line += QLatin1Char('\t') + entry.description;
-        CliOut(line);
+    const PortTable& table = PortTable::Current();
+    const bool all = call.IsSet("all");
+    QList<PortEntry> entries;
+    if (all) {
+        for (int i = 0; i < PortSlots; ++i)
+            entries << PortEntry{PortTable::NameOf(i), table.DevicePath(i), table.Description(i)};
+    } else {
+        entries = table.Entries();
     }
-    if (entries.isEmpty())
+    if (call.IsSet("json")) {
+        QJsonArray ports;
+        for (const PortEntry& entry : entries)
+            ports.append(QJsonObject{
+                {QStringLiteral("name"), entry.name},
+                {QStringLiteral("device"), entry.device.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(entry.device)},
+                {QStringLiteral("description"), entry.description},
+            });
+        printJson({{QStringLiteral("ports"), ports}});
+    } else {
+        for (const PortEntry& entry : entries) {
+            QString line = entry.name + QLatin1Char('\t') + (entry.device.isEmpty() ? QStringLiteral("-") : entry.device);
+            if (!entry.description.isEmpty())
+                line += QLatin1Char('\t') + entry.description;
+            CliOut(line);
+        }
+    }
+    if (table.Entries().isEmpty())
         call.Note(QStringLiteral("no serial port is present or mapped"));
     return ExitOk;
 }
@@ -190,7 +304,12 @@ const CliCommandRegistration detectCommand({
     .name = "detect",
     .summary = "find the equipment on COM1..COM16",
     .help = "Scans COM1 to COM16 for an equipment of a known model and prints the log of the scan.\n"
+            "When none answers, standard error says so and names each port that failed and why.\n"
             "Exit status: 0 when an equipment was found, 1 when none, 2 for a usage error.",
+    .options = {
+        {"json", "Print the result as one JSON object instead of the log: found, equipment "
+                 "(port, device, model, version; null when none), problems."},
+    },
     .run = runDetect,
 });
 
@@ -222,6 +341,8 @@ const CliCommandRegistration sendCommand({
         {"no-backup", "Send without a backup."},
         {"only", "Send only the data lines of these blocks: config, points, messages, "
                  "comma-separated (for example --only messages).", "BLOCKS"},
+        {"json", "Print the result as one JSON object instead of the log: file, sent, equipment, "
+                 "lines (sent), total, defaults (blocks sent as defaults), problems."},
     },
     .run = runSend,
 });
@@ -235,6 +356,10 @@ const CliCommandRegistration receiveCommand({
             "written only when every block was read. Exit status: 0 when the profile was\n"
             "received and saved, 1 when the equipment was not found or a block failed,\n"
             "2 for a usage or file error.",
+    .options = {
+        {"json", "Print the result as one JSON object instead of the log: file, received, saved, "
+                 "equipment, blocks (read), total, problems."},
+    },
     .run = runReceive,
 });
 
@@ -244,6 +369,10 @@ const CliCommandRegistration portsCommand({
     .help = "Prints the port table in force: one line per COM name that has a device,\n"
             "COMn, a TAB and the device, then a TAB and the USB description where the\n"
             "system has one. Set the table with --ports or KESTRALIN_PORTS.",
+    .options = {
+        {"all", "List all sixteen names, \"-\" for a name without a device."},
+        {"json", "Print {\"ports\": [{name, device (null when none), description}]}."},
+    },
     .run = runPorts,
 });
 

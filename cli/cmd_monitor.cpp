@@ -133,7 +133,11 @@ int runMonitorCommand(CliCall& call)
     MonitorLauncher launcher(workbench, [ticks](SerialPort& port, TProfile& profile) {
         return runMonitor(port, profile, ticks);
     });
-    return launcher.ToolsMonitorExecute() ? ExitOk : ExitFailed;
+    if (launcher.ToolsMonitorExecute())
+        return ExitOk;
+    if (!workbench.Detected())
+        ExplainNoEquipment(call, ui, QString());
+    return ExitFailed;
 }
 
 const CliCommandRegistration registration({

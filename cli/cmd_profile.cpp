@@ -1,6 +1,7 @@
 // kestralin-cli new / show: profile files without the GUI.
 
 #include "cli/cli_command.h"
+#include "profile/file_name.h"
 #include "profile/hex.h"
 #include "profile/pro_file.h"
 #include "profile/profile_diff.h"
@@ -18,7 +19,7 @@ namespace {
 int runNew(CliCall& call)
 {
     // Save As names the full path that the user chose.
-    const QString path = QFileInfo(call.Argument(0)).absoluteFilePath();
+    const QString path = AbsoluteFileName(call.Argument(0));
     FileLines lines;
     TProfile profile(&lines, nullptr);
     profile.SetDefaults();

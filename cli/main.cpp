@@ -3,6 +3,7 @@
 
 #include "cli/cli_command.h"
 #include "link/serial_trace.h"
+#include "profile/file_name.h"
 
 #include <QCommandLineOption>
 #include <QCoreApplication>
@@ -10,6 +11,7 @@
 #include <QMap>
 
 #include <csignal>
+#include <memory>
 
 namespace {
 
@@ -34,6 +36,7 @@ QList<CliOptionSpec> GlobalOptionSpecs()
         {"ports", "The port table, as COM1=/dev/ttyUSB0,COM3=/dev/ttyACM0 (overrides KESTRALIN_PORTS).", "MAP"},
         {"trace", "Write every byte on the serial line to FILE, one line per burst with time, port, "
                   "direction, hex and text (the access code shows as **).", "FILE"},
+        {"q,quiet", "No progress display on standard error (there is none either when it is not a terminal)."},
     };
 }
 
@@ -46,28 +49,51 @@ void ReadGlobalOptions(const QCommandLineParser& parser, CliOptions& options)
         options.ports = parser.value(QStringLiteral("ports"));
         options.portsGiven = true;
     }
-    if (parser.isSet(QStringLiteral("trace")))
-        options.trace = QFile::decodeName(ArgumentBytes(parser.value(QStringLiteral("trace"))));
+    if (parser.isSet(QStringLiteral("trace"))) {
+        // Kept as given: a name that is not UTF-8 is reached by TraceForCommand.
+        options.trace = parser.value(QStringLiteral("trace"));
+    }
+    if (parser.isSet(QStringLiteral("quiet")))
+        options.quiet = true;
 }
 
 // The trace runs for the whole command. One that cannot be written is said
-// once on standard error; the command goes on without it.
+// once on standard error; the command goes on without it. A name that is not
+// UTF-8 is made under its own bytes and written through its handle; messages
+// show the name as given.
 class TraceForCommand {
 public:
     explicit TraceForCommand(const QString& path)
     {
         if (path.isEmpty())
             return;
-        SerialTrace::SetFailureHandler([](const QString& why) { CliErr(QStringLiteral("kestralin-cli: %1").arg(why)); });
+        QString target = path;
         QString error;
-        if (!SerialTrace::Start(path, &error))
-            CliErr(QStringLiteral("kestralin-cli: %1; going on without it").arg(error));
+        if (HasRawBytes(path)) {
+            if (!CreateFileNamed(path, &error)) {
+                CliErr(QStringLiteral("kestralin-cli: Unable to start the serial trace \"%1\": %2; going on without it")
+                           .arg(ShownFileName(path), error));
+                return;
+            }
+            m_access = std::make_unique<FileNameAccess>(path);
+            target = m_access->Path();
+        }
+        const QString shown = ShownFileName(path);
+        const auto named = [target, shown](QString text) { return text.replace(target, shown); };
+        SerialTrace::SetFailureHandler([named](const QString& why) { CliErr(QStringLiteral("kestralin-cli: %1").arg(named(why))); });
+        if (!SerialTrace::Start(target, &error))
+            CliErr(QStringLiteral("kestralin-cli: %1; going on without it").arg(named(error)));
     }
     ~TraceForCommand()
     {
         SerialTrace::Stop();
         SerialTrace::SetFailureHandler(nullptr);
     }
+    TraceForCommand(const TraceForCommand&) = delete;
+    TraceForCommand& operator=(const TraceForCommand&) = delete;
+
+private:
+    std::unique_ptr<FileNameAccess> m_access;
 };
 
 // -----------------------------------------------------------------------------
@@ -225,7 +251,7 @@ void CliCall::Note(const QString& text) const
 
 QString CliCall::UsageLine() const
 {
-    QString line = QStringLiteral("Usage: kestralin-cli [--demo] [--ports MAP] [--trace FILE] %1").arg(QLatin1String(m_command.name));
+    QString line = QStringLiteral("Usage: kestralin-cli [global options] %1").arg(QLatin1String(m_command.name));
     if (!m_command.options.isEmpty())
         line += QLatin1String(" [options]");
     if (*m_command.arguments)
@@ -299,7 +325,15 @@ int main(int argc, char** argv)
         QString description = QString::fromUtf8(command->help);
         if (!description.contains(QLatin1String("Exit status")))
             description += QLatin1String("\n\n") + QLatin1String(ExitStatusText);
-        CliOut(HelpText(parser, call.UsageLine(), description));
+        // The command's own options, then the global ones under their own heading.
+        QCommandLineParser own;
+        PrepareParser(own, QString());
+        addOptions(own, command->options);
+        QCommandLineParser globals;
+        addOptions(globals, GlobalOptionSpecs());
+        QString globalList = HelpText(globals, QString(), QString()).trimmed();
+        globalList.replace(QLatin1String("Options:"), QLatin1String("Global options:"));
+        CliOut(HelpText(own, call.UsageLine(), description) + QLatin1String("\n\n") + globalList);
         return ExitOk;
     }
     if (VersionAsked(parser)) {

@@ -1,6 +1,10 @@
 # kestralin_add_test(<name> SOURCES <files...> LIBS <targets...> [GUI])
 # One Qt Test executable per test file; GUI tests run on the offscreen platform.
+# Without BUILD_TESTING nothing is built or registered.
 function(kestralin_add_test name)
+  if(NOT BUILD_TESTING)
+    return()
+  endif()
   cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})

@@ -2,13 +2,12 @@
 #include "cmdline/command_line.h"
 
 #include "kestralin_version.h"
+#include "profile/file_name.h"
 #include "profile/program_info.h"
 
 #include <cstdio>
 
 namespace {
-
-constexpr char16_t RawByteBase = 0xDC00; // U+DC80..U+DCFF: the bytes 0x80..0xFF
 
 const QCommandLineOption& helpOption()
 {
@@ -21,44 +20,6 @@ const QCommandLineOption& versionOption()
 {
     static const QCommandLineOption option(QStringLiteral("version"), QStringLiteral("Show the version and exit."));
     return option;
-}
-
-bool isContinuation(unsigned char b)
-{
-    return (b & 0xC0) == 0x80;
-}
-
-// The length of the well-formed UTF-8 sequence at data[i], 0 when there is none.
-int sequenceLength(const unsigned char* data, qsizetype size, qsizetype i, char32_t* code)
-{
-    const unsigned char b = data[i];
-    if (b < 0x80) {
-        *code = b;
-        return 1;
-    }
-    int length;
-    char32_t c;
-    char32_t minimum;
-    if ((b & 0xE0) == 0xC0) {
-        length = 2, c = b & 0x1F, minimum = 0x80;
-    } else if ((b & 0xF0) == 0xE0) {
-        length = 3, c = b & 0x0F, minimum = 0x800;
-    } else if ((b & 0xF8) == 0xF0) {
-        length = 4, c = b & 0x07, minimum = 0x10000;
-    } else {
-        return 0;
-    }
-    if (i + length > size)
-        return 0;
-    for (int k = 1; k < length; ++k) {
-        if (!isContinuation(data[i + k]))
-            return 0;
-        c = (c << 6) | (data[i + k] & 0x3F);
-    }
-    if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-        return 0;
-    *code = c;
-    return length;
 }
 
 void print(std::FILE* stream, const QString& line)
@@ -79,82 +40,19 @@ QString VersionLine(const QString& program)
 QStringList ArgumentsFromBytes(int argc, char** argv)
 {
     QStringList arguments;
-    for (int n = 0; n < argc; ++n) {
-        const auto* data = reinterpret_cast<const unsigned char*>(argv[n]);
-        const qsizetype size = qsizetype(qstrlen(argv[n]));
-        QString text;
-        text.reserve(size);
-        for (qsizetype i = 0; i < size;) {
-            char32_t code = 0;
-            const int length = sequenceLength(data, size, i, &code);
-            if (length == 0) {
-                text += QChar(char16_t(RawByteBase + data[i]));
-                ++i;
-            } else {
-                text += QString::fromUcs4(&code, 1);
-                i += length;
-            }
-        }
-        arguments << text;
-    }
+    for (int n = 0; n < argc; ++n)
+        arguments << FileNameFromBytes(QByteArray(argv[n]));
     return arguments;
 }
 
 QByteArray ArgumentBytes(const QString& argument)
 {
-    if (!HasRawBytes(argument))
-        return argument.toUtf8();
-    QByteArray bytes;
-    qsizetype runStart = 0;
-    for (qsizetype i = 0; i < argument.size(); ++i) {
-        const char16_t u = argument[i].unicode();
-        if (QChar::isHighSurrogate(u) && i + 1 < argument.size() && QChar::isLowSurrogate(argument[i + 1].unicode())) {
-            ++i;
-        } else if (u >= RawByteBase + 0x80 && u <= RawByteBase + 0xFF) {
-            bytes += argument.mid(runStart, i - runStart).toUtf8();
-            bytes += char(u - RawByteBase);
-            runStart = i + 1;
-        }
-    }
-    bytes += argument.mid(runStart).toUtf8();
-    return bytes;
-}
-
-bool HasRawBytes(const QString& argument)
-{
-    for (qsizetype i = 0; i < argument.size(); ++i) {
-        const char16_t u = argument[i].unicode();
-        if (QChar::isHighSurrogate(u) && i + 1 < argument.size() && QChar::isLowSurrogate(argument[i + 1].unicode()))
-            ++i;
-        else if (u >= RawByteBase + 0x80 && u <= RawByteBase + 0xFF)
-            return true;
-    }
-    return false;
+    return FileNameBytes(argument);
 }
 
 QString ShownArgument(const QString& argument)
 {
-    QString shown;
-    shown.reserve(argument.size());
-    for (qsizetype i = 0; i < argument.size(); ++i) {
-        const char16_t u = argument[i].unicode();
-        if (QChar::isHighSurrogate(u) && i + 1 < argument.size() && QChar::isLowSurrogate(argument[i + 1].unicode())) {
-            shown += argument[i];
-            shown += argument[++i];
-            continue;
-        }
-        unsigned byte;
-        if (u >= RawByteBase + 0x80 && u <= RawByteBase + 0xFF)
-            byte = u - RawByteBase;
-        else if (u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0))
-            byte = u;
-        else {
-            shown += argument[i];
-            continue;
-        }
-        shown += QLatin1String("\\x") + QString::number(byte, 16).toUpper().rightJustified(2, QLatin1Char('0'));
-    }
-    return shown;
+    return ShownFileName(argument);
 }
 
 void PrepareParser(QCommandLineParser& parser, const QString& description, bool commandFirst)

@@ -20,12 +20,11 @@ QString VersionLine(const QString& program);
 
 // The arguments of main, the program name first. A file name is a string of
 // bytes, not always UTF-8: bytes that do not form UTF-8 come through as the
-// code units U+DC80..U+DCFF (one per byte), so that ArgumentBytes gives back
-// exactly what was passed and nothing is lost on the way through a parser.
+// code units U+DC80..U+DCFF (one per byte, see profile/file_name.h), so that
+// ArgumentBytes gives back exactly what was passed, and the file functions of
+// profile/ (ReadProFile, WriteProFile, FileNameAccess) reach that very file.
 QStringList ArgumentsFromBytes(int argc, char** argv);
 QByteArray ArgumentBytes(const QString& argument);
-// Whether the argument holds bytes that are not UTF-8.
-bool HasRawBytes(const QString& argument);
 // The argument as a message shows it: bytes that are not UTF-8 and control
 // characters as \xHH.
 QString ShownArgument(const QString& argument);

@@ -21,10 +21,11 @@ QStringList textsOf(std::initializer_list<int> codes)
     return texts;
 }
 
-// A text that sorts before "0" byte by byte: empty, or starting below '0'.
-bool sortsBeforeZero(const QString& text)
+// A box left empty (or holding blanks only) counts as "0". Any other text
+// that is not a number is the user's to put right: it is never replaced.
+bool blank(const QString& text)
 {
-    return text.isEmpty() || text.front() < u'0';
+    return text.trimmed().isEmpty();
 }
 
 } // namespace
@@ -103,6 +104,13 @@ DetPointsLogic::Limits DetPointsLogic::SymRateLimits(int model, int dvb, int con
     }
     // No equipment limit known: whatever the 16-bit field can hold.
     return {0, std::numeric_limits<std::uint16_t>::max()};
+}
+
+QString DetPointsLogic::SymRateFieldMessage(const Limits& limits)
+{
+    return QStringLiteral("Symbol rate out of range: %1 - %2 (no equipment detected yet)")
+        .arg(limits.low)
+        .arg(limits.high);
 }
 
 int DetPointsLogic::OscillatorMHz(const BandSetup& band, bool toneOn)
@@ -206,24 +214,44 @@ std::optional<QString> DetPointsLogic::StorePoint()
 
 std::optional<QString> DetPointsLogic::R22kHzGroupClick()
 {
+    return Recompute(false);
+}
+
+void DetPointsLogic::TypedBoxEdited()
+{
+    Recompute(true);
+}
+
+DetPointsLogic::Field DetPointsLogic::TypedField() const
+{
+    return BandSetup::FromProfile(m_profile).DownlinkEntry() ? Field::FreqDLMHz : Field::FreqMHz;
+}
+
+std::optional<QString> DetPointsLogic::Recompute(bool typing)
+{
     const BandSetup band = BandSetup::FromProfile(m_profile);
     const std::int64_t oscHz = std::int64_t(OscillatorMHz(band, m_form.r22kHz == 0)) * HzPerMHz;
     m_form.oscFreq = NumberText::FromScaled(oscHz, MicroDecimals);
+    m_form.selectorLocked = true;
 
     QString& typed = band.DownlinkEntry() ? m_form.freqDLMHz : m_form.freqMHz;
     QString& derived = band.DownlinkEntry() ? m_form.freqMHz : m_form.freqDLMHz;
-    if (sortsBeforeZero(typed))
+    auto hz = BoxToHz(typed);
+    if (!hz) {
+        // Half-typed ("", "-", "1e"): wait until the box is left.
+        if (typing)
+            return std::nullopt;
+        if (!blank(typed))
+            return NumberText::InvalidFloat(typed);
         typed = QStringLiteral("0");
-    const auto hz = BoxToHz(typed);
-    if (!hz)
-        return NumberText::InvalidFloat(typed);
+        hz = 0;
+    }
     std::int64_t result = 0;
     if (band.DownlinkEntry())
         result = band.CBand() ? oscHz - *hz : *hz - oscHz;
     else
         result = band.CBand() ? oscHz - *hz : *hz + oscHz;
     derived = NumberText::FromScaled(result, MicroDecimals);
-    m_form.selectorLocked = true;
     return std::nullopt;
 }
 
@@ -233,6 +261,12 @@ DetPointsLogic::Notices DetPointsLogic::CheckEntorn()
     m_form.selectorLocked = true;
     m_rangeError = false;
     const BandSetup band = BandSetup::FromProfile(m_profile);
+    // The typed box as leaving it would leave it, so the first IF checked
+    // (and stored) always follows what the user typed.
+    if (const auto error = Recompute(false)) {
+        notices.push_back({Notice::ConversionError, TypedField(), *error});
+        return notices;
+    }
 
     const auto freqKHz = BoxToKHz(m_form.freqMHz);
     if (!freqKHz) {
@@ -249,10 +283,16 @@ DetPointsLogic::Notices DetPointsLogic::CheckEntorn()
         notices.push_back({Notice::ConversionError, Field::SymRate, NumberText::InvalidInteger(m_form.symRate)});
         return notices;
     }
-    const Limits limits = SymRateLimits(m_models.GetDetectedModel(), m_form.dvb, m_form.constel);
+    const int model = m_models.GetDetectedModel();
+    const Limits limits = SymRateLimits(model, m_form.dvb, m_form.constel);
     if (*symRate < limits.low || *symRate > limits.high) {
         m_rangeError = true;
-        notices.push_back({Notice::RangeError, Field::SymRate, {}});
+        // The error window lists the limits of the two models; with none
+        // detected the bound is what the point's field holds, said as such.
+        if (model == ModelKestralin || model == ModelKestralinPlus)
+            notices.push_back({Notice::RangeError, Field::SymRate, {}});
+        else
+            notices.push_back({Notice::ConversionError, Field::SymRate, SymRateFieldMessage(limits)});
     }
 
     if (!m_rangeError)

@@ -95,6 +95,8 @@ public:
         std::int64_t high;
     };
     static Limits SymRateLimits(int model, int dvb, int constel);
+    // What a symbol rate beyond the field's bounds shows while no model is known.
+    static QString SymRateFieldMessage(const Limits& limits);
 
     static int OscillatorMHz(const BandSetup& band, bool toneOn);
     // MHz text of a box to micro-MHz (Hz), exact; empty when not a number.
@@ -116,7 +118,16 @@ public:
     // when a box is not a number or does not fit its field (nothing written).
     std::optional<QString> StorePoint();
     // The frequency recomputation; the conversion message of the typed box.
+    // An empty box the user types into becomes "0".
     std::optional<QString> R22kHzGroupClick();
+    // The user changed the text of the box he types into. A text that is not
+    // (yet) a number is left as typed, without a message and without a
+    // recomputation, so no keystroke is ever turned into another number.
+    void TypedBoxEdited();
+    // The user left that box: as R22kHzGroupClick.
+    std::optional<QString> TypedBoxExit() { return R22kHzGroupClick(); }
+    // The box the user types into (downlink or first IF).
+    Field TypedField() const;
     void DisableCheck() { m_form.selectorLocked = true; }
     Notices CheckEntorn();
     void DVBChange(bool byUser);
@@ -132,6 +143,7 @@ public:
     void CancelBtnClick();
 
 private:
+    std::optional<QString> Recompute(bool typing);
     void RebuildCodeRates(bool fromLoad, bool afterConstChange);
 
     TProfile& m_profile;

@@ -24,11 +24,13 @@ struct PointsFixture {
     PointsFixture() { profile.SetDefaults(); }
     DetPointsLogic::Notices open() { return logic.FormShow(); }
     PointForm& form() { return logic.Form(); }
+    // The user types text into a box and leaves it.
     void type(QString PointForm::*box, const QString& text)
     {
         logic.DisableCheck();  // the focus entered the box
         form().*box = text;
-        logic.R22kHzGroupClick();
+        logic.TypedBoxEdited();
+        logic.TypedBoxExit();
     }
 };
 
@@ -94,8 +96,10 @@ private slots:
         f.type(&PointForm::freqDLMHz, QString());
         QCOMPARE(f.form().freqDLMHz, QStringLiteral("0"));
         QCOMPARE(f.form().freqMHz, QStringLiteral("-9750,0"));
+        // A negative number is a number: kept as typed, refused by the check.
         f.type(&PointForm::freqDLMHz, QStringLiteral("-5"));
-        QCOMPARE(f.form().freqDLMHz, QStringLiteral("0"));
+        QCOMPARE(f.form().freqDLMHz, QStringLiteral("-5"));
+        QCOMPARE(f.form().freqMHz, QStringLiteral("-9755,0"));
 
         const auto notices = f.logic.CheckEntorn();
         QCOMPARE(notices.size(), size_t(1));

@@ -78,13 +78,34 @@ bool MonitorSession::Timer1Timer()
 
 bool MonitorSession::SendKey(RemoteKey key)
 {
-    if (!Running() || m_busy || m_faulted)
+    if (!Running() || m_faulted || m_stopping)
         return false;
+    if (m_busy) {
+        // A key pressed during a poll is the user's command: it goes next.
+        if (int(m_queuedKeys.size()) >= KeyQueueLimit)
+            return false;
+        m_queuedKeys.push_back(key);
+        return true;
+    }
+    StartKey(key);
+    return true;
+}
+
+void MonitorSession::StartKey(RemoteKey key)
+{
     SetBusy(true);
     MonitorExchanger* exchanger = m_exchanger;
     QMetaObject::invokeMethod(exchanger, [exchanger, key] { exchanger->PressKey(key); },
                               Qt::QueuedConnection);
-    return true;
+}
+
+void MonitorSession::SendQueuedKey()
+{
+    if (m_queuedKeys.empty() || m_busy || !Running() || m_faulted || m_stopping)
+        return;
+    const RemoteKey key = m_queuedKeys.front();
+    m_queuedKeys.pop_front();
+    StartKey(key);
 }
 
 void MonitorSession::Stop()
@@ -99,6 +120,7 @@ void MonitorSession::StopWorker(bool keepPainting)
         return;
     m_stopping = true;
     m_stop = true;
+    m_queuedKeys.clear();
     delete m_run;
     m_run = nullptr;
     // The worker finishes the exchange it is in (the rest is skipped) before
@@ -140,6 +162,7 @@ void MonitorSession::OnRegisterDone(bool ok, quint16 value)
     }
     SetBusy(false);
     emit RegisterQueried(ok, value);
+    SendQueuedKey();
 }
 
 void MonitorSession::OnStatusDone(int query, bool answered)
@@ -161,12 +184,14 @@ void MonitorSession::OnStepDone()
     ++m_stepsDone;
     SetBusy(false);
     emit StepFinished(m_freq1, m_freq2);
+    SendQueuedKey();
 }
 
 void MonitorSession::OnKeyDone(RemoteKey key, bool acknowledged)
 {
     SetBusy(false);
     emit KeyFinished(key, acknowledged);
+    SendQueuedKey();
 }
 
 void MonitorSession::OnFault(const QString& what)

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <deque>
 #include <cstdint>
 
 class MonitorExchanger;
@@ -18,7 +19,7 @@ class TProfile;
 // at start, the status poll on Timer1 and the remote keys. The exchanges run
 // on a worker thread, so whoever shows the monitor stays responsive however
 // slow the equipment is; an exchange never starts while another one runs (a
-// tick or a key press that comes meanwhile is skipped).
+// tick that comes meanwhile is skipped, a key press waits for its turn).
 class MonitorSession : public QObject {
     Q_OBJECT
 public:
@@ -39,9 +40,13 @@ public:
     // One polling step; false when it is skipped because an exchange runs or
     // the monitor is not running.
     bool Timer1Timer();
-    // A remote key; false when skipped like a polling step. The outcome comes
-    // with KeyFinished.
+    // A remote key. Pressed while an exchange runs, it waits and goes out
+    // after it, in the order pressed (at most KeyQueueLimit keys wait); false
+    // when it cannot be sent (not running, a fault, the queue full). The
+    // outcome comes with KeyFinished.
     bool SendKey(RemoteKey key);
+    static constexpr int KeyQueueLimit = 4;
+    int QueuedKeys() const { return int(m_queuedKeys.size()); }
     // Timer1 off, the rest of a running step skipped, and back only when the
     // worker no longer touches the port; windows keep painting meanwhile.
     // Safe to call more than once.
@@ -77,6 +82,8 @@ private:
     void StartWorker();
     void StopWorker(bool keepPainting);
     void SetBusy(bool busy);
+    void StartKey(RemoteKey key);
+    void SendQueuedKey();
     void OnRegisterDone(bool ok, quint16 value);
     void OnStatusDone(int query, bool answered);
     void OnStepDone();
@@ -92,6 +99,7 @@ private:
     std::atomic_bool m_stop{false};
     bool m_stopping = false;
     bool m_busy = false;
+    std::deque<RemoteKey> m_queuedKeys;
     std::uint16_t m_registerValue = 0;
     bool m_registerRead = false;
     QString m_freq1;

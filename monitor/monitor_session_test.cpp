@@ -207,22 +207,28 @@ private slots:
         QVERIFY(Start(session));
 
         QSignalSpy finished(&session, &MonitorSession::StepFinished);
+        QSignalSpy keys(&session, &MonitorSession::KeyFinished);
         QVERIFY(session.Timer1Timer());
         QVERIFY(session.Busy());
-        // Ticks and key presses that come while the step waits are skipped,
-        // and the session keeps handling events meanwhile.
+        // Keys pressed while the step waits wait for it, in order, up to the
+        // limit; ticks that come meanwhile are skipped, and the session keeps
+        // handling events.
+        for (RemoteKey key : {RemoteKey::Detect, RemoteKey::Ident, RemoteKey::Adjust, RemoteKey::Detect})
+            QVERIFY(session.SendKey(key));
+        QVERIFY(!session.SendKey(RemoteKey::Ident)); // one too many: refused, not lost silently
+        QCOMPARE(session.QueuedKeys(), MonitorSession::KeyQueueLimit);
         int skipped = 0;
         while (finished.isEmpty()) {
             if (!session.Timer1Timer())
                 ++skipped;
-            QVERIFY(!session.SendKey(RemoteKey::Detect));
             QTest::qWait(20);
             QVERIFY(skipped < 2000);
         }
         QVERIFY(skipped > 0);
+        QTRY_COMPARE_WITH_TIMEOUT(keys.size(), 4, 4 * ExchangeWaitMs);
         QVERIFY(!session.Busy());
         QCOMPARE(m_line->emulator.Commands(),
-                 (QList<QByteArray>{"*?REG00", "*?STT", "*?STT"}));
+                 (QList<QByteArray>{"*?REG00", "*?STT", "*?STT", "*KF0", "*KF1", "*KF2", "*KF0"}));
         QCOMPARE(session.StepsDone(), 1);
 
         // Once the step is over the next one starts as usual.

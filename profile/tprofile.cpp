@@ -1,5 +1,8 @@
 #include "profile/tprofile.h"
 
+#include <utility>
+
+#include "profile/file_name.h"
 #include "profile/hex.h"
 #include "profile/pro_line.h"
 #include "profile/profile_defaults.h"
@@ -113,15 +116,29 @@ bool TProfile::LoadFromList()
     SetMessageDefaults();
     SetConfigDefaults();
     SetPointDefaults();
+    // The flags tell what this load decodes; those of earlier loads come back after.
+    const bool hadMessages = std::exchange(m_hasMessages, false);
+    const bool hadConfig = std::exchange(m_hasConfig, false);
+    const bool hadPoints = std::exchange(m_hasPoints, false);
+    m_lastLoad = {};
     bool complete = true;
     if (m_lines) {
+        int number = 0;
         for (const QByteArray& line : *m_lines) {
+            ++number;
             if (!ParseLine(line)) {
                 complete = false;
+                m_lastLoad.stoppedAtLine = number;
                 break;
             }
         }
     }
+    m_lastLoad.config = m_hasConfig;
+    m_lastLoad.points = m_hasPoints;
+    m_lastLoad.messages = m_hasMessages;
+    m_hasMessages = m_hasMessages || hadMessages;
+    m_hasConfig = m_hasConfig || hadConfig;
+    m_hasPoints = m_hasPoints || hadPoints;
     SetModelMessage();
     return complete;
 }
@@ -140,7 +157,7 @@ void TProfile::WriteToList(FileLines& list, const QString& fileName)
     list.clear();
     list.reserve(78);
 
-    const QByteArray name = commentText(QFile::encodeName(fileName));
+    const QByteArray name = commentText(FileNameBytes(fileName));
     const QLocale locale;
     const QDateTime now = QDateTime::currentDateTime();
     const QString stamp = locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')

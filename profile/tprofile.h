@@ -92,6 +92,19 @@ public:
     bool HasConfig() const { return m_hasConfig; }
     bool HasPoints() const { return m_hasPoints; }
 
+    // What the last LoadFromList found in the lines. The three block flags
+    // above stay set from earlier loads; this says what this one decoded.
+    struct LoadReport {
+        bool config = false;    // a configuration line was decoded
+        bool points = false;    // a detection point line
+        bool messages = false;  // a text message line
+        int stoppedAtLine = 0;  // 1-based line that ended the load early ("send" without a command), 0: none
+        // The lines held no configuration, point or message at all: the
+        // profile is the defaults only (an unrelated or binary file).
+        bool HeldNoProfileData() const { return !config && !points && !messages; }
+    };
+    const LoadReport& LastLoad() const { return m_lastLoad; }
+
     FileLines* Lines() const { return m_lines; }
     void SetModelSource(const DetectedModelSource* models) { m_models = models; }
 
@@ -176,6 +189,7 @@ public:
     void RestoreMessages();
 
 private:
+    LoadReport m_lastLoad;
     void SetMessageDefaults();
     void SetConfigDefaults();
     void SetPointDefaults();

@@ -124,6 +124,35 @@ private slots:
         }
     }
 
+    void manualPageNamesEveryCommandAndOption()
+    {
+        // The manual page is written by hand: a command or an option added
+        // without it fails here.
+        QFile page(QStringLiteral(KESTRALIN_CLI_MAN_PAGE));
+        QVERIFY2(page.open(QIODevice::ReadOnly), qPrintable(page.fileName()));
+        const QString roff = QString::fromUtf8(page.readAll());
+        const CliRun list = RunCli({QStringLiteral("--help")});
+        const QRegularExpression entry(QStringLiteral("^  ([a-z][a-z-]*)( |$)"));
+        const QRegularExpression option(QStringLiteral("^  (?:-\\w, )?--([a-z0-9-]+)"));
+        QStringList commands;
+        for (const QString& line : list.out) {
+            if (const QRegularExpressionMatch m = entry.match(line); m.hasMatch())
+                commands << m.captured(1);
+        }
+        QVERIFY(!commands.isEmpty());
+        for (const QString& command : commands) {
+            const QRegularExpression described(QStringLiteral("^\\.BI? %1( |$)").arg(QRegularExpression::escape(command)),
+                                               QRegularExpression::MultilineOption);
+            QVERIFY2(described.match(roff).hasMatch(), qPrintable(QStringLiteral("command %1").arg(command)));
+            for (const QString& line : RunCli({command, QStringLiteral("--help")}).out) {
+                if (const QRegularExpressionMatch m = option.match(line); m.hasMatch()) {
+                    const QString roffName = QStringLiteral("\\-\\-") + QString(m.captured(1)).replace(QLatin1Char('-'), QLatin1String("\\-"));
+                    QVERIFY2(roff.contains(roffName), qPrintable(QStringLiteral("%1 --%2").arg(command, m.captured(1))));
+                }
+            }
+        }
+    }
+
     void globalOptionsAfterTheCommand()
     {
         QTemporaryDir dir;

@@ -64,6 +64,28 @@ private slots:
                                       QStringLiteral("Please, contact with your distributor.") }));
     }
 
+    void receiveWithFailedReadsWritesNoFile()
+    {
+        // The meter falls silent at detection point 7 (after the scan's two
+        // queries and access code, the access code, the configuration and
+        // points 0 to 6): nothing is saved, and the reason names the blocks.
+        QProcess sim;
+        sim.start(QCoreApplication::applicationDirPath() + QLatin1String("/kestralin-sim"),
+                  { QStringLiteral("--silent-after"), QStringLiteral("12") });
+        QVERIFY(sim.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(sim.canReadLine(), 10000);
+        const QString device = QString::fromUtf8(sim.readLine()).trimmed();
+        const CliRun r = run({ QStringLiteral("--ports"), QStringLiteral("COM1=") + device, QStringLiteral("receive"),
+                               QStringLiteral("half.pro") });
+        sim.terminate();
+        sim.waitForFinished();
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("half.pro"))));
+        QVERIFY2(r.err.contains(QLatin1String("half.pro not written: the equipment did not answer the reads of the "
+                                              "detection points, text messages (read 9 of 69 was the first to fail)")),
+                 qPrintable(r.err));
+    }
+
     void demoReceiveThenSend()
     {
         const CliRun received = run({ QStringLiteral("--demo"), QStringLiteral("receive"), QStringLiteral("x.pro") });
@@ -97,14 +119,17 @@ private slots:
         QTest::addColumn<QString>("errorText");
         // Standard error says why, also when standard output goes nowhere;
         // receive loaded nothing, so it claims no defaults were used.
+        const QString none = QStringLiteral("no equipment found on COM1 to COM16");
+        const QString noPort = QStringLiteral("no serial port is present or mapped (see --ports and KESTRALIN_PORTS)");
         QTest::newRow("detect finds nothing") << QStringList { QStringLiteral("detect") } << 1
-                                              << QStringLiteral("kestralin-cli detect: no equipment found on COM1 to COM16\n");
+                                              << QStringLiteral("kestralin-cli detect: %1\nkestralin-cli detect: %2\n").arg(none, noPort);
         QTest::newRow("receive writes nothing")
             << QStringList { QStringLiteral("receive"), QStringLiteral("nothing.pro") } << 1
-            << QStringLiteral("kestralin-cli receive: no equipment found on COM1 to COM16\n");
+            << QStringLiteral("kestralin-cli receive: %1; nothing was received and nothing.pro was not written\n"
+                              "kestralin-cli receive: %2\n").arg(none, noPort);
         QTest::newRow("send sends nothing")
             << QStringList { QStringLiteral("send"), QStringLiteral("default.pro") } << 1
-            << QStringLiteral("kestralin-cli send: no equipment found on COM1 to COM16\n");
+            << QStringLiteral("kestralin-cli send: %1; nothing was sent\nkestralin-cli send: %2\n").arg(none, noPort);
     }
 
     void withoutEquipment()
@@ -227,15 +252,19 @@ private slots:
 
         const CliRun refused = run({ QStringLiteral("--demo"), QStringLiteral("send"), QStringLiteral("nothing.pro") });
         QCOMPARE(refused.exitCode, 2);
-        QCOMPARE(refused.err, QStringLiteral("kestralin-cli send: nothing.pro holds no profile data; nothing was sent\n"));
+        // The opened file's own warning comes first.
+        QVERIFY2(refused.err.endsWith(QStringLiteral("kestralin-cli send: nothing.pro holds no profile data; nothing was sent\n")),
+                 qPrintable(refused.err));
         QVERIFY(refused.out.filter(QStringLiteral("Detecting")).isEmpty());
 
         // On purpose: the default profile goes out, and the tool says so.
         const CliRun sent = run({ QStringLiteral("--demo"), QStringLiteral("send"), QStringLiteral("--defaults"),
                                   QStringLiteral("nothing.pro") });
         QCOMPARE(sent.exitCode, 0);
-        QCOMPARE(sent.err, QStringLiteral("kestralin-cli send: nothing.pro holds no configuration and no detection "
-                                          "points and no text messages; the defaults are sent in their place\n"));
+        QVERIFY2(sent.err.endsWith(QStringLiteral("kestralin-cli send: nothing.pro holds no configuration and no "
+                                                  "detection points and no text messages; the defaults are sent in "
+                                                  "their place\n")),
+                 qPrintable(sent.err));
         QVERIFY(sent.out.contains(QStringLiteral("processed 69 data lines of 78")));
     }
 

@@ -107,8 +107,6 @@ class WorkbenchTest : public QObject {
         RecorderFrontEnd ui;
         Workbench wb{ui};
 
-        // The document is still the one in the window.
-        bool Kept() { return wb.FileName() == path && !wb.Modified() && wb.GetProfile().GetMinDetLev() == 77; }
     };
 
     bool prepare(SavedSite& site)
@@ -416,7 +414,11 @@ private slots:
         QVERIFY(ui.log.last().startsWith(QLatin1String("Tools: send data exit at ")));
         QVERIFY(ui.log.filter(QStringLiteral(" sent to remote equipment")).isEmpty());
         QVERIFY(!wb.Port());
-        QVERIFY(ui.messages.isEmpty());
+        // And the box says which line, after the log lines.
+        QCOMPARE(ui.messages.size(), 1);
+        QCOMPARE(ui.messages.first().text, QStringLiteral("Unable to send data\nSending stopped at line 21 of 78: ")
+                                               + QString::fromLatin1(lines.at(20)));
+        QCOMPARE(ui.messages.first().caption, QStringLiteral("Kestralin error"));
     }
 
     void sendWithoutEquipmentBeepsAndSendsNothing()
@@ -537,13 +539,26 @@ private slots:
         QCOMPARE(ui.messages.first().caption, QStringLiteral("Warning"));
         QCOMPARE(int(ui.messages.first().icon), int(MessageIcon::Warning));
 
-        // Nothing half-received takes the place of the saved document.
-        QVERIFY(site.Kept());
-        QCOMPARE(ui.panels[0], site.path);
-        QVERIFY(wb.DocumentPresent());
-        QCOMPARE(wb.Lines(), linesBefore);
-        for (Command c : { Command::FileSave, Command::FileSaveAs, Command::EditPoint, Command::EditConfig,
-                           Command::EditMessage, Command::SendData, Command::ReceiveData })
+        // As the box says: no document, the defaults overwritten by every
+        // record read; the profile can be edited and sent, not saved.
+        QCOMPARE(wb.FileName(), QString());
+        QCOMPARE(ui.panels[0], QString());
+        QVERIFY(!wb.DocumentPresent());
+        QVERIFY(!wb.Modified());
+        QCOMPARE(wb.Lines(), FileLines());
+        FileLines scratch;
+        TProfile defaults(&scratch);
+        defaults.SetDefaults();
+        QCOMPARE(wb.GetProfile().GetMinDetLev(), defaults.GetMinDetLev()); // the equipment's own
+        QVERIFY(wb.GetProfile().GetMinDetLev() != 77);
+        QCOMPARE(wb.GetProfile().Point(7), defaults.Point(7));
+        QCOMPARE(wb.LastReceive().failedBlocks, (QStringList{QStringLiteral("detection points"),
+                                                             QStringLiteral("text messages")}));
+        QCOMPARE(wb.LastReceive().failedAt, 9);
+        for (Command c : { Command::FileSave, Command::FileSaveAs })
+            QVERIFY(!ui.Enabled(c));
+        for (Command c : { Command::EditPoint, Command::EditConfig, Command::EditMessage, Command::SendData,
+                           Command::ReceiveData })
             QVERIFY(ui.Enabled(c));
         QVERIFY(!wb.Port());
     }
@@ -566,10 +581,12 @@ private slots:
         QVERIFY(!wb.ReceiveDataExecute());
         QCOMPARE(ui.messages.size(), 1);
         QCOMPARE(ui.messages.first().text, QStringLiteral("Error loading equipment data. Using default."));
-        QVERIFY(site.Kept());
+        QVERIFY(!wb.DocumentPresent());
+        QCOMPARE(wb.FileName(), QString());
+        QCOMPARE(wb.LastReceive().failedBlocks.size(), 3);
     }
 
-    void receiveWithTheCablePulledKeepsTheDocument()
+    void receiveWithTheCablePulledDropsTheDocument()
     {
         auto equipment = startEquipment();
         QVERIFY(equipment);
@@ -589,10 +606,14 @@ private slots:
         QVERIFY(ui.log.contains(QStringLiteral("loading text messages data...")));
         QVERIFY(ui.log.last().startsWith(QLatin1String("Tools: receive data exit at ")));
         QVERIFY(!wb.Port());
-        // The unsaved document the user chose not to save is still there.
-        QCOMPARE(wb.FileName(), QStringLiteral("Untitled.PRO"));
-        QVERIFY(wb.Modified());
-        QCOMPARE(wb.GetProfile().GetPointName(0), QByteArray("MINE    "));
+        // The user chose not to save the document: it is gone, and what was
+        // read before the cable went is the profile, as the box says.
+        QCOMPARE(wb.FileName(), QString());
+        QVERIFY(!wb.DocumentPresent());
+        QVERIFY(!wb.Modified());
+        QVERIFY(wb.GetProfile().GetPointName(0) != QByteArray("MINE    "));
+        QVERIFY(ui.Enabled(Command::SendData));
+        QVERIFY(!ui.Enabled(Command::FileSave));
     }
 
     void receiveWithoutEquipmentDropsTheDocument()

@@ -40,6 +40,7 @@ constexpr HelpLine HelpLines[] = {
     {"    Alt+C:", " switch between CR->CR or CR->CR+LF"},
     {"    Alt+L:", " switch local echo ON or OFF"},
     {"    Alt+X:", " switch between text mode and hexadecimal mode"},
+    {"    Alt+F:", " show or hide the XON/XOFF bytes of the equipment in text mode"},
     {"    Alt+Q:", " exit this terminal utility"},
     {"    Alt+H:", " show this help screen"},
 };
@@ -52,6 +53,13 @@ QByteArray Repeat(quint8 byte, int count)
 QByteArray HexText(quint8 byte)
 {
     return QByteArray::number(byte, 16).toUpper().rightJustified(2, '0') + '.';
+}
+
+constexpr const char* XonXoffKey = "bXonXoff";
+
+bool IsFlowControlByte(quint8 byte)
+{
+    return byte == 0x11 || byte == 0x13;
 }
 
 bool ReadSwitch(QSettings& settings, const char* key, bool* value)
@@ -191,6 +199,7 @@ void TerminalUtility::LoadSettings()
     m_localEcho = false;
     m_crlf = false;
     m_hex = false;
+    m_showXonXoff = false;
 
     QSettings settings(QStringLiteral("Kestralin"), QStringLiteral("kestralin"));
     settings.beginGroup(QLatin1String(SettingsGroup));
@@ -206,6 +215,9 @@ void TerminalUtility::LoadSettings()
             ShowStop(QStringLiteral("Unable to read data from the Registry"));
             opened = false;
         }
+        // A switch of its own, absent from settings stored before it came.
+        if (opened && settings.contains(QLatin1String(XonXoffKey)))
+            ReadSwitch(settings, XonXoffKey, &m_showXonXoff);
     }
 
     if (m_host.detected)
@@ -229,6 +241,7 @@ void TerminalUtility::SaveSettings()
         settings.setValue(QStringLiteral("bLocal"), int(m_localEcho));
         settings.setValue(QStringLiteral("bCRLF"), int(m_crlf));
         settings.setValue(QStringLiteral("bHex"), int(m_hex));
+        settings.setValue(QLatin1String(XonXoffKey), int(m_showXonXoff));
         settings.endGroup();
         settings.sync();
         ok = settings.status() == QSettings::NoError;
@@ -362,8 +375,13 @@ void TerminalUtility::ShowReceived(const char* data, int size)
     if (m_hex) {
         for (int i = 0; i < size; ++i)
             PutHex(quint8(data[i]), AttrReceived);
-    } else {
+    } else if (m_showXonXoff) {
         PutReceived(data, size);
+    } else {
+        // The equipment's idle XONs (and XOFFs) would bury its replies.
+        QByteArray shown(data, size);
+        shown.removeIf([](char c) { return IsFlowControlByte(quint8(c)); });
+        PutReceived(shown.constData(), int(shown.size()));
     }
 }
 
@@ -391,6 +409,11 @@ void TerminalUtility::HandleAltKey(quint8 key)
     case 'x':
     case 'X':
         m_hex = !m_hex;
+        DrawStatusLine(m_output);
+        break;
+    case 'f':
+    case 'F':
+        m_showXonXoff = !m_showXonXoff;
         DrawStatusLine(m_output);
         break;
     case 'h':
@@ -617,6 +640,10 @@ void TerminalUtility::DrawStatusLine(ConsoleHandle screen)
     WriteAt(screen, 17, 3, m_localEcho ? "Local  " : "None  ", AttrValue);
     WriteAt(screen, 24, 3, "Mode=", AttrLabel);
     WriteAt(screen, 29, 3, m_hex ? "Hex  " : "Text  ", AttrValue);
+    // The equipment sends XON whenever it is idle: in text mode they would
+    // bury its replies, so they show only when asked for (hex mode shows all).
+    WriteAt(screen, 36, 3, "XON/XOFF ", AttrLabel);
+    WriteAt(screen, 45, 3, m_hex || m_showXonXoff ? "shown  " : "hidden  ", AttrValue);
 }
 
 void TerminalUtility::DrawMainScreen()

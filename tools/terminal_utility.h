@@ -70,6 +70,7 @@ public:
 
     // How long the loop waits for a key or a byte before it ends the run.
     void SetIdleTimeout(int milliseconds) { m_idleTimeoutMs = milliseconds; }
+    bool XonXoffShown() const { return m_showXonXoff; }
 
     // "COM1".."COM16" in any case, as the port table names them; else empty.
     static QString CanonicalPortName(const QString& name);
@@ -101,6 +102,7 @@ private:
     bool m_localEcho = false;
     bool m_crlf = false;
     bool m_hex = false;
+    bool m_showXonXoff = false; // text mode shows the XON/XOFF bytes received
     bool m_error = false;
     bool m_restart = false;
     int m_idleTimeoutMs = IdleTimeoutMs;

@@ -264,7 +264,9 @@ void TerminalUtilityTest::headerWithoutSettingsOrEquipment_data()
     QTest::newRow("echo value") << 3 << 17 << QByteArray("None  ") << 0x02;
     QTest::newRow("mode label") << 3 << 24 << QByteArray("Mode=") << 0x0A;
     QTest::newRow("mode value") << 3 << 29 << QByteArray("Text  ") << 0x02;
-    QTest::newRow("status line rest") << 3 << 35 << QByteArray(44, ' ') << 0x0A;
+    QTest::newRow("XON/XOFF label") << 3 << 35 << QByteArray(" XON/XOFF ") << 0x0A;
+    QTest::newRow("XON/XOFF value") << 3 << 45 << QByteArray("hidden  ") << 0x02;
+    QTest::newRow("status line rest") << 3 << 53 << QByteArray(26, ' ') << 0x0A;
     QTest::newRow("inner row") << 4 << 1 << QByteArray(78, ' ') << 0x0A;
     QTest::newRow("bottom left") << 5 << 0 << QByteArray("\xC8") + QByteArray(33, '\xCD') + '[' << 0x0F;
     QTest::newRow("terminal caption") << 5 << 35 << QByteArray(" terminal ") << 0x3F;
@@ -302,28 +304,37 @@ void TerminalUtilityTest::receivedBytes_data()
 {
     QTest::addColumn<bool>("hexKey");
     QTest::addColumn<bool>("crlf");
+    QTest::addColumn<bool>("xonKey");  // Alt+F: XON/XOFF shown in text mode
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QList<QByteArray>>("rows");       // rows 6.., trailing blanks cut
     QTest::addColumn<QList<QByteArray>>("attributes"); // low digit of each shown cell
 
     using L = QList<QByteArray>;
-    QTest::newRow("hex STX A CR") << true << false << QByteArray("\x02\x41\x0D")
+    QTest::newRow("hex STX A CR") << true << false << false << QByteArray("\x02\x41\x0D")
                                   << L{"(STX)02.A41.", "0D.", ""} << L{"33333333B333", "333", ""};
-    QTest::newRow("hex STX A CR with CR+LF") << true << true << QByteArray("\x02\x41\x0D")
+    QTest::newRow("hex STX A CR with CR+LF") << true << true << false << QByteArray("\x02\x41\x0D")
                                              << L{"(STX)02.A41.", "", "0D."} << L{"33333333B333", "", "333"};
-    QTest::newRow("hex FF") << true << false << QByteArray("\xFF") << L{"\xFF" "FF.", ""} << L{"B333", ""};
-    QTest::newRow("hex 80") << true << false << QByteArray("\x80") << L{"\x80" "80.", ""} << L{"B333", ""};
-    QTest::newRow("hex NUL and XOFF") << true << false << QByteArray("\x00\x13", 2) << L{"(NUL)00.(XOFF)13.", ""}
+    QTest::newRow("hex FF") << true << false << false << QByteArray("\xFF") << L{"\xFF" "FF.", ""} << L{"B333", ""};
+    QTest::newRow("hex 80") << true << false << false << QByteArray("\x80") << L{"\x80" "80.", ""} << L{"B333", ""};
+    QTest::newRow("hex NUL and XOFF") << true << false << false << QByteArray("\x00\x13", 2) << L{"(NUL)00.(XOFF)13.", ""}
                                       << L{"33333333333333333", ""};
-    QTest::newRow("hex line feed") << true << false << QByteArray("\x0A") << L{"", "0A.", ""} << L{"", "333", ""};
-    QTest::newRow("text CR LF") << false << false << QByteArray("AB\r\nC") << L{"AB", "C", ""} << L{"33", "3", ""};
-    QTest::newRow("text CR alone") << false << false << QByteArray("AB\rC") << L{"CB", ""} << L{"33", ""};
-    QTest::newRow("text CR with CR+LF") << false << true << QByteArray("AB\rC") << L{"AB", "C", ""}
+    QTest::newRow("hex line feed") << true << false << false << QByteArray("\x0A") << L{"", "0A.", ""} << L{"", "333", ""};
+    QTest::newRow("text CR LF") << false << false << false << QByteArray("AB\r\nC") << L{"AB", "C", ""} << L{"33", "3", ""};
+    QTest::newRow("text CR alone") << false << false << false << QByteArray("AB\rC") << L{"CB", ""} << L{"33", ""};
+    // The equipment's idle XONs (and XOFFs) do not bury its replies in text
+    // mode unless asked for; hex mode shows every byte.
+    QTest::newRow("text hides XON and XOFF") << false << false << false << QByteArray("\x11" "A\x11" "B\x13")
+                                             << L{"AB", ""} << L{"33", ""};
+    QTest::newRow("text with XON/XOFF shown") << false << false << true << QByteArray("\x11" "A\x13")
+                                              << L{"\x11" "A\x13", ""} << L{"333", ""};
+    QTest::newRow("hex shows XON") << true << false << false << QByteArray("\x11")
+                                   << L{"(XON)11.", ""} << L{"33333333", ""};
+    QTest::newRow("text CR with CR+LF") << false << true << false << QByteArray("AB\rC") << L{"AB", "C", ""}
                                         << L{"33", "3", ""};
     // Bytes the console acts on, amid runs of text.
-    QTest::newRow("text tab and backspace") << false << false << QByteArray("A\tB\bCD") << L{"A       CD", ""}
+    QTest::newRow("text tab and backspace") << false << false << false << QByteArray("A\tB\bCD") << L{"A       CD", ""}
                                             << L{"3333333333", ""};
-    QTest::newRow("text tab into the last column") << false << false << QByteArray(78, 'x') + "\ty"
+    QTest::newRow("text tab into the last column") << false << false << false << QByteArray(78, 'x') + "\ty"
                                                    << L{QByteArray(78, 'x'), "y", ""}
                                                    << L{QByteArray(78, '3'), "3", ""};
 }
@@ -332,6 +343,7 @@ void TerminalUtilityTest::receivedBytes()
 {
     QFETCH(bool, hexKey);
     QFETCH(bool, crlf);
+    QFETCH(bool, xonKey);
     QFETCH(QByteArray, bytes);
     QFETCH(QList<QByteArray>, rows);
     QFETCH(QList<QByteArray>, attributes);
@@ -345,6 +357,10 @@ void TerminalUtilityTest::receivedBytes()
     if (hexKey) {
         run.Key('x', true);
         QVERIFY(run.WaitForText(3, 29, "Hex  "));
+    }
+    if (xonKey) {
+        run.Key('f', true);
+        QVERIFY(run.WaitForText(3, 45, "shown  "));
     }
     peer.Send(bytes);
     const int last = int(rows.size()) - 1;
@@ -500,6 +516,7 @@ void TerminalUtilityTest::altQEndsCleanlyAndSaves()
     QCOMPARE(stored.value("bLocal").toString(), QStringLiteral("1"));
     QCOMPARE(stored.value("bCRLF").toString(), QStringLiteral("1"));
     QCOMPARE(stored.value("bHex").toString(), QStringLiteral("0"));
+    QCOMPARE(stored.value("bXonXoff").toString(), QStringLiteral("0"));
 
     // The next run starts where this one ended.
     TerminalRun next;
@@ -579,7 +596,9 @@ void TerminalUtilityTest::helpScreen()
     QCOMPARE(Trimmed(help.RowText(8)), QByteArray("     Alt+1: use COM1 serial port"));
     QCOMPARE(help.RowAttributes(8).mid(1, 10), QByteArray(10, '\x0F'));
     QCOMPARE(help.RowAttributes(8).mid(11, 21), QByteArray(21, '\x07'));
-    QCOMPARE(Trimmed(help.RowText(16)), QByteArray("     Alt+H: show this help screen"));
+    QCOMPARE(Trimmed(help.RowText(15)),
+             QByteArray("     Alt+F: show or hide the XON/XOFF bytes of the equipment in text mode"));
+    QCOMPARE(Trimmed(help.RowText(17)), QByteArray("     Alt+H: show this help screen"));
 }
 
 void TerminalUtilityTest::missingSwitchValue()

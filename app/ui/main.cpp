@@ -52,14 +52,11 @@ PortTable ChoosePorts(const StartOptions& options, EquipmentEmulator* demo)
     return *PortTable::Parse(QString(), nullptr);
 }
 
-int Run(QApplication& app)
+// options: the command line as main read it, before QApplication took the
+// window system's options out.
+int Run(QApplication& app, const StartOptions* options)
 {
     QString error;
-    const std::optional<StartOptions> options = ParseStartOptions(app.arguments().mid(1), &error);
-    if (!options) {
-        PrintLine(stderr, QStringLiteral("kestralin: %1").arg(error));
-        return ExitUsage;
-    }
 
     std::unique_ptr<EquipmentEmulator> demo;
     if (options->demo) {
@@ -90,9 +87,8 @@ int Run(QApplication& app)
 
 int main(int argc, char** argv)
 {
-    QStringList raw;
-    for (int i = 1; i < argc; ++i)
-        raw << QString::fromLocal8Bit(argv[i]);
+    // As bytes: a FILE.pro whose name is not UTF-8 is opened as it is named.
+    const QStringList raw = ArgumentsFromBytes(argc, argv).mid(1);
     // Answered without a window: --help, --version and a wrong command line.
     QString error;
     const std::optional<StartOptions> early = ParseStartOptions(raw, &error);
@@ -118,9 +114,9 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("Kestralin"));
     QApplication::setApplicationVersion(QLatin1String(KESTRALIN_VERSION));
     QApplication::setWindowIcon(ApplicationIcon());
-    QApplication::setDesktopFileName(QStringLiteral("kestralin"));
+    QApplication::setDesktopFileName(QStringLiteral("org.kestralin.Kestralin"));
     try {
-        return Run(app);
+        return Run(app, &*early);
     } catch (const std::exception& e) {
         ShowStartError(QStringLiteral("Unexpected failure: %1").arg(QString::fromLocal8Bit(e.what())));
     } catch (...) {

@@ -16,6 +16,7 @@
 #include "monitor/ui/tmonitordlg.h"
 #include "link/port_table.h"
 #include "profile/program_info.h"
+#include "tools/ui/file_dialogs.h"
 #include "tools/ui/taboutbox.h"
 #include "tools/ui/terminal_window.h"
 #include "tools/ui/tscratchpad.h"
@@ -94,6 +95,8 @@ const QColor LogText(0x00, 0x00, 0x80);       // navy
 const char* const ProgressFormat = "line %v of %m";
 const char* const ClosingProgressFormat = "line %v of %m, then closing";
 const char* const ClosingMessage = "Kestralin closes when the transfer with the equipment has ended.";
+const char* const GeometryKey = "MainWindow/geometry";
+constexpr int StatusMessageMs = 15000; // how long a transfer's result stays in the status bar
 const QColor LogBackground(0xC0, 0xC0, 0xC0); // silver
 
 // The workbench names its filters in the "Description|*.ext" form; file
@@ -154,6 +157,13 @@ TMainForm::TMainForm(QWidget* parent)
 
     move(FirstLeft, FirstTop);
     resize(FirstWidth, FirstHeight);
+    // Where the user left the window last time; the first time, where it
+    // has always opened.
+    {
+        QSettings settings(QStringLiteral("Kestralin"), QStringLiteral("kestralin"));
+        const QByteArray stored = settings.value(QLatin1String(GeometryKey)).toByteArray();
+        m_geometryRestored = !stored.isEmpty() && restoreGeometry(stored);
+    }
 
     // Window creation: initial state, the start lines, the start time.
     m_logRichEdit->clear();
@@ -328,6 +338,16 @@ void TMainForm::CreateLogPane()
     }
     m_logRichEdit->setPalette(palette);
     setCentralWidget(m_logRichEdit);
+    // Following the log ends when the user scrolls away from its end and
+    // starts again when he scrolls back to it; a change of size keeps it.
+    QScrollBar* logScroll = m_logRichEdit->verticalScrollBar();
+    connect(logScroll, &QAbstractSlider::actionTriggered, this, [this, logScroll] {
+        m_logFollows = logScroll->sliderPosition() >= logScroll->maximum();
+    });
+    connect(logScroll, &QAbstractSlider::rangeChanged, this, [this, logScroll](int, int maximum) {
+        if (m_logFollows && !m_logRichEdit->textCursor().hasSelection())
+            logScroll->setValue(maximum);
+    });
 }
 
 void TMainForm::CreateStatusBar()
@@ -651,7 +671,9 @@ void TMainForm::WorkerFinished()
     m_worker = nullptr;
     m_firstPanelStack->setCurrentWidget(m_panels[0]);
     m_progress->setFormat(QLatin1String(ProgressFormat));
-    statusBar()->clearMessage();
+    // The note of the coming close goes; the transfer's result stays.
+    if (statusBar()->currentMessage() == QLatin1String(ClosingMessage))
+        statusBar()->clearMessage();
     ApplyEnabled();
     UpdatePortToolTip();
     emit TransferFinished();
@@ -733,6 +755,11 @@ void TMainForm::AppendLog(const QString& entry)
     const QTextCursor user = m_logRichEdit->textCursor();
     if (!user.hasSelection()) {
         m_logRichEdit->appendPlainText(entry);
+        // The pane's own rule (follow when the view is at the end) loses the
+        // end once the window grew and shrank again: it follows the log
+        // unless the user scrolled up.
+        if (m_logFollows)
+            m_logRichEdit->verticalScrollBar()->setValue(m_logRichEdit->verticalScrollBar()->maximum());
         return;
     }
     const int anchor = user.anchor();
@@ -828,6 +855,11 @@ void TMainForm::ShowProgress(int done, int total)
     m_firstPanelStack->setCurrentWidget(m_progress);
 }
 
+void TMainForm::ShowStatusMessage(const QString& text)
+{
+    statusBar()->showMessage(text, StatusMessageMs);
+}
+
 void TMainForm::ProcessMessages()
 {
     // Pending paints and posted calls run, but no new command can start.
@@ -899,6 +931,7 @@ QString TMainForm::AskOpenHere(const QString& title, const QString& filter, cons
         return m_dialogHook(request).fileName;
     }
     QFileDialog dialog(this, title);
+    SetUpFileDialog(dialog);
     dialog.setObjectName(QStringLiteral("OpenProDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
@@ -925,6 +958,7 @@ QString TMainForm::AskSaveHere(const QString& title, const QString& filter,
         return m_dialogHook(request).fileName;
     }
     QFileDialog dialog(this, title);
+    SetUpFileDialog(dialog);
     dialog.setObjectName(QStringLiteral("SaveProDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -977,7 +1011,14 @@ void TMainForm::closeEvent(QCloseEvent* event)
         return;
     }
     m_closed = true;
+    SaveWindowGeometry();
     event->accept();
+}
+
+void TMainForm::SaveWindowGeometry()
+{
+    QSettings settings(QStringLiteral("Kestralin"), QStringLiteral("kestralin"));
+    settings.setValue(QLatin1String(GeometryKey), saveGeometry());
 }
 
 void TMainForm::showEvent(QShowEvent* event)
@@ -986,10 +1027,11 @@ void TMainForm::showEvent(QShowEvent* event)
     if (!m_firstShow)
         return;
     m_firstShow = false;
-    // The first size is the outer size, frame included.
+    // The first size is the outer size, frame included (a stored geometry
+    // already is what the user had).
     const int frameWidth = frameGeometry().width() - geometry().width();
     const int frameHeight = frameGeometry().height() - geometry().height();
-    if (frameWidth > 0 || frameHeight > 0)
+    if (!m_geometryRestored && (frameWidth > 0 || frameHeight > 0))
         resize(FirstWidth - frameWidth, FirstHeight - frameHeight);
     for (int i = 0; i < 3; ++i)
         SetPanelText(i, StatusPanelText(i));

@@ -124,6 +124,9 @@ public:
                             const QString& presetName, const QString& folder) override;
     void ProcessMessages() override;
     void ShowProgress(int done, int total) override;
+    void ShowStatusMessage(const QString& text) override;
+    // Size and place into the settings, for the next start.
+    void SaveWindowGeometry();
 
 public slots:
     void FileNewExecute();
@@ -210,6 +213,8 @@ private:
     int m_waitDepth = 0; // RunWorkflowAndWait calls under way
     bool m_closed = false; // the exit steps have run
     bool m_firstShow = true;
+    bool m_geometryRestored = false; // size and place as the user left them
+    bool m_logFollows = true; // the log pane shows its end as lines come in
     DialogHook m_dialogHook;
 
     // Dialogs and tool windows (owned as children of the window); a launcher

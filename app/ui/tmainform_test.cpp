@@ -5,6 +5,7 @@
 #include "app/ui/image_list.h"
 #include "app/ui/mainform_fixture.h"
 #include "app/ui/tmainform.h"
+#include "tools/ui/file_open_watch.h"
 #include "app/workbench.h"
 #include "profile/program_info.h"
 #include "profile/tprofile.h"
@@ -16,6 +17,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QSettings>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -87,6 +91,8 @@ private slots:
     void fileCommandsHaveShortcuts();
     void menusAndToolBar();
     void windowLogPaneAndStatusBar();
+    void logPaneFollowsNewLines();
+    void windowComesBackWhereItWasLeft();
     void startLinesAndEnableStates();
 
     void newEnablesEditingAndSaving();
@@ -95,6 +101,8 @@ private slots:
     void openLogsFirstLines_data();
     void openLogsFirstLines();
     void openUnreadableFileKeepsDocument();
+    void openFileWithoutProfile_data();
+    void openFileWithoutProfile();
     void receiveWithoutEquipment();
 
     void unsavedChangesPrompt_data();
@@ -283,6 +291,69 @@ void TMainFormTest::windowLogPaneAndStatusBar()
     QVERIFY(bar->findChild<QLabel*>(QStringLiteral("MainStatusBarPanel2"))->toolTip().contains(QLatin1String("KESTRALIN_PORTS")));
 }
 
+// The first start opens at 244, 339; later ones where the user left it.
+void TMainFormTest::windowComesBackWhereItWasLeft()
+{
+    QSettings settings(QStringLiteral("Kestralin"), QStringLiteral("kestralin"));
+    settings.remove(QStringLiteral("MainWindow"));
+    const QRect left(300, 200, 700, 400);
+    {
+        TMainForm first;
+        QCOMPARE(first.pos(), QPoint(TMainForm::FirstLeft, TMainForm::FirstTop));
+        first.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&first));
+        first.setGeometry(left);
+        QCoreApplication::processEvents();
+        QVERIFY(first.close());
+    }
+    {
+        TMainForm again;
+        again.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&again));
+        QCOMPARE(again.geometry(), left);
+        again.close();
+    }
+    settings.remove(QStringLiteral("MainWindow"));
+}
+
+// New lines stay in view after the window was enlarged and shrunk again,
+// until the user scrolls up or selects text; back at the end it follows.
+void TMainFormTest::logPaneFollowsNewLines()
+{
+    TMainForm form;
+    form.resize(700, 300);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QPlainTextEdit* pane = form.LogPane();
+    QScrollBar* scroll = pane->verticalScrollBar();
+    auto addLines = [&form](int n) {
+        for (int i = 0; i < n; ++i)
+            form.Log(QStringLiteral("line %1").arg(i));
+        QCoreApplication::processEvents();
+    };
+    addLines(25);            // more than the pane shows
+    QVERIFY(scroll->maximum() > 0);
+    form.resize(700, 900);   // every line fits
+    QCoreApplication::processEvents();
+    QCOMPARE(scroll->maximum(), 0);
+    form.resize(700, 300);   // and no longer
+    QCoreApplication::processEvents();
+    addLines(40);
+    QVERIFY(scroll->maximum() > 0);
+    QCOMPARE(scroll->value(), scroll->maximum());
+
+    // The user scrolls up to read: the view stays there.
+    scroll->triggerAction(QAbstractSlider::SliderPageStepSub);
+    const int reading = scroll->value();
+    QVERIFY(reading < scroll->maximum());
+    addLines(5);
+    QCOMPARE(scroll->value(), reading);
+    // Back at the end, it follows again.
+    scroll->triggerAction(QAbstractSlider::SliderToMaximum);
+    addLines(5);
+    QCOMPARE(scroll->value(), scroll->maximum());
+}
+
 void TMainFormTest::startLinesAndEnableStates()
 {
     TMainForm form;
@@ -339,8 +410,11 @@ void TMainFormTest::openPartialFile()
     TMainForm form;
     ScriptedDialogs dialogs(form);
     dialogs.File(path);
+    const bool noData = !config && !points && !messages;
+    if (noData)
+        dialogs.Reply(MessageReply::Ok);
     form.Action(Command::FileOpen)->trigger();
-    QCOMPARE(dialogs.Asked().size(), 1);
+    QCOMPARE(dialogs.Asked().size(), noData ? 2 : 1);
     QCOMPARE(dialogs.Asked()[0].kind, ScriptedDialogs::Request::OpenFile);
     QCOMPARE(dialogs.Asked()[0].caption, QStringLiteral("Open PRO file"));
     QCOMPARE(Enabled(form, Command::EditConfig), config);
@@ -378,6 +452,52 @@ void TMainFormTest::openLogsFirstLines()
     for (int i = 0; i < qMin(lineCount, 3); ++i)
         expected << QString::fromLatin1(lines[i]);
     QCOMPARE(LogLines(form).mid(3), expected);
+}
+
+// A file that is no profile opens as the file rules say, but the user is
+// told, and its bytes never reach the log raw.
+void TMainFormTest::openFileWithoutProfile_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("logged");  // after "open file ..."
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("binary") << QByteArray("\x7f" "ELF\x02\x01\x1b[2J\x01\nsecond\x07\n")
+                            << QStringList{QStringLiteral("\\x7FELF\\x02\\x01\\x1B[2J\\x01"), QStringLiteral("second\\x07")}
+                            << true;
+    QTest::newRow("an unrelated text") << QByteArray("hello\r\nworld\r\n")
+                                       << QStringList{QStringLiteral("hello"), QStringLiteral("world")} << true;
+    QTest::newRow("stops at a send without a command")
+        << (DefaultConfigLine() + "\r\n# note\r\nsend\r\n" + DefaultPointLine(0) + "\r\n")
+        << QStringList{QString::fromLatin1(DefaultConfigLine()), QStringLiteral("# note"), QStringLiteral("send"),
+                       QStringLiteral("line 3: \"send\" without a command; the rest of the file was not read")}
+        << false;
+}
+
+void TMainFormTest::openFileWithoutProfile()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, logged);
+    QFETCH(bool, warned);
+    const QString path = m_dir.filePath(QStringLiteral("odd.pro"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+
+    TMainForm form;
+    ScriptedDialogs dialogs(form);
+    dialogs.File(path).Reply(MessageReply::Ok);
+    form.Action(Command::FileOpen)->trigger();
+    QCOMPARE(LogLines(form).mid(4), logged);
+    QCOMPARE(dialogs.Asked().size(), warned ? 2 : 1);
+    if (warned) {
+        QCOMPARE(dialogs.Asked()[1].text, QDir::toNativeSeparators(path) + QStringLiteral(" holds no profile data"));
+        QCOMPARE(dialogs.Asked()[1].caption, QStringLiteral("Warning"));
+        QCOMPARE(dialogs.Asked()[1].icon, MessageIcon::Warning);
+    }
+    for (const QString& line : LogLines(form))
+        for (QChar c : line)
+            QVERIFY2(c.unicode() >= 0x20 || c == u'\t', qPrintable(line));
 }
 
 void TMainFormTest::openUnreadableFileKeepsDocument()
@@ -701,8 +821,10 @@ void TMainFormTest::realFileDialogs()
         QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
         bool confirmOverwrite = false;
         QString preset;
+        bool sniffs = true;  // the dialog reads files to show their type
     } seen;
-    auto inspect = [&seen] {
+    QTemporaryDir dir;
+    auto inspect = [&seen, &dir] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         QVERIFY(dialog);
         seen.title = dialog->windowTitle();
@@ -711,6 +833,7 @@ void TMainFormTest::realFileDialogs()
         seen.mode = dialog->acceptMode();
         seen.confirmOverwrite = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
         seen.preset = dialog->selectedFiles().value(0);
+        seen.sniffs = !dialog->iconProvider() || ProviderOpensFiles(*dialog->iconProvider(), dir.path());
         dialog->reject();
     };
 
@@ -721,6 +844,7 @@ void TMainFormTest::realFileDialogs()
     QCOMPARE(seen.suffix, QStringLiteral("pro"));
     QCOMPARE(seen.mode, QFileDialog::AcceptOpen);
     QCOMPARE(LogLines(form).size(), 3); // cancelled: nothing happened
+    QVERIFY(!seen.sniffs);
 
     form.Action(Command::FileNew)->trigger();
     QTimer::singleShot(0, &form, inspect);
@@ -731,6 +855,7 @@ void TMainFormTest::realFileDialogs()
     QCOMPARE(seen.mode, QFileDialog::AcceptSave);
     QVERIFY(seen.confirmOverwrite);
     QCOMPARE(QFileInfo(seen.preset).fileName(), QStringLiteral("Untitled.PRO"));
+    QVERIFY(!seen.sniffs);
     QVERIFY(form.GetWorkbench().Modified());
 }
 

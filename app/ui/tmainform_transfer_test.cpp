@@ -52,6 +52,8 @@ private slots:
     void detectShowsEquipment();
     void sendKeepsWindowResponsive();
     void receiveThenSend();
+    void failedReceiveLeavesNoDocument();
+    void failedSendIsShown();
     void closeDuringTransferWaitsForIt();
     void launcherWaitsForWorkflow();
     void serialTraceOfAReceive_data();
@@ -221,6 +223,63 @@ void TMainFormTransferTest::receiveThenSend()
     lines = LogLines(form).mid(before);
     QVERIFY(!lines.contains(QStringLiteral("Detecting equipment and COM port")));
     QVERIFY(lines.contains(QStringLiteral("processed 69 data lines of 78")));
+    QCOMPARE(form.statusBar()->currentMessage(), QStringLiteral("Sent 69 lines"));
+    QCOMPARE(dialogs.Unexpected(), 0);
+}
+
+// A refused line is said where the user looks: a box naming the line and
+// the status bar, after the log lines.
+void TMainFormTransferTest::failedSendIsShown()
+{
+    EmulatorFaults faults;
+    faults.nakAtWrite = 5;
+    StartEmulator("KESTRALIN", "3.40", faults);
+
+    TMainForm form;
+    form.show();
+    ScriptedDialogs dialogs(form);
+    form.Action(Command::FileNew)->trigger();
+    dialogs.Reply(MessageReply::Ok);
+    RunSampled(form, Command::SendData);
+    QCOMPARE(dialogs.Asked().size(), 1);
+    const auto& box = dialogs.Asked().first();
+    QCOMPARE(box.caption, QStringLiteral("Kestralin error"));
+    QCOMPARE(box.icon, MessageIcon::Stop);
+    const QStringList said = box.text.split(QLatin1Char('\n'));
+    QCOMPARE(said.size(), 2);
+    QCOMPARE(said[0], QStringLiteral("Unable to send data"));
+    const QString line = QString::fromLatin1(form.GetWorkbench().Lines().at(said[1].section(QLatin1Char(' '), 4, 4).toInt() - 1));
+    QVERIFY2(said[1].startsWith(QLatin1String("Sending stopped at line ")) && said[1].contains(QLatin1String(" of 78: "))
+                 && said[1].endsWith(line) && line.startsWith(QLatin1String("send *E2P")),
+             qPrintable(said[1]));
+    const QStringList lines = LogLines(form);
+    QVERIFY(lines.last().startsWith(QLatin1String("Tools: send data exit at ")));
+    QCOMPARE(form.statusBar()->currentMessage(), QStringLiteral("Send failed"));
+    QCOMPARE(dialogs.Unexpected(), 0);
+}
+
+// "Error loading equipment data. Using default." is what the window then
+// shows: no file name, no Save, the profile there to be edited or sent.
+void TMainFormTransferTest::failedReceiveLeavesNoDocument()
+{
+    EmulatorFaults faults;
+    faults.silentAfter = 3 + 1 + 1 + 7; // the scan, the access code, the configuration, points 0 to 6
+    StartEmulator("KESTRALIN", "3.40", faults);
+
+    TMainForm form;
+    form.show();
+    ScriptedDialogs dialogs(form);
+    form.Action(Command::FileNew)->trigger();
+    dialogs.Reply(MessageReply::No).Reply(MessageReply::Ok); // the unsaved-changes prompt, the warning
+    RunSampled(form, Command::ReceiveData);
+    QCOMPARE(dialogs.Asked().size(), 2);
+    QCOMPARE(dialogs.Asked().at(1).text, QStringLiteral("Error loading equipment data. Using default."));
+    QCOMPARE(form.StatusPanelText(0), QString());
+    QVERIFY(!form.GetWorkbench().DocumentPresent());
+    QVERIFY(!form.Action(Command::FileSave)->isEnabled());
+    QVERIFY(!form.Action(Command::FileSaveAs)->isEnabled());
+    for (Command c : {Command::EditPoint, Command::EditConfig, Command::EditMessage, Command::SendData})
+        QVERIFY2(form.Action(c)->isEnabled(), qPrintable(form.Action(c)->objectName()));
     QCOMPARE(dialogs.Unexpected(), 0);
 }
 

@@ -58,6 +58,61 @@ class TCfgEditorDlgTest : public QObject {
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
 
+    // A number box cleared key by key takes what is typed: the value is
+    // stored as typed (brought into its range on leaving, as the rules say)
+    // or refused with the message; no keystroke becomes another number, and
+    // nothing is said while typing.
+    void typedNumbersAreStoredAsTyped_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("shownAfterLeaving");
+        QTest::addColumn<int>("stored");  // -1: refused, the record unchanged
+        QTest::newRow("noise level") << "EdMinDetLev" << "25" << "25" << 25;
+        QTest::newRow("noise level below its range") << "EdMinDetLev" << "-5" << "10" << 10;
+        QTest::newRow("noise level not a number") << "EdMinDetLev" << "2x" << "2x" << -1;
+        QTest::newRow("MER with a tenth") << "EdSNRHiQ" << "7,5" << "7,5" << 75;
+        QTest::newRow("MER half typed") << "EdSNRHiQ" << "," << "," << -1;
+        QTest::newRow("low oscillator") << "OscLowLNB" << "9751" << "9751,0" << 9751;
+        QTest::newRow("high oscillator") << "OscHighLNB" << "10700,0" << "10700,0" << 10700;
+    }
+    void typedNumbersAreStoredAsTyped()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, keys);
+        QFETCH(QString, shownAfterLeaving);
+        QFETCH(int, stored);
+        CfgDialogFixture f;
+        const ConfigRecord before = f.profile.Config();
+        QVERIFY(f.open());
+        QLineEdit* edit = f.box(box.toLatin1().constData());
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_End);
+        while (!edit->text().isEmpty())
+            QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, keys);
+        QCOMPARE(edit->text(), keys);
+        QTest::qWait(20);
+        QVERIFY(f.watcher.SeenWindows().empty());
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QTRY_COMPARE(edit->text(), shownAfterLeaving);
+        f.child<QPushButton>("OKBtn")->click();
+        if (stored < 0) {
+            QTRY_VERIFY(!f.watcher.SeenWindows().empty());
+            QVERIFY(f.dlg.isVisible());
+            QVERIFY(f.profile.Config() == before);
+            f.dlg.reject();
+            return;
+        }
+        QTRY_VERIFY(!f.dlg.isVisible());
+        const ConfigRecord& r = f.profile.Config();
+        const int got = box == QLatin1String("EdMinDetLev")  ? r.MinDetLev
+                        : box == QLatin1String("EdSNRHiQ")   ? r.SNRHiQ
+                        : box == QLatin1String("OscLowLNB")  ? r.OscLowLNB
+                                                             : r.OscHighLNB;
+        QCOMPARE(got, stored);
+    }
+
     void opensOnTheRecord()
     {
         CfgDialogFixture f;

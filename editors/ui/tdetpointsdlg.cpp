@@ -6,6 +6,7 @@
 #include "editors/ui/tradiogroup.h"
 #include "editors/ui/tupdown.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -153,10 +155,12 @@ TDetPointsDlg::TDetPointsDlg(QWidget* parent, TProfile& profile, const DetectedM
     connect(m_upDown1, &TUpDown::Stepped, this, &TDetPointsDlg::UpDown1Click);
     connect(m_checkBtn, &QPushButton::clicked, this, &TDetPointsDlg::CheckBtnClick);
     connect(m_r22kHzGroup, &TRadioGroup::Clicked, this, &TDetPointsDlg::R22kHzGroupClick);
+    // A frequency box follows the other one while the user types; a half-typed
+    // text waits, without a message, until the box is left.
     for (QLineEdit* e : {m_edFreqMHz, m_edFreqDLMHz, m_oscFreq})
         connect(e, &QLineEdit::textChanged, this, [this] {
             if (!m_writing)
-                R22kHzGroupClick();
+                TypedBoxEdited();
         });
     connect(m_dvb, &QComboBox::activated, this, &TDetPointsDlg::DVBChange);
     connect(m_const, &QComboBox::activated, this, &TDetPointsDlg::ConstChange);
@@ -239,15 +243,48 @@ void TDetPointsDlg::WriteControls()
 void TDetPointsDlg::ShowNotices(const DetPointsLogic::Notices& notices)
 {
     for (const auto& n : notices) {
-        if (n.kind == DetPointsLogic::Notice::ConversionError) {
-            EditorMessages::ConversionError(this, n.message);
-            return;
-        }
-        m_formError.exec();
         QLineEdit* target = n.focus == DetPointsLogic::Field::SymRate      ? m_edSymRate
                             : n.focus == DetPointsLogic::Field::FreqDLMHz ? m_edFreqDLMHz
                                                                           : m_edFreqMHz;
+        if (n.kind == DetPointsLogic::Notice::ConversionError) {
+            EditorMessages::ConversionError(this, n.message);
+            KeepFocus(target);
+            return;
+        }
+        m_formError.exec();
         target->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+// The box whose text is not a number keeps the focus, its text selected, so
+// it can be put right; given back once the focus change under way has ended.
+void TDetPointsDlg::KeepFocus(QLineEdit* edit)
+{
+    QTimer::singleShot(0, edit, [this, edit] {
+        if (!isVisible() || !edit->isEnabled())
+            return;
+        m_keepingFocus = true;
+        edit->setFocus(Qt::OtherFocusReason);
+        m_keepingFocus = false;
+        edit->selectAll();
+    });
+}
+
+void TDetPointsDlg::TypedBoxEdited()
+{
+    ReadControls();
+    m_logic.TypedBoxEdited();
+    WriteControls();
+}
+
+void TDetPointsDlg::TypedBoxExit(QLineEdit* edit)
+{
+    ReadControls();
+    const auto error = m_logic.TypedBoxExit();
+    WriteControls();
+    if (error) {
+        EditorMessages::ConversionError(this, *error);
+        KeepFocus(edit);
     }
 }
 
@@ -313,6 +350,20 @@ void TDetPointsDlg::CancelBtnClick()
 
 bool TDetPointsDlg::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::FocusOut && isVisible()
+        && (watched == m_edFreqMHz || watched == m_edFreqDLMHz)
+        && static_cast<QLineEdit*>(watched)->isEnabled()) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        // Switching windows or opening a menu is not leaving the box; neither
+        // is going to Cancel (every change is thrown away) nor to OK or Check,
+        // which apply the box's rule themselves (one message, not two).
+        const QWidget* next = QApplication::focusWidget();
+        const bool leaving = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason
+                             && next != m_cancelBtn && next != m_okBtn && next != m_checkBtn
+                             && !m_keepingFocus;
+        if (leaving)
+            TypedBoxExit(static_cast<QLineEdit*>(watched));
+    }
     if (event->type() == QEvent::MouseButtonPress) {
         DisableCheck();
     } else if (event->type() == QEvent::FocusIn) {

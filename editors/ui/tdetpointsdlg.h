@@ -41,6 +41,9 @@ protected:
 private:
     void UpDown1Click(int step);
     void R22kHzGroupClick();
+    void TypedBoxEdited();
+    void TypedBoxExit(QLineEdit* edit);
+    void KeepFocus(QLineEdit* edit);
     void DisableCheck();
     void DVBChange();
     void ConstChange();
@@ -52,6 +55,7 @@ private:
     DetPointsLogic m_logic;
     TFormError& m_formError;
     bool m_writing = false;
+    bool m_keepingFocus = false;
 
     QLabel* m_label1;
     QLineEdit* m_edMPIndex;

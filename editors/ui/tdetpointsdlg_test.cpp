@@ -148,16 +148,87 @@ private slots:
         f.dlg.reject();
     }
 
-    void badTextShowsAtOnce()
+    void badTextShowsOnLeaving()
     {
+        // No message while the user types; leaving the box shows it, and the
+        // box keeps the focus and the text.
         PointsDialogFixture f;
         QVERIFY(f.open());
         f.type("EdFreqMHz", QStringLiteral("12a"));
+        QTest::qWait(50);
+        QVERIFY(f.watcher.SeenWindows().empty());
+        QCOMPARE(f.box("EdFreqDLMHz")->text(), QStringLiteral("10612,0"));
+        QTest::keyClick(f.box("EdFreqMHz"), Qt::Key_Tab);
         QTRY_VERIFY(!f.watcher.SeenWindows().empty());
         QCOMPARE(f.watcher.SeenWindows().back().title, QStringLiteral("Kestralin error"));
         QCOMPARE(f.watcher.SeenWindows().back().text, QStringLiteral("'12a' is not a valid floating point value"));
         QCOMPARE(f.box("EdFreqMHz")->text(), QStringLiteral("12a"));
+        QTRY_COMPARE(f.dlg.focusWidget(), f.box("EdFreqMHz"));
+        QCOMPARE(f.watcher.SeenWindows().size(), size_t(1));
         f.dlg.reject();
+    }
+
+    // Whatever is typed into a number box, after clearing it key by key, is
+    // stored as typed or refused with a message; never turned into another
+    // number. refused: the dialog stays open and the point is unchanged.
+    void typedNumbersAreStoredAsTyped_data()
+    {
+        QTest::addColumn<int>("freqOption");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("shown");     // the box's text after typing
+        QTest::addColumn<qint64>("freqKHz");    // stored, -1: refused
+        QTest::addColumn<int>("symRate");
+        QTest::newRow("first IF with a tenth") << 0 << "EdFreqMHz" << "1450,5" << "1450,5" << qint64(1450500) << 27500;
+        QTest::newRow("first IF, whole") << 0 << "EdFreqMHz" << "2150" << "2150" << qint64(2150000) << 27500;
+        QTest::newRow("first IF negative") << 0 << "EdFreqMHz" << "-100" << "-100" << qint64(-1) << 27500;
+        QTest::newRow("first IF half typed") << 0 << "EdFreqMHz" << "," << "," << qint64(-1) << 27500;
+        QTest::newRow("downlink with a tenth") << 1 << "EdFreqDLMHz" << "11000,5" << "11000,5" << qint64(1250500) << 27500;
+        QTest::newRow("downlink negative") << 1 << "EdFreqDLMHz" << "-100" << "-100" << qint64(-1) << 27500;
+        QTest::newRow("symbol rate") << 0 << "EdSymRate" << "22000" << "22000" << qint64(1178000) << 22000;
+        QTest::newRow("symbol rate negative") << 0 << "EdSymRate" << "-100" << "-100" << qint64(-1) << 27500;
+    }
+    void typedNumbersAreStoredAsTyped()
+    {
+        QFETCH(int, freqOption);
+        QFETCH(QString, box);
+        QFETCH(QString, keys);
+        QFETCH(QString, shown);
+        QFETCH(qint64, freqKHz);
+        QFETCH(int, symRate);
+        PointsDialogFixture f;
+        f.profile.SetFreqOption(std::uint8_t(freqOption));
+        f.profile.SetPointR22kHz(0, 0);  // 9750 MHz
+        const DetPoint before = f.profile.Point(0);
+        QVERIFY(f.open());
+        QLineEdit* edit = f.box(box.toLatin1().constData());
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_End);
+        while (!edit->text().isEmpty()) {
+            const QString was = edit->text();
+            QTest::keyClick(edit, Qt::Key_Backspace);
+            QVERIFY2(edit->text() != was, "Backspace did nothing");
+        }
+        QTest::keyClicks(edit, keys);
+        QCOMPARE(edit->text(), shown);
+        QTest::qWait(20);
+        QVERIFY(f.watcher.SeenWindows().empty());  // nothing while typing
+
+        f.child<QPushButton>("CheckBtn")->click();
+        f.child<QPushButton>("OKBtn")->click();
+        if (freqKHz < 0) {
+            QTRY_VERIFY(!f.watcher.SeenWindows().empty());
+            QVERIFY(f.dlg.isVisible());
+            QVERIFY(f.profile.Point(0) == before);
+            QCOMPARE(edit->text(), shown);
+            QCOMPARE(f.modified, 0);
+            f.dlg.reject();
+            return;
+        }
+        QTRY_VERIFY(!f.dlg.isVisible());
+        QVERIFY(f.watcher.SeenWindows().empty());
+        QCOMPARE(qint64(f.profile.GetPointFreq(0)), freqKHz);
+        QCOMPARE(int(f.profile.GetPointSymRate(0)), symRate);
     }
 
     void standardAndConstellation()
@@ -209,6 +280,24 @@ private slots:
         f.child<QPushButton>("OKBtn")->click();
         QVERIFY(!f.dlg.isVisible());
         QCOMPARE(int(f.profile.GetPointSymRate(0)), 45000);
+    }
+
+    void symbolRateBeyondTheFieldWithNothingDetected()
+    {
+        // The error window lists the KESTRALIN limits, which do not apply:
+        // the message says what does.
+        PointsDialogFixture f;
+        QVERIFY(f.open());
+        f.type("EdSymRate", QStringLiteral("99999"));
+        f.child<QPushButton>("CheckBtn")->click();
+        QTRY_VERIFY(!f.watcher.SeenWindows().empty());
+        QCOMPARE(f.errorWindows(), size_t(0));
+        QCOMPARE(f.watcher.SeenWindows().back().title, QStringLiteral("Kestralin error"));
+        QCOMPARE(f.watcher.SeenWindows().back().text,
+                 QStringLiteral("Symbol rate out of range: 0 - 65535 (no equipment detected yet)"));
+        QVERIFY(!f.selector()->isEnabled());
+        QTRY_COMPARE(f.dlg.focusWidget(), f.box("EdSymRate"));
+        f.dlg.reject();
     }
 
     void openingOutOfRangeShowsTheErrorWindow()

@@ -9,13 +9,46 @@
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
+#include <QIcon>
+#include <QPixmap>
+#include <QPainter>
 #include <QLineEdit>
 #include <QStyle>
 #include <QStyleOption>
 #include <QToolButton>
 
 #include <algorithm>
+
+namespace {
+
+// A key, drawn here: the style's tick of "Apply" read as an OK button.
+QIcon KeyIcon()
+{
+    QIcon icon;
+    for (const int side : {16, 24, 32}) {
+        QPixmap pixmap(side, side);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(side / 16.0, side / 16.0);
+        const QColor gold(0xC8, 0x96, 0x1E);
+        painter.setPen(QPen(QColor(0x5A, 0x3C, 0x00), 1.0));
+        painter.setBrush(gold);
+        painter.drawEllipse(QRectF(1.5, 4.5, 7, 7));              // the bow
+        painter.drawRect(QRectF(7.5, 7, 7.5, 2));                 // the shaft
+        painter.drawRect(QRectF(11, 9, 1.5, 2.5));                // the bit
+        painter.drawRect(QRectF(13.5, 9, 1.5, 3));
+        painter.setBrush(Qt::white);
+        painter.drawEllipse(QRectF(3.5, 6.5, 3, 3));              // the hole
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+} // namespace
 
 TMessEditDlg::TMessEditDlg(QWidget* parent, TProfile& profile, TPasswordDlg& passwordDlg,
                            std::function<void()> markModified)
@@ -77,8 +110,9 @@ TMessEditDlg::TMessEditDlg(QWidget* parent, TProfile& profile, TPasswordDlg& pas
     m_restoreButton->setAccessibleName(QStringLiteral("restore text"));
     m_speedButton1 = new QToolButton(this);
     m_speedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    m_speedButton1->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+    m_speedButton1->setIcon(KeyIcon());
     m_speedButton1->setToolTip(QStringLiteral("enter password"));
+    m_speedButton1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_P)); // reachable without the mouse
     m_speedButton1->setAccessibleName(QStringLiteral("enter password"));
 
     auto* top = new QHBoxLayout;
@@ -175,6 +209,16 @@ bool TMessEditDlg::eventFilter(QObject* watched, QEvent* event)
     return EditorDialog::eventFilter(watched, event);
 }
 
+// A click on the dialog's surface, a label or a disabled box (a locked
+// message) takes no focus, yet the user has left the index box: the typed
+// index is shown, as on Tab.
+void TMessEditDlg::mousePressEvent(QMouseEvent* event)
+{
+    if (m_edit1->hasFocus())
+        Edit1Finished();
+    EditorDialog::mousePressEvent(event);
+}
+
 void TMessEditDlg::RestoreButtonClick()
 {
     m_logic.RestoreButtonClick();
@@ -183,6 +227,9 @@ void TMessEditDlg::RestoreButtonClick()
 
 void TMessEditDlg::SpeedButton1Click()
 {
+    // The button takes no focus: a typed index counts as left here.
+    if (m_edit1->hasFocus())
+        Edit1Finished();
     m_passwordDlg.exec();
 }
 

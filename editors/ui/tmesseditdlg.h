@@ -6,6 +6,7 @@
 #include <functional>
 
 class QLabel;
+class QMouseEvent;
 class QLineEdit;
 class QToolButton;
 class TPasswordDlg;
@@ -32,6 +33,7 @@ protected:
     void FormShow() override;
     void CancelBtnClick() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     void UpDown1Click(int step);

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QToolButton>
 
@@ -74,6 +75,58 @@ struct MessDialogFixture {
 class TMessEditDlgTest : public QObject {
     Q_OBJECT
 private slots:
+    void passwordButtonDoesNotLookLikeOk()
+    {
+        MessDialogFixture f;
+        const QImage shown = f.child<QToolButton>("SpeedButton1")->icon().pixmap(16, 16).toImage();
+        QVERIFY(!shown.isNull());
+        for (auto look : {QStyle::SP_DialogApplyButton, QStyle::SP_DialogOkButton, QStyle::SP_DialogYesButton}) {
+            const QImage ok = f.dlg.style()->standardIcon(look).pixmap(16, 16).toImage();
+            QVERIFY(ok.isNull() || shown.convertToFormat(QImage::Format_ARGB32) != ok.convertToFormat(QImage::Format_ARGB32));
+        }
+    }
+
+    // A typed index is the message shown once the box is left, whichever
+    // way: Tab, an arrow (which then steps from the typed index), the
+    // password button, a click into the text box.
+    void typedIndexShowsOnLeaving_data()
+    {
+        QTest::addColumn<QString>("leave");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("Tab") << "tab" << 12;
+        QTest::newRow("up arrow") << "up" << 13;
+        QTest::newRow("down arrow") << "down" << 11;
+        QTest::newRow("password button") << "password" << 12;
+        QTest::newRow("click into the text box") << "text" << 12;
+    }
+    void typedIndexShowsOnLeaving()
+    {
+        QFETCH(QString, leave);
+        QFETCH(int, shown);
+        MessDialogFixture f;
+        f.password = QStringLiteral("nothing");
+        QVERIFY(f.open());
+        QLineEdit* index = f.child<QLineEdit>("Edit1");
+        QTest::mouseClick(index, Qt::LeftButton, {}, QPoint(index->width() - 4, index->height() / 2));
+        QTest::keyClick(index, Qt::Key_Backspace);
+        QTest::keyClicks(index, QStringLiteral("12"));
+        QCOMPARE(index->text(), QStringLiteral("12"));
+        if (leave == QLatin1String("tab"))
+            QTest::keyClick(index, Qt::Key_Tab);
+        else if (leave == QLatin1String("up"))
+            f.step(+1);
+        else if (leave == QLatin1String("down"))
+            f.step(-1);
+        else if (leave == QLatin1String("password"))
+            f.enterPassword(QStringLiteral("nothing"));
+        else
+            QTest::mouseClick(f.edited(), Qt::LeftButton);
+        QTRY_COMPARE(f.dlg.Logic().CurrentIndex(), shown);
+        QCOMPARE(index->text(), QString::number(shown));
+        QCOMPARE(f.current()->text(), QString::fromLatin1(f.profile.GetMessageText(shown)));
+        f.dlg.reject();
+    }
+
     void opensOnMessageZero()
     {
         MessDialogFixture f;

@@ -1,5 +1,7 @@
 #include "monitor/ui/tmonitordlg.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -30,6 +32,7 @@ constexpr int KeyGap = 6;
 constexpr int LabelLeft = 8;
 constexpr int LabelWidth = 40;
 constexpr int FieldLeft = 48;
+constexpr int LabelGap = 6; // between a label's text and its box
 constexpr int FieldWidth = 73;
 constexpr int RowHeight = 21;
 
@@ -87,7 +90,8 @@ TMonitorDlg::TMonitorDlg(QWidget* parent)
         left += KeyWidth + KeyGap;
         *k.button = b;
     }
-    // A key pressed while an exchange runs is not sent; the beep says so.
+    // A key pressed while an exchange runs waits for it; one that cannot be
+    // sent (too many waiting, the link failed) beeps.
     connect(m_btDetect, &QPushButton::clicked, this, [this] { if (!BtDetectClick()) QApplication::beep(); });
     connect(m_btIdent, &QPushButton::clicked, this, [this] { if (!BtIdentClick()) QApplication::beep(); });
     connect(m_btAdjust, &QPushButton::clicked, this, [this] { if (!BtAdjustClick()) QApplication::beep(); });
@@ -131,8 +135,10 @@ void TMonitorDlg::BuildChannel(int channel)
     ch.enable = new QCheckBox(ch.box);
     ch.enable->setObjectName(QLatin1String(EnableNames[channel - 1]));
     ch.enable->setAccessibleName(QStringLiteral("Enable channel ") + n);
-    ch.enable->setGeometry(FieldLeft, top, 17, RowHeight);
     label(QStringLiteral("Enable"), QStringLiteral("LabelEnable"), ch.enable);
+    // "Enable" is the longest label: its box keeps a gap after the text.
+    const int enableText = ch.box->fontMetrics().horizontalAdvance(QStringLiteral("Enable"));
+    ch.enable->setGeometry(std::max(FieldLeft, LabelLeft + enableText + LabelGap), top, 17, RowHeight);
     top += 30;
 
     ch.freq = field(QStringLiteral("Freq") + n, QLatin1String(MonitorSession::InitialFreqText),

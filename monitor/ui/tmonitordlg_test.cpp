@@ -7,6 +7,7 @@
 #include "sim/emulated_line.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -105,6 +106,23 @@ private slots:
         QVERIFY(!timer->isActive());
     }
 
+    void enableLabelKeepsAGapToItsBox()
+    {
+        TMonitorDlg dlg;
+        for (const char* name : EnableNames) {
+            auto* box = Named<QCheckBox>(dlg, QLatin1String(name));
+            QVERIFY(box);
+            const QLabel* label = nullptr;
+            for (const QLabel* l : box->parentWidget()->findChildren<QLabel*>())
+                if (l->buddy() == box)
+                    label = l;
+            QVERIFY(label);
+            const int textEnd = label->x() + label->contentsRect().left()
+                                + label->fontMetrics().horizontalAdvance(label->text());
+            QVERIFY2(box->x() - textEnd >= 4, name);
+        }
+    }
+
     void alarmAndWarningExcludeWithinChannel()
     {
         TMonitorDlg dlg;
@@ -173,6 +191,32 @@ private slots:
         QVERIFY(keys.wait(ExchangeWaitMs));
         QCOMPARE(keys.at(0).at(1).toBool(), true);
         QVERIFY(m_line->emulator.Commands().contains("*KF1"));
+        dlg.accept();
+    }
+
+    // A meter answering in 90 ms: three keys clicked while the polling runs
+    // all reach it, in the order clicked.
+    void keysClickedDuringAPollAllGoOut()
+    {
+        EmulatorOptions options;
+        options.faults.replyDelayMs = 90;
+        m_line = std::make_unique<EmulatedLine>(options, 2);
+        QVERIFY(m_line->Ready());
+        TMonitorDlg dlg;
+        dlg.SetPort(&m_line->port);
+        dlg.StartMonitor(nullptr);
+        dlg.show();
+        QSignalSpy keys(&dlg.Session(), &MonitorSession::KeyFinished);
+        QTRY_VERIFY_WITH_TIMEOUT(dlg.Session().Busy(), ExchangeWaitMs);
+        QTest::mouseClick(dlg.BtDetect(), Qt::LeftButton);
+        QTest::mouseClick(dlg.BtIdent(), Qt::LeftButton);
+        QTest::mouseClick(dlg.BtAdjust(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(keys.size(), 3, 6 * ExchangeWaitMs);
+        QList<QByteArray> sent;
+        for (const QByteArray& c : m_line->emulator.Commands())
+            if (c.startsWith("*KF"))
+                sent << c;
+        QCOMPARE(sent, (QList<QByteArray>{"*KF0", "*KF1", "*KF2"}));
         dlg.accept();
     }
 

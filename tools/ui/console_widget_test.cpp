@@ -6,6 +6,7 @@
 #include "tools/terminal_utility.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QSettings>
@@ -43,7 +44,25 @@ private slots:
     void sessionTypesAndEnds();
     void sessionWithoutPortLogs();
     void sessionShowsRegistryMessage();
+    void windowOpensOnTheScreen();
 };
+
+// The console window with its frame lies inside the screen, also when the
+// window that opens it sits in a corner.
+void ConsoleWidgetTest::windowOpensOnTheScreen()
+{
+    QWidget owner;
+    owner.setGeometry(QGuiApplication::primaryScreen()->availableGeometry().right() - 100, 10, 200, 100);
+    owner.show();
+    Console console;
+    TerminalWindow window(console, &owner);
+    window.PlaceOnScreen();
+    const QRect room = owner.screen()->availableGeometry();
+    const QRect placed(window.pos(), window.size());
+    QVERIFY2(room.contains(placed), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(placed.x()).arg(placed.y())
+                                                      .arg(placed.width()).arg(placed.height())));
+    QVERIFY(std::abs(placed.center().x() - room.center().x()) <= 1);
+}
 
 void ConsoleWidgetTest::init()
 {

@@ -8,9 +8,12 @@
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
+#include <QStyle>
 #include <QThread>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <thread>
 
 TerminalWindow::TerminalWindow(Console& console, QWidget* parent)
@@ -23,12 +26,31 @@ TerminalWindow::TerminalWindow(Console& console, QWidget* parent)
     layout->addWidget(m_screen);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     connect(m_screen, &ConsoleWidget::ConsoleAllocated, this, [this] {
+        PlaceOnScreen();
         show();
         raise();
         activateWindow();
         m_screen->setFocus();
     });
     connect(m_screen, &ConsoleWidget::ConsoleFreed, this, &QWidget::hide);
+}
+
+// In the middle of the screen of the window that opened it, frame and all,
+// so that no part of the console is off the screen.
+void TerminalWindow::PlaceOnScreen()
+{
+    adjustSize();
+    const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    const QScreen* shown = owner ? owner->screen() : screen();
+    if (!shown)
+        return;
+    const QRect room = shown->availableGeometry();
+    const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    const QSize outer = size() + QSize(0, titleBar);
+    QPoint at = room.center() - QPoint(outer.width() / 2, outer.height() / 2);
+    at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - outer.width())));
+    at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() + 1 - outer.height())));
+    move(at); // a window's position is its frame's
 }
 
 void TerminalWindow::closeEvent(QCloseEvent* event)

@@ -16,6 +16,8 @@ public:
     explicit TerminalWindow(Console& console, QWidget* parent = nullptr);
 
     ConsoleWidget* Screen() const { return m_screen; }
+    // Centred on the screen of the window that opens it, never partly off it.
+    void PlaceOnScreen();
 
     // What the main window's launcher runs between its two log lines: create
     // the terminal, run it (on a worker thread, this window modal meanwhile),

@@ -1,8 +1,14 @@
 #include "tools/ui/tscratchpad.h"
 
+#include "tools/ui/file_dialogs.h"
 #include "tools/ui/scratch_find_dialog.h"
 
+#include "profile/regular_file.h"
+
 #include <QAction>
+#include <QSpacerItem>
+#include <QApplication>
+#include <QGridLayout>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
@@ -176,7 +182,10 @@ QMessageBox::StandardButton TScratchPad::AskSaveChanges()
 
 QString TScratchPad::AskOpenFileName()
 {
-    QFileDialog dialog(this, tr("Open"), QFileInfo(m_saveFileName).absolutePath(), FileFilter());
+    QFileDialog dialog(this, tr("Open"));
+    SetUpFileDialog(dialog);
+    dialog.setNameFilters(FileFilter().split(QStringLiteral(";;")));
+    dialog.setDirectory(QFileInfo(m_saveFileName).absolutePath());
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
@@ -185,7 +194,11 @@ QString TScratchPad::AskOpenFileName()
 
 QString TScratchPad::AskSaveFileName()
 {
-    QFileDialog dialog(this, tr("Save as..."), m_saveFileName);
+    QFileDialog dialog(this, tr("Save as..."));
+    SetUpFileDialog(dialog);
+    dialog.setDirectory(QFileInfo(m_saveFileName).absolutePath());
+    if (!m_saveFileName.isEmpty())
+        dialog.selectFile(m_saveFileName);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
@@ -206,7 +219,30 @@ void TScratchPad::AskPrinterSetup(QPrinter& printer)
 
 void TScratchPad::ShowStop(const QString& text)
 {
-    QMessageBox::critical(this, QLatin1String(Caption), text);
+    // Over the find dialog when it asked, so that it stays in front of the
+    // editor afterwards.
+    QWidget* owner = m_findDlg->isVisible() ? static_cast<QWidget*>(m_findDlg) : this;
+    QMessageBox box(QMessageBox::Critical, QLatin1String(Caption), text, QMessageBox::Ok, owner);
+    box.setObjectName(QStringLiteral("StopBox"));
+    WidenForCaption(box);
+    box.exec();
+    if (owner == m_findDlg && m_findDlg->isVisible()) {
+        m_findDlg->raise();
+        m_findDlg->activateWindow();
+    }
+}
+
+// A short text makes a narrow box whose title bar cuts its caption
+// ("Too...tor"): the box is made as wide as its caption needs.
+void TScratchPad::WidenForCaption(QMessageBox& box)
+{
+    const QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+    const int captionWidth = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle());
+    // Room for the window's icon and its three title bar buttons.
+    const int wanted = captionWidth + 4 * box.style()->pixelMetric(QStyle::PM_TitleBarHeight) + 24;
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), grid->rowCount(), 0, 1,
+                      grid->columnCount());
 }
 
 // ---- file commands --------------------------------------------------------
@@ -245,6 +281,11 @@ void TScratchPad::FileNewClick()
 
 bool TScratchPad::LoadFile(const QString& path, QString& reason)
 {
+    // A named pipe or a device would hold the window until someone writes.
+    if (const auto problem = NotRegularFileReason(path)) {
+        reason = *problem;
+        return false;
+    }
     QFile file(path);
     const QString tooLarge = tr("it is larger than %1 MB").arg(MaxFileBytes / (1024 * 1024));
     if (!file.open(QIODevice::ReadOnly)) {

@@ -70,6 +70,7 @@ protected:
     virtual bool AskPrint(QPrinter& printer);
     virtual void AskPrinterSetup(QPrinter& printer);
     virtual void ShowStop(const QString& text);
+    static void WidenForCaption(QMessageBox& box);
 
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

@@ -1,14 +1,27 @@
 #include "tools/ui/tscratchpad.h"
 
+#include "tools/ui/file_open_watch.h"
 #include "tools/ui/scratch_find_dialog.h"
 
 #include <QDir>
+#include <QMessageBox>
+#include <QLineEdit>
+#include <QFileDialog>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QtTest>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -99,6 +112,8 @@ private slots:
     void failedLoadKeepsTextAndCaption_data();
     void failedLoadKeepsTextAndCaption();
     void failedSaveSaysWhy();
+    void fileDialogsNeverReadFiles();
+    void textNotFoundKeepsTheFindDialogInFront();
     void find_data();
     void find();
     void printPageBreak();
@@ -247,6 +262,7 @@ void TScratchPadTest::failedLoadKeepsTextAndCaption_data()
     QTest::newRow("missing file") << QStringLiteral("missing.txt");
     QTest::newRow("a folder") << QStringLiteral(".");
     QTest::newRow("too long") << QStringLiteral("big.log");
+    QTest::newRow("a named pipe") << QStringLiteral("pipe");
 }
 
 void TScratchPadTest::failedLoadKeepsTextAndCaption()
@@ -260,6 +276,27 @@ void TScratchPadTest::failedLoadKeepsTextAndCaption()
     }
     const QString kept = m_dir.filePath(QStringLiteral("kept.txt"));
     WriteFile(kept, "kept\n");
+    // A pipe nobody writes to would hold the window for good; this writer
+    // only answers a reader that opened it, so a fault shows as a failure.
+    const QByteArray pipe = QFile::encodeName(m_dir.filePath(QStringLiteral("pipe")));
+    if (name == QLatin1String("pipe") && !QFile::exists(QString::fromLocal8Bit(pipe)))
+        QCOMPARE(::mkfifo(pipe.constData(), 0600), 0);
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        while (!stop && name == QLatin1String("pipe")) {
+            const int fd = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                (void)!::write(fd, "x\n", 2);
+                ::close(fd);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    const auto joinWriter = qScopeGuard([&] {
+        stop = true;
+        writer.join();
+    });
 
     AnsweredPad pad;
     pad.openAnswers << kept << m_dir.filePath(name);
@@ -273,6 +310,8 @@ void TScratchPadTest::failedLoadKeepsTextAndCaption()
     QCOMPARE(said[0], QStringLiteral("Unable to edit: the file is too long"));
     const QString prefix = QDir::toNativeSeparators(m_dir.filePath(name)) + QStringLiteral(": ");
     QVERIFY2(said[1].startsWith(prefix) && said[1].size() > prefix.size(), qPrintable(said[1]));
+    if (name == QLatin1String("pipe"))
+        QCOMPARE(said[1], prefix + QStringLiteral("it is not a regular file"));
     QCOMPARE(pad.Memo()->toPlainText(), QStringLiteral("kept"));
     QCOMPARE(pad.windowTitle(), caption);
     QCOMPARE(pad.SaveFileName(), kept);
@@ -293,6 +332,56 @@ void TScratchPadTest::failedSaveSaysWhy()
     QVERIFY(pad.Modified());
     QCOMPARE(pad.windowTitle(), QStringLiteral("Tools Editor"));
     QVERIFY(!QFile::exists(path));
+}
+
+// The real Open and Save As dialogs: their model must not read a file to
+// show its type, or typing "/proc/" would hang on /proc/kmsg.
+void TScratchPadTest::fileDialogsNeverReadFiles()
+{
+    TScratchPad pad;
+    pad.show();
+    QStringList seen;
+    auto inspect = [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        seen << dialog->windowTitle();
+        QVERIFY(dialog->iconProvider());
+        QVERIFY(!ProviderOpensFiles(*dialog->iconProvider(), m_dir.path()));
+        dialog->reject();
+    };
+    QTimer::singleShot(0, &pad, inspect);
+    pad.FileOpenClick();
+    QTimer::singleShot(0, &pad, inspect);
+    QVERIFY(!pad.FileSaveAsClick());
+    QCOMPARE(seen, (QStringList{QStringLiteral("Open"), QStringLiteral("Save as...")}));
+}
+
+// "Text not found" shows its whole caption and comes over the find dialog,
+// which is in front of the editor again once the box is closed.
+void TScratchPadTest::textNotFoundKeepsTheFindDialogInFront()
+{
+    TScratchPad pad;
+    pad.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pad));
+    pad.Memo()->setPlainText(QStringLiteral("nothing to see"));
+    pad.SpeedSearchBtnClick();
+    QVERIFY(QTest::qWaitForWindowExposed(pad.FindDlg()));
+    pad.FindDlg()->findChild<QLineEdit*>()->setText(QStringLiteral("absent"));
+    bool seen = false;
+    QTimer::singleShot(0, &pad, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        seen = true;
+        QCOMPARE(box->text(), QStringLiteral("Text not found"));
+        QCOMPARE(box->windowTitle(), QStringLiteral("Tools Editor"));
+        QCOMPARE(box->parentWidget(), static_cast<QWidget*>(pad.FindDlg()));
+        const QFontMetrics title(QApplication::font("QMdiSubWindowTitleBar"));
+        QVERIFY(box->width() > title.horizontalAdvance(box->windowTitle()) + 100);
+        box->accept();
+    });
+    pad.FindDlgFind();
+    QVERIFY(seen);
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(pad.FindDlg()));
 }
 
 void TScratchPadTest::find_data()

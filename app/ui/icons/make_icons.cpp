@@ -1,5 +1,7 @@
 // Draws the main window's image list (fifteen 16 by 16 PNG images, indexed as
-// the commands use them) and the 128 by 128 application icon.
+// the commands use them), the 128 by 128 application icon, and the icon in the
+// icon theme's sizes 16 to 256 (kestralin-N.png; kestralin.svg is drawn by hand
+// with the same shapes).
 //
 // The PNGs are committed; this tool is only run when an image changes:
 //   cmake -S . -B build-icons -DKESTRALIN_ICON_TOOL=ON
@@ -284,10 +286,11 @@ void detectImage(QPainter& p, bool found)
     drawBadge(p, found);
 }
 
-void applicationIcon(QPainter& p)
+// The window icon: a hand-held meter showing a signal level, drawn on a
+// 16-unit grid (kestralin.svg has the same shapes) at size pixels.
+void applicationIcon(QPainter& p, int size)
 {
-    // The window icon: a hand-held meter showing a signal level.
-    p.scale(8, 8);
+    p.scale(size / 16.0, size / 16.0);
     p.setPen(QPen(QColor(30, 30, 40), 0.5));
     p.setBrush(QColor(60, 70, 90));
     p.drawRoundedRect(QRectF(3, 0.5, 10, 15), 1.5, 1.5);
@@ -348,6 +351,11 @@ int main(int argc, char** argv)
     bool ok = true;
     for (int i = 0; i < 15; ++i)
         ok = write(dir, QStringLiteral("image%1.png").arg(i, 2, 10, QLatin1Char('0')), 16, images[i]) && ok;
-    ok = write(dir, QStringLiteral("kestralin.png"), 128, applicationIcon) && ok;
+    ok = write(dir, QStringLiteral("kestralin.png"), 128, [](QPainter& p) { applicationIcon(p, 128); }) && ok;
+    // The sizes of the icon theme (installed under share/icons/hicolor).
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        ok = write(dir, QStringLiteral("kestralin-%1.png").arg(size), size, [size](QPainter& p) { applicationIcon(p, size); })
+            && ok;
+    }
     return ok ? 0 : 1;
 }
