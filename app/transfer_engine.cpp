@@ -4,6 +4,7 @@
 #include "app/backup_store.h"
 #include "app/equipment_reader.h"
 #include "app/model_table.h"
+#include "app/port_probe.h"
 #include "app/send_line.h"
 #include "link/protocol.h"
 #include "link/serial_port.h"
@@ -130,11 +131,15 @@ QString TransferEngine::PortName() const
     return m_port->PortName();
 }
 
+bool TransferEngine::IsLoggedLinkError(LinkError error)
+{
+    return error != LinkError::None && error != LinkError::NotMapped && error != LinkError::Timeout
+           && error != LinkError::Rejected;
+}
+
 void TransferEngine::LogLinkProblem()
 {
-    const LinkError error = m_port->LastError();
-    if (error != LinkError::None && error != LinkError::NotMapped && error != LinkError::Timeout
-        && error != LinkError::Rejected)
+    if (IsLoggedLinkError(m_port->LastError()))
         m_sink.EngineLog(m_port->LastErrorText());
 }
 
@@ -167,6 +172,40 @@ std::unique_ptr<TransferEngine> TransferEngine::Scan(TransferSink& sink, const Q
         }
     }
     return nullptr;
+}
+
+std::unique_ptr<TransferEngine> TransferEngine::ScanAllAtOnce(TransferSink& sink, const QByteArray& accessCode,
+                                                              int portCount, int firstTried)
+{
+    std::unique_ptr<TransferEngine> found;
+    // Each outcome is told as Probe tells it, in COM order.
+    ScanInPortOrder(accessCode, firstTried, portCount, [&](const PortProbeOutcome& outcome) {
+        const QString& name = outcome.portName;
+        if (outcome.kind == PortProbeOutcome::Kind::NotAvailable) {
+            sink.EngineLog(name + QLatin1String(" not available"));
+            if (IsLoggedLinkError(outcome.openError))
+                sink.EngineLog(outcome.openErrorText);
+            return;
+        }
+        sink.EngineIdle();
+        if (outcome.kind != PortProbeOutcome::Kind::Accepted) {
+            sink.EngineProbed(false);
+            sink.EngineLog(name + QLatin1String(" -> not used"));
+            return;
+        }
+        found = std::make_unique<TransferEngine>(sink, outcome.index);
+        found->SetAccessCode(accessCode);
+        EquipmentIdentity& identity = found->m_identity;
+        identity.modelCode = outcome.modelCode;
+        identity.modelName = latin1(outcome.modelName);
+        identity.versionNumber = outcome.version.number;
+        identity.versionText = latin1(outcome.version.text);
+        sink.EngineProbed(true);
+        sink.EngineLog(QStringLiteral("%1 -> %2 ver%3").arg(name, identity.modelName, identity.versionText));
+        if (identity.versionNumber < CBandVersionLimit)
+            sink.EngineLog(QLatin1String(CBandNotice));
+    });
+    return found;
 }
 
 bool TransferEngine::Probe()

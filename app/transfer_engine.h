@@ -15,6 +15,7 @@
 
 class SerialPort;
 class TProfile;
+enum class LinkError;
 struct EquipmentReadResult;
 
 // Where an engine's log lines and progress go. One sink per engine; its calls
@@ -97,8 +98,7 @@ public:
     static constexpr const char* DefaultAccessCode = "*58203";
 
     TransferEngine(TransferSink& sink, int portIndex);
-    // An engine over a port made elsewhere (a scripted line under it, for the
-    // fuzz harness of the equipment's replies).
+    // An engine on a port object of the caller's (one that a CancelToken can stop).
     TransferEngine(TransferSink& sink, int portIndex, std::unique_ptr<SerialPort> port);
     ~TransferEngine();
     TransferEngine(const TransferEngine&) = delete;
@@ -108,6 +108,13 @@ public:
     // returns the engine of the first one that holds a known model, its port
     // closed, or null. Logs each port's outcome.
     static std::unique_ptr<TransferEngine> Scan(TransferSink& sink, const QByteArray& accessCode, int portCount);
+    // The same scan with every port probed at once (PortProbe): the same
+    // result and the same log lines in the same order, since a port's
+    // outcome is logged and used only once every lower port has concluded.
+    // firstTried (the port where equipment was found last, or -1) is started
+    // first. Nothing is written to a port that never sends XON.
+    static std::unique_ptr<TransferEngine> ScanAllAtOnce(TransferSink& sink, const QByteArray& accessCode,
+                                                         int portCount, int firstTried);
 
     int PortIndex() const;
     QString PortName() const;
@@ -177,6 +184,8 @@ public:
     // A time-out or refusal is the protocol's own answer; anything else the
     // link reports (missing, busy, forbidden, gone) is logged with its reason.
     void LogLinkProblem();
+    // Whether LogLinkProblem logs this kind of error.
+    static bool IsLoggedLinkError(LinkError error);
 
 private:
     bool BackUp(const FileLines& lines, const SendOptions& options, TransferResult& result);

@@ -56,6 +56,7 @@ Workbench::Workbench(FrontEnd& ui)
     m_accessCode = settings.value(QLatin1String(AccessCodeSettingsKey), QLatin1String(DefaultAccessCode))
                        .toString()
                        .toLatin1();
+    m_fastDetection = settings.value(QLatin1String(FastDetectionSettingsKey), false).toBool();
     SerialTrace::AddTypedSecret(m_accessCode);
 }
 
@@ -407,8 +408,27 @@ void Workbench::ToolsDetectExecute()
     Detect();
 }
 
+void Workbench::RefreshPorts()
+{
+    for (const PortChange& change : PortTable::Refresh())
+        Log(change.LogLine());
+    const PortTable& table = PortTable::Current();
+    if (!m_detected || !table.FollowsDevices() || table.Entry(m_detectedPort).presence == m_detectedPresence)
+        return;
+    // The meter's adapter was pulled (or another took its name): what was
+    // found there is no longer there.
+    Log(QStringLiteral("%1: the equipment is no longer detected, its device has gone: %2")
+            .arg(PortTable::NameOf(m_detectedPort), m_detectedDevice));
+    m_detected = false;
+    m_detectedPort = -1;
+    SetPanel(1, QString());
+    SetPanel(2, QString());
+    m_ui.SetDetectImage(DetectImageNotFound); // as at start: nothing found
+}
+
 void Workbench::Detect()
 {
+    RefreshPorts();
     SetEnabled(Command::ToolsDetect, false);
     Log(QStringLiteral("Detecting equipment and COM port"));
     m_ui.ProcessMessages();
@@ -419,7 +439,13 @@ void Workbench::Detect()
     SetPanel(1, QString());
     SetPanel(2, QString());
     try {
-        m_engine = TransferEngine::Scan(*this, m_accessCode, PortSlots);
+        if (m_fastDetection) {
+            const QSettings settings(QStringLiteral("Kestralin"), QStringLiteral("kestralin"));
+            const int lastPort = PortTable::IndexOf(settings.value(QLatin1String(LastPortSettingsKey)).toString());
+            m_engine = TransferEngine::ScanAllAtOnce(*this, m_accessCode, PortSlots, lastPort);
+        } else {
+            m_engine = TransferEngine::Scan(*this, m_accessCode, PortSlots);
+        }
     } catch (const std::bad_alloc&) {
         Log(QStringLiteral("Unable to create object port"));
         SetEnabled(Command::ToolsDetect, true);
@@ -438,8 +464,14 @@ void Workbench::Detect()
         }
         m_detected = true;
         m_detectedPort = m_engine->PortIndex();
+        const PortEntry entry = PortTable::Current().Entry(m_detectedPort);
+        m_detectedDevice = entry.device;
+        m_detectedPresence = entry.presence;
         SetPanel(1, m_modelName);
         SetPanel(2, m_engine->PortName());
+        QSettings settings(QStringLiteral("Kestralin"), QStringLiteral("kestralin"));
+        if (settings.value(QLatin1String(LastPortSettingsKey)).toString() != m_engine->PortName())
+            settings.setValue(QLatin1String(LastPortSettingsKey), m_engine->PortName());
     }
     SetEnabled(Command::ToolsDetect, true);
 }
@@ -453,6 +485,7 @@ bool Workbench::SendDataExecute()
     bool allSent = false;
     QString stoppedAt; // the failed line, said once the log lines are written
 
+    RefreshPorts();
     if (!m_detected)
         Detect();
     if (!m_detected) {
@@ -542,6 +575,7 @@ Workbench::EquipmentComparison Workbench::CompareWithEquipment()
     Log(QLatin1String("Tools: compare with equipment started at ") + TimeStamp());
     EquipmentComparison comparison;
     comparison.blocks = BlocksOf(m_profile);
+    RefreshPorts();
     if (!m_detected)
         Detect();
     if (!m_detected) {
@@ -603,6 +637,7 @@ bool Workbench::ReceiveDataExecute()
         m_profile.SetDefaults();
         m_lastReceive = {};
 
+        RefreshPorts();
         if (!m_detected)
             Detect();
         if (!m_detected) {

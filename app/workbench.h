@@ -27,6 +27,10 @@ public:
     // site with other equipment firmware can change it without a new build.
     static constexpr const char* AccessCodeSettingsKey = "Equipment/AccessCode";
     static constexpr const char* DefaultAccessCode = TransferEngine::DefaultAccessCode;
+    // Detection probes every port at once when this is true (off by default).
+    static constexpr const char* FastDetectionSettingsKey = "Equipment/FastDetection";
+    // Where equipment was found last ("COM3"); fast detection tries it first.
+    static constexpr const char* LastPortSettingsKey = "Equipment/LastPort";
 
     explicit Workbench(FrontEnd& ui);
     ~Workbench() override;
@@ -52,6 +56,11 @@ public:
     void Detect();                     // the scan, also used by Send, Receive, monitor
     bool SendDataExecute();            // true when every line succeeded (and, with verify, read back as sent)
     bool ReceiveDataExecute();         // true when every block was read
+    // Brings the default port table up to date with the devices present
+    // (PortTable::Refresh), logs each device that came or went, and makes the
+    // program not detected when the detected port's device went away. Every
+    // detection calls it first; an explicit table never changes.
+    void RefreshPorts();
     // Send selected...: Send with only the data lines of the chosen blocks;
     // the backup and the read-back cover exactly those blocks.
     bool SendSelectedExecute(ProfileBlocks blocks);
@@ -113,6 +122,11 @@ public:
     // Settings of the link: the access code the equipment expects first.
     void SetAccessCode(const QByteArray& code); // also masked when typed in the terminal while a trace runs
     QByteArray AccessCode() const { return m_accessCode; }
+    // Detection with every port probed at once: the same result and log
+    // lines as the port-by-port scan, in one silent wait instead of one per
+    // port. Read from the settings when the workbench is made; not stored here.
+    void SetFastDetection(bool on) { m_fastDetection = on; }
+    bool FastDetection() const { return m_fastDetection; }
 
     // The equipment link held by the window: the engine of the detected port
     // (left by detection, closed) or null.
@@ -155,6 +169,9 @@ private:
     float m_versionNumber = 0.0f;
     bool m_detected = false;
     int m_detectedPort = -1;
+    // The detected port's device and its stay in the default table (PortEntry::presence).
+    QString m_detectedDevice;
+    std::uint64_t m_detectedPresence = 0;
     int m_sentLines = 0;
     TransferResult m_lastReceive;
     SendOptions m_sendOptions;
@@ -167,5 +184,6 @@ private:
     QString m_logFilePath;
     std::time_t m_startTime = 0;
     QByteArray m_accessCode = DefaultAccessCode;
+    bool m_fastDetection = false;
     std::array<bool, CommandCount> m_enabled {};
 };

@@ -79,6 +79,8 @@ struct CliOptions {
     bool demo = false;         // --demo: emulated equipment in-process on COM3
     QString ports;             // --ports MAP (overrides KESTRALIN_PORTS)
     bool portsGiven = false;
+    QString demoFleet;         // --demo-fleet N: N emulated meters in-process as COM1..COMN
+    bool demoFleetGiven = false;
     QString trace;             // --trace FILE: the serial trace, empty when none
     bool quiet = false;        // -q, --quiet: no progress display
 };
@@ -146,6 +148,12 @@ private:
     const QCommandLineParser& m_parser;
     QStringList m_arguments;
 };
+
+// The help of --fast-detection, which detect, send, receive and monitor take.
+inline constexpr const char* FastDetectionHelp =
+    "Probe every port at the same time (where the equipment was found last first) instead of one "
+    "after another: the same port is found and the same log printed, in one silent wait instead of "
+    "one per silent port. The setting Equipment/FastDetection=true does the same.";
 
 // Standard output and error as the tool writes them (UTF-8, flushed per line).
 void CliOut(const QString& line);

@@ -2,10 +2,54 @@
 
 #include "cli/cli_frontend.h"
 #include "link/port_table.h"
+
+#include <QList>
+#include "sim/emulator_fleet.h"
 #include "sim/equipment_emulator.h"
 
-bool SetUpCliLink(const CliOptions& options, std::unique_ptr<EquipmentEmulator>* demo, QString* error)
+CliDemo::CliDemo() = default;
+CliDemo::~CliDemo() = default;
+
+bool SetUpCliLink(const CliOptions& options, CliDemo* demo, QString* error)
 {
+    if (options.demoFleetGiven) {
+        bool ok = false;
+        const int count = options.demoFleet.toInt(&ok);
+        if (!ok || count < 1 || count > PortSlots) {
+            *error = QStringLiteral("--demo-fleet needs a number of meters from 1 to %1, not '%2'")
+                         .arg(PortSlots)
+                         .arg(options.demoFleet);
+            return false;
+        }
+        if (options.portsGiven && options.ports.contains(QLatin1Char('='))) {
+            *error = QStringLiteral("--demo-fleet maps the emulated meters as COM1..COM%1 and cannot be combined with a --ports map").arg(count);
+            return false;
+        }
+        if (options.demo) {
+            *error = QStringLiteral("give either --demo or --demo-fleet, not both");
+            return false;
+        }
+        // Current KESTRALINs, as the --demo meter.
+        EmulatorOptions emulated;
+        emulated.modelName = "KESTRALIN";
+        emulated.versionText = "3.40";
+        auto fleet = std::make_unique<EmulatorFleet>();
+        QString why;
+        if (!fleet->Start(QList<EmulatorOptions>(count, emulated), &why)) {
+            *error = QStringLiteral("the emulated meters cannot start: %1").arg(why);
+            return false;
+        }
+        QString parseError;
+        const std::optional<PortTable> table = PortTable::Parse(fleet->PortSpec(), &parseError);
+        if (!table) {
+            *error = QStringLiteral("the emulated meters cannot be mapped: %1").arg(parseError);
+            return false;
+        }
+        PortTable::SetCurrent(*table);
+        if (demo)
+            demo->fleet = std::move(fleet);
+        return true;
+    }
     if (options.demo) {
         if (options.portsGiven) {
             *error = QStringLiteral("--demo maps the emulated equipment as COM3 and cannot be combined with --ports");
@@ -31,7 +75,7 @@ bool SetUpCliLink(const CliOptions& options, std::unique_ptr<EquipmentEmulator>*
         }
         PortTable::SetCurrent(*table);
         if (demo)
-            *demo = std::move(emulator);
+            demo->meter = std::move(emulator);
         return true;
     }
 

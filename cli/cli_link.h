@@ -8,18 +8,28 @@
 
 class CliCall;
 class CliFrontEnd;
+class EmulatorFleet;
 class EquipmentEmulator;
+
+// The emulated equipment a --demo or --demo-fleet run started; it must
+// outlive the command's use of the ports.
+struct CliDemo {
+    CliDemo();
+    ~CliDemo();
+    std::unique_ptr<EquipmentEmulator> meter;  // --demo
+    std::unique_ptr<EmulatorFleet> fleet;      // --demo-fleet N
+};
 
 // Standard error's reason when the scan found no equipment.
 inline constexpr const char* NoEquipmentFound = "no equipment found on COM1 to COM16";
 
 // The port table of a kestralin-cli run: --demo starts the emulated
-// equipment in-process and maps it as COM3 (no other port); --ports MAP
-// replaces the table; otherwise KESTRALIN_PORTS, else the system's serial
-// devices. demo receives the running emulator, which must outlive the
-// command's use of the ports. false with a message on a bad map or an
-// emulator that cannot start.
-bool SetUpCliLink(const CliOptions& options, std::unique_ptr<EquipmentEmulator>* demo, QString* error);
+// equipment in-process and maps it as COM3 (no other port); --demo-fleet N
+// starts N emulated meters as COM1..COMN; --ports MAP replaces the table;
+// otherwise KESTRALIN_PORTS, else the system's serial devices. demo receives
+// the running emulators. false with a message on a bad map or an emulator
+// that cannot start.
+bool SetUpCliLink(const CliOptions& options, CliDemo* demo, QString* error);
 
 // Says on standard error why no equipment answered: NoEquipmentFound and
 // consequence, that no port is mapped at all when so, and what each port that

@@ -58,7 +58,7 @@ QString blockList(ProfileBlocks blocks)
 int runVerify(CliCall& call)
 {
     const QString file = call.Argument(0);
-    std::unique_ptr<EquipmentEmulator> demo;
+    CliDemo demo;
     QString error;
     if (!SetUpCliLink(call.Global(), &demo, &error)) {
         call.Note(error);

@@ -23,13 +23,20 @@
 namespace {
 
 // The port table for this run; false (after saying why) when it cannot be set.
-bool setUpLink(const CliCall& call, std::unique_ptr<EquipmentEmulator>* demo)
+bool setUpLink(const CliCall& call, CliDemo* demo)
 {
     QString error;
     if (SetUpCliLink(call.Global(), demo, &error))
         return true;
     call.Note(error);
     return false;
+}
+
+// --fast-detection, or the setting Equipment/FastDetection, probes every port at once.
+void UseFastDetection(const CliCall& call, Workbench& workbench)
+{
+    if (call.IsSet("fast-detection"))
+        workbench.SetFastDetection(true);
 }
 
 // --verify/--no-verify, --backup/--no-backup (both on unless turned off)
@@ -103,11 +110,12 @@ QJsonArray problemsJson(const CliFrontEnd& ui)
 
 int runDetect(CliCall& call)
 {
-    std::unique_ptr<EquipmentEmulator> demo;
+    CliDemo demo;
     if (!setUpLink(call, &demo))
         return ExitUsage;
     CliFrontEnd ui = frontEndFor(call);
     Workbench workbench(ui);
+    UseFastDetection(call, workbench);
     workbench.ToolsDetectExecute();
     if (call.IsSet("json"))
         printJson({
@@ -131,12 +139,13 @@ int runSend(CliCall& call)
     const std::optional<SendOptions> options = sendOptions(call, &usage);
     if (!options)
         return usage;
-    std::unique_ptr<EquipmentEmulator> demo;
+    CliDemo demo;
     if (!setUpLink(call, &demo))
         return ExitUsage;
     CliFrontEnd ui = frontEndFor(call);
     ui.SetTransferActivity(QStringLiteral("Sending"));
     Workbench workbench(ui);
+    UseFastDetection(call, workbench);
     if (!workbench.OpenFile(file))
         return ExitUsage;
     // A file with no profile in it at all (empty, random bytes, a mistyped
@@ -225,12 +234,13 @@ int runReceive(CliCall& call)
         problem = QStringLiteral("the folder %1 is not writable").arg(shownFolder);
     if (!problem.isEmpty())
         return call.FileError(QStringLiteral("cannot save %1: %2").arg(CliCall::Shown(file), problem));
-    std::unique_ptr<EquipmentEmulator> demo;
+    CliDemo demo;
     if (!setUpLink(call, &demo))
         return ExitUsage;
     CliFrontEnd ui = frontEndFor(call);
     ui.SetTransferActivity(QStringLiteral("Receiving"));
     Workbench workbench(ui);
+    UseFastDetection(call, workbench);
     const bool received = workbench.ReceiveDataExecute();
     const bool saved = received && workbench.SaveTo(file);
     if (call.IsSet("json"))
@@ -266,7 +276,7 @@ int runReceive(CliCall& call)
 
 int runPorts(CliCall& call)
 {
-    std::unique_ptr<EquipmentEmulator> demo;
+    CliDemo demo;
     if (!setUpLink(call, &demo))
         return ExitUsage;
     const PortTable& table = PortTable::Current();
@@ -274,26 +284,26 @@ int runPorts(CliCall& call)
     QList<PortEntry> entries;
     if (all) {
         for (int i = 0; i < PortSlots; ++i)
-            entries << PortEntry{PortTable::NameOf(i), table.DevicePath(i), table.Description(i)};
+            entries << table.Entry(i);
     } else {
         entries = table.Entries();
     }
     if (call.IsSet("json")) {
         QJsonArray ports;
-        for (const PortEntry& entry : entries)
+        for (const PortEntry& entry : entries) {
+            // The node behind a stable /dev/serial/by-id name; null for any other device.
+            const bool stable = !entry.systemDevice.isEmpty() && entry.systemDevice != entry.device;
             ports.append(QJsonObject{
                 {QStringLiteral("name"), entry.name},
                 {QStringLiteral("device"), entry.device.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(entry.device)},
                 {QStringLiteral("description"), entry.description},
+                {QStringLiteral("node"), stable ? QJsonValue(entry.systemDevice) : QJsonValue(QJsonValue::Null)},
             });
+        }
         printJson({{QStringLiteral("ports"), ports}});
     } else {
-        for (const PortEntry& entry : entries) {
-            QString line = entry.name + QLatin1Char('\t') + (entry.device.isEmpty() ? QStringLiteral("-") : entry.device);
-            if (!entry.description.isEmpty())
-                line += QLatin1Char('\t') + entry.description;
-            CliOut(line);
-        }
+        for (const PortEntry& entry : entries)
+            CliOut(PortListingLine(entry));
     }
     if (table.Entries().isEmpty())
         call.Note(QStringLiteral("no serial port is present or mapped"));
@@ -309,6 +319,7 @@ const CliCommandRegistration detectCommand({
     .options = {
         {"json", "Print the result as one JSON object instead of the log: found, equipment "
                  "(port, device, model, version; null when none), problems."},
+        {"fast-detection", FastDetectionHelp},
     },
     .run = runDetect,
 });
@@ -339,6 +350,7 @@ const CliCommandRegistration sendCommand({
         {"no-verify", "Do not read back what was sent."},
         {"backup", "Back up the equipment's blocks before overwriting them (the default)."},
         {"no-backup", "Send without a backup."},
+        {"fast-detection", FastDetectionHelp},
         {"only", "Send only the data lines of these blocks: config, points, messages, "
                  "comma-separated (for example --only messages).", "BLOCKS"},
         {"json", "Print the result as one JSON object instead of the log: file, sent, equipment, "
@@ -359,6 +371,7 @@ const CliCommandRegistration receiveCommand({
     .options = {
         {"json", "Print the result as one JSON object instead of the log: file, received, saved, "
                  "equipment, blocks (read), total, problems."},
+        {"fast-detection", FastDetectionHelp},
     },
     .run = runReceive,
 });
@@ -368,10 +381,15 @@ const CliCommandRegistration portsCommand({
     .summary = "list the port table (COM names and devices)",
     .help = "Prints the port table in force: one line per COM name that has a device,\n"
             "COMn, a TAB and the device, then a TAB and the USB description where the\n"
-            "system has one. Set the table with --ports or KESTRALIN_PORTS.",
+            "system has one. Without --ports or KESTRALIN_PORTS the table holds the serial\n"
+            "devices present, USB and ACM adapters first, each under its stable name in\n"
+            "/dev/serial/by-id where there is one; such a line ends with a TAB and the\n"
+            "device node behind the name (after an empty description if there is none).\n"
+            "Set the table with --ports or KESTRALIN_PORTS.",
     .options = {
         {"all", "List all sixteen names, \"-\" for a name without a device."},
-        {"json", "Print {\"ports\": [{name, device (null when none), description}]}."},
+        {"json", "Print {\"ports\": [{name, device (null when none), description, "
+                 "node (the node behind a stable name, else null)}]}."},
     },
     .run = runPorts,
 });

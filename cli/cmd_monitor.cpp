@@ -120,7 +120,7 @@ int runMonitorCommand(CliCall& call)
     if (usageError)
         return ExitUsage;
 
-    std::unique_ptr<EquipmentEmulator> demo;
+    CliDemo demo;
     QString error;
     if (!SetUpCliLink(call.Global(), &demo, &error)) {
         call.Note(error);
@@ -130,6 +130,8 @@ int runMonitorCommand(CliCall& call)
     InterruptGuard interrupts;
     CliFrontEnd ui;
     Workbench workbench(ui);
+    if (call.IsSet("fast-detection"))
+        workbench.SetFastDetection(true);
     MonitorLauncher launcher(workbench, [ticks](SerialPort& port, TProfile& profile) {
         return runMonitor(port, profile, ticks);
     });
@@ -154,6 +156,7 @@ const CliCommandRegistration registration({
             "2 for a usage error.",
     .options = {
         {"ticks", "Stop after N polling steps.", "N"},
+        {"fast-detection", FastDetectionHelp},
     },
     .run = runMonitorCommand,
 });

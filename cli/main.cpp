@@ -34,6 +34,7 @@ QList<CliOptionSpec> GlobalOptionSpecs()
     return {
         {"demo", "Run against emulated equipment on COM3 (no hardware needed)."},
         {"ports", "The port table, as COM1=/dev/ttyUSB0,COM3=/dev/ttyACM0 (overrides KESTRALIN_PORTS).", "MAP"},
+        {"demo-fleet", "Run against N emulated meters as COM1..COMN (no hardware needed; for fleet).", "N"},
         {"trace", "Write every byte on the serial line to FILE, one line per burst with time, port, "
                   "direction, hex and text (the access code shows as **).", "FILE"},
         {"q,quiet", "No progress display on standard error (there is none either when it is not a terminal)."},
@@ -48,6 +49,10 @@ void ReadGlobalOptions(const QCommandLineParser& parser, CliOptions& options)
     if (parser.isSet(QStringLiteral("ports"))) {
         options.ports = parser.value(QStringLiteral("ports"));
         options.portsGiven = true;
+    }
+    if (parser.isSet(QStringLiteral("demo-fleet"))) {
+        options.demoFleet = parser.value(QStringLiteral("demo-fleet"));
+        options.demoFleetGiven = true;
     }
     if (parser.isSet(QStringLiteral("trace"))) {
         // Kept as given: a name that is not UTF-8 is reached by TraceForCommand.

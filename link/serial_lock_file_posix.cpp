@@ -57,8 +57,12 @@ QString SerialLockFile::Folder()
     return folder.isEmpty() ? QString::fromLatin1(DefaultFolder) : QFile::decodeName(folder);
 }
 
-QString SerialLockFile::PathFor(const QString& devicePath)
+QString SerialLockFile::PathFor(const QString& requestedPath)
 {
+    // A stable name (/dev/serial/by-id/...) is a link: the lock is the node's,
+    // the one minicom takes for /dev/ttyUSB0.
+    const QString node = QFileInfo(requestedPath).canonicalFilePath();
+    const QString devicePath = node.isEmpty() ? requestedPath : node;
     QString name = devicePath.startsWith(QStringLiteral("/dev/")) ? devicePath.mid(5)
                                                                   : QFileInfo(devicePath).fileName();
     name.replace(QLatin1Char('/'), QLatin1Char('_'));

@@ -1,5 +1,6 @@
 #include "link/serial_port.h"
 
+#include "link/cancel_token.h"
 #include "link/port_table.h"
 #include "link/serial_device.h"
 
@@ -111,8 +112,37 @@ void SerialPort::ClosePort()
     m_device->Close();
 }
 
+bool SerialPort::Stopped() const
+{
+    return m_stop && m_stop->Cancelled();
+}
+
+bool SerialPort::ReadOne(std::uint8_t* byte, bool* got)
+{
+    *got = false;
+    if (!m_stop)
+        return m_device->ReadByte(byte, got);
+    bool lineReady = false;
+    bool stopReady = false;
+    if (!Stopped()
+        && !m_device->WaitReadable(m_stop->Handle(), ReadTimeoutMultiplierMs + ReadTimeoutConstantMs, &lineReady,
+                                   &stopReady))
+        return false;
+    if (Stopped() || stopReady) {
+        RecordError(LinkError::Io, QStringLiteral("stopped"));
+        return false;
+    }
+    // Bytes wait: the read takes them at once. Nothing within the time-out:
+    // an empty read, as the device's own would have been.
+    return lineReady ? m_device->ReadByte(byte, got) : true;
+}
+
 bool SerialPort::WriteLine(QByteArray& text, bool secret)
 {
+    if (Stopped()) {
+        RecordError(LinkError::Io, QStringLiteral("stopped"));
+        return false;
+    }
     if (text.size() > WriteLineMaxText)
         text.truncate(WriteLineMaxText);
     const QByteArray out = text + "\r\n";
@@ -132,8 +162,10 @@ bool SerialPort::WaitForByte(std::uint8_t awaited)
     for (;;) {
         std::uint8_t byte = 0;
         bool got = false;
-        const bool ok = m_device->ReadByte(&byte, &got);
+        const bool ok = ReadOne(&byte, &got);
         m_bytesRead = got ? 1 : 0;
+        if (Stopped())
+            return false; // the error says "stopped"
         if (!ok || !got) {
             if (ok)
                 RecordError(LinkError::Timeout, QStringLiteral("no answer from the equipment"));
@@ -172,8 +204,10 @@ bool SerialPort::ReadLine(QByteArray& buffer, int len)
     for (int attempt = 0; attempt < len; ++attempt) {
         std::uint8_t byte = 0;
         bool got = false;
-        const bool ok = m_device->ReadByte(&byte, &got);
+        const bool ok = ReadOne(&byte, &got);
         m_bytesRead = got ? 1 : 0;
+        if (Stopped())
+            return false;
         Record(ok);
         if (!ok)
             return false;
@@ -228,4 +262,11 @@ QString SerialPort::LastErrorText() const
     // NotMapped has no device detail; the rest carry what the device recorded.
     const QString reason = LinkErrorReason(m_lastError, m_lastError == LinkError::NotMapped ? QString() : m_errorDetail);
     return QStringLiteral("%1: %2").arg(where, reason);
+}
+
+std::unique_ptr<SerialPort> StoppablePort(std::shared_ptr<const CancelToken> token)
+{
+    auto port = std::make_unique<SerialPort>();
+    port->SetStopToken(std::move(token));
+    return port;
 }

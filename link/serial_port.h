@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+class CancelToken;
 class SerialDevice;
 struct LineSettings;
 
@@ -67,7 +68,16 @@ public:
     std::uint32_t BytesWritten() const { return m_bytesWritten; }
     std::uint32_t BytesRead() const { return m_bytesRead; }
 
+    // A token that stops every wait and write of this port at once when
+    // cancelled (the fleet's Stop, a probe whose port is no longer needed);
+    // each then fails with LinkError::Io, "stopped". Null: none.
+    void SetStopToken(std::shared_ptr<const CancelToken> token) { m_stop = std::move(token); }
+    bool Stopped() const;
+
 private:
+    // One byte within the read time-out, as the device's ReadByte, but
+    // waiting on the stop token too.
+    bool ReadOne(std::uint8_t* byte, bool* got);
     int m_index = -1;
     QString m_name;
     bool m_lastStatus = false;
@@ -75,9 +85,13 @@ private:
     std::uint32_t m_bytesWritten = 0;
     std::uint32_t m_bytesRead = 0;
     std::unique_ptr<SerialDevice> m_device;
+    std::shared_ptr<const CancelToken> m_stop;
     QString m_devicePath;
     QString m_errorDetail;
 
     void Record(bool ok);
     void RecordError(LinkError error, const QString& detail);
 };
+
+// A port on the platform's device that token can stop.
+std::unique_ptr<SerialPort> StoppablePort(std::shared_ptr<const CancelToken> token);

@@ -19,6 +19,8 @@ bool MonitorLauncher::ToolsMonitorExecute()
     wb.EnableCommand(Command::ToolsMonitor, false);
     wb.Log(QLatin1String(StartedLine) + wb.TimeStamp());
 
+    // A meter plugged in since, or the detected one pulled out.
+    wb.RefreshPorts();
     bool goOn = true;
     if (!wb.Detected()) {
         if (m_detect)

@@ -4,6 +4,7 @@
 #include "app/frontend.h"
 #include "app/workbench.h"
 #include "link/port_table.h"
+#include "link/scripted_port_devices.h"
 #include "link/serial_port.h"
 #include "sim/equipment_emulator.h"
 
@@ -188,6 +189,36 @@ private slots:
         QCOMPARE(lines.size(), 2); // start and exit only
         QVERIFY(lines.first().startsWith(QLatin1String(MonitorLauncher::StartedLine)));
         QVERIFY(lines.last().startsWith(QLatin1String(MonitorLauncher::ExitLine)));
+    }
+
+    // The detected meter was pulled and another plugged in: the monitor
+    // detects again and runs on the one that is there.
+    void detectsAgainWhenTheMeterWasPulled()
+    {
+        QVERIFY(StartEmulator());
+        auto devices = std::make_shared<ScriptedPortDevices>();
+        devices->Plug(m_emulator->DevicePath());
+        FollowScriptedDevices(devices);
+        Recorder ui;
+        Workbench wb(ui);
+        wb.Detect();
+        QVERIFY(wb.Detected());
+
+        EquipmentEmulator second;
+        QString error;
+        QVERIFY2(second.Start(&error), qPrintable(error));
+        devices->Pull(m_emulator->DevicePath());
+        devices->Plug(second.DevicePath());
+        const int before = wb.LogEntries().size();
+        MonitorLauncher launcher(wb, [](SerialPort& port, TProfile& profile) { return RunOneStep(port, profile); });
+        QVERIFY(launcher.ToolsMonitorExecute());
+
+        const QStringList lines = wb.LogEntries().mid(before);
+        QVERIFY(lines.contains(QStringLiteral("COM1: the equipment is no longer detected, its device has gone: %1")
+                                   .arg(m_emulator->DevicePath())));
+        QVERIFY(lines.contains(QStringLiteral("Detecting equipment and COM port")));
+        QVERIFY(second.Commands().contains("*?STT"));
+        QVERIFY(!m_emulator->Commands().contains("*?STT"));
     }
 
     void detectionOfTheFrontEnd_data()

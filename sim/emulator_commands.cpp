@@ -29,7 +29,7 @@ void CommandLineReader::Feed(const char* data, qsizetype size, QList<CommandLine
         if (c == '\r' || c == '\n') {
             const qsizetype star = m_line.indexOf('*');
             if (star >= 0 || m_overflow)
-                lines->append(CommandLine{star < 0 ? m_line : m_line.mid(star), m_overflow});
+                lines->append(CommandLine{star < 0 ? m_line : m_line.mid(star), m_overflow, i + 1});
             m_line.clear();
             m_overflow = false;
         } else if (m_line.size() < MaxCommandLine) {

@@ -20,6 +20,7 @@ struct CommandLine {
     // when it has one) and is rejected whatever it holds.
     QByteArray command;
     bool overflow = false;
+    qsizetype end = 0; // in the bytes of the Feed that completed it: just past its line end
 };
 
 class CommandLineReader {

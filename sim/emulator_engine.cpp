@@ -181,6 +181,7 @@ void EmulatorEngine::Serve()
 {
     m_nextXon = Clock::now();
     m_pacedUntil = Clock::now();
+    m_rxUntil = Clock::now();
     char buffer[512];
     while (!m_stop.load()) {
         const EmulatorFaults faults = Faults();
@@ -199,11 +200,20 @@ void EmulatorEngine::Serve()
             break;
         if (fds[0].revents & POLLIN) {
             const ssize_t n = ::read(m_master, buffer, sizeof buffer);
+            // On a paced line the program's bytes take their time too: a
+            // command is answered no sooner than its last byte could have
+            // arrived at 115200 baud.
+            const Clock::time_point rxStart = std::max(Clock::now(), m_rxUntil);
+            if (faults.wirePacing && n > 0)
+                m_rxUntil = rxStart + WireByteTime * n;
             QList<CommandLine> lines;
             if (n > 0)
                 m_reader.Feed(buffer, n, &lines);
-            for (const CommandLine& line : lines)
+            for (const CommandLine& line : lines) {
+                if (faults.wirePacing)
+                    m_pacedUntil = std::max<Clock::time_point>(m_pacedUntil, rxStart + WireByteTime * line.end);
                 HandleLine(line);
+            }
         } else if (fds[0].revents & (POLLHUP | POLLERR)) {
             SleepMs(10); // nobody on the line for a moment
         }

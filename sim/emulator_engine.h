@@ -71,5 +71,6 @@ private:
     int m_writeCount = 0;
     Clock::time_point m_nextXon;
     Clock::time_point m_pacedUntil;
+    Clock::time_point m_rxUntil;     // when the program's bytes read so far would have arrived
     std::uint32_t m_garbageSeed = 0x2545F491u;
 };

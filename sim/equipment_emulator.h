@@ -18,7 +18,8 @@ struct EmulatorFaults {
     int garbageAfter = -1;    // after the n-th command line: stream bytes that are no handshake byte, without pause (0 = from the start)
     bool noLineEnd = false;   // reply lines go out without CR LF; the next XON follows 250 ms later
     int replyDelayMs = 0;     // pause between ACK and the reply line
-    bool wirePacing = false;  // every byte takes its time on a 115200 baud 8N1 line (10 bits, about 87 us)
+    bool wirePacing = false;  // every byte takes its time on a 115200 baud 8N1 line (10 bits, about 87 us),
+                              // the program's too: a command is answered once its bytes could have arrived
 };
 
 struct EmulatorOptions {

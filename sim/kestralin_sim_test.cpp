@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -68,6 +69,54 @@ private slots:
         QCOMPARE(image.mid(0x1800, 2), QByteArray("\xBE\xEF"));
     }
 
+    void countRunsOneMeterPerLineWithItsOwnFault()
+    {
+        QTemporaryDir dir;
+        const QString commandsPath = dir.filePath(QStringLiteral("commands.txt"));
+        QProcess process;
+        const QString first = Start(process, {QStringLiteral("--count"), QStringLiteral("3"), QStringLiteral("--fault"),
+                                              QStringLiteral("2:nak-at=1,model=ORVAN"), QStringLiteral("--fault"),
+                                              QStringLiteral("3:version=2.10"), QStringLiteral("--dump-commands"),
+                                              commandsPath});
+        QStringList devices {first};
+        while (devices.size() < 3) {
+            if (!process.canReadLine() && !process.waitForReadyRead(5000))
+                break;
+            devices << QString::fromLocal8Bit(process.readLine()).trimmed();
+        }
+        QCOMPARE(devices.size(), 3);
+        QCOMPARE(QSet<QString>(devices.begin(), devices.end()).size(), 3);
+
+        PortTable::SetCurrent(*PortTable::Parse(
+            QStringLiteral("COM1=%1,COM2=%2,COM3=%3").arg(devices[0], devices[1], devices[2]), nullptr));
+        const QByteArray models[] = {"KESTRALIN+", "ORVAN", "KESTRALIN+"};
+        const float versions[] = {3.39f, 3.39f, 2.1f};
+        const bool writes[] = {true, false, true};
+        for (int m = 0; m < 3; ++m) {
+            SerialPort port;
+            port.SelectPort(m);
+            QVERIFY(port.OpenPort());
+            port.ConfigurePort();
+            QByteArray reply("*?NAM");
+            QVERIFY(port.Query(reply, NamQueryLimit));
+            QCOMPARE(ModelNameFromReply(reply), models[m]);
+            reply = "*?VER";
+            QVERIFY(port.Query(reply, NamQueryLimit));
+            QCOMPARE(VersionFromReply(reply).number, versions[m]);
+            QCOMPARE(port.SendCommand("*E2P1800BEEF"), writes[m]);
+        }
+
+        process.terminate();
+        QVERIFY(process.waitForFinished(5000));
+        QCOMPARE(process.exitCode(), 0);
+        // One command log per meter, numbered before the extension.
+        for (int m = 1; m <= 3; ++m) {
+            QFile commands(dir.filePath(QStringLiteral("commands-%1.txt").arg(m)));
+            QVERIFY2(commands.open(QIODevice::ReadOnly), qPrintable(commands.fileName()));
+            QCOMPARE(commands.readAll(), QByteArray("*?NAM\n*?VER\n*E2P1800BEEF\n"));
+        }
+    }
+
     void helpNamesEveryOption()
     {
         QProcess process;
@@ -77,7 +126,7 @@ private slots:
         for (const char* option : {"--model", "--version-text", "--register", "--pro", "--memory", "--dump-memory",
                                    "--dump-commands", "--nak-at-write", "--silent-after", "--garbage-after",
                                    "--no-line-end", "--reply-delay", "--wire-pacing", "--xon-interval",
-                                   "--cooked-line", "*?E2PAAAACCC", "*NAM <model>"})
+                                   "--cooked-line", "--count", "--fault", "nak-at=n", "*?E2PAAAACCC", "*NAM <model>"})
             QVERIFY2(help.contains(QLatin1String(option)), option);
     }
 
@@ -92,6 +141,12 @@ private slots:
         QTest::newRow("missing profile") << QStringList {"--pro", "/nonexistent/x.pro"} << 2 << "/nonexistent/x.pro";
         QTest::newRow("unknown option") << QStringList {"--bogus"} << 2 << "unknown option '--bogus'";
         QTest::newRow("register") << QStringList {"--register", "12345"} << 2 << "--register";
+        QTest::newRow("count 0") << QStringList {"--count", "0"} << 2 << "--count";
+        QTest::newRow("fault without meter") << QStringList {"--fault", "nak-at=3"} << 2 << "METER:KEY=VALUE";
+        QTest::newRow("fault beyond the count") << QStringList {"--count", "2", "--fault", "3:nak-at=1"} << 2 << "1 to 2";
+        QTest::newRow("fault key") << QStringList {"--count", "2", "--fault", "1:nack=1"} << 2 << "unknown key 'nack'";
+        QTest::newRow("fault value") << QStringList {"--fault", "1:nak-at=0"} << 2 << "nak-at needs a whole number of at least 1";
+        QTest::newRow("fault model") << QStringList {"--fault", "1:model=A B"} << 2 << "model needs";
     }
 
     void badArguments()

@@ -1,8 +1,11 @@
 // kestralin-sim: the equipment on a pseudo-terminal, for trying the program
 // and its tools without hardware.
 
+#include "sim/emulator_fleet.h"
 #include "cmdline/command_line.h"
 #include "sim/equipment_emulator.h"
+
+#include <QFileInfo>
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -11,6 +14,7 @@
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <vector>
 
 #include <signal.h>
 
@@ -19,6 +23,10 @@ namespace {
 const char* const Description =
     "Emulates the satellite signal analyser on a pseudo-terminal. The first line of\n"
     "output is the device to open (for example KESTRALIN_PORTS=COM1=<device>).\n"
+    "With --count N, N meters run, each on its own pseudo-terminal, and the first N\n"
+    "lines of output are their devices, meter 1 first; --fault gives one meter a\n"
+    "fault of its own (--count 8 --fault 3:nak-at=10). The options above --count\n"
+    "apply to every meter.\n"
     "Runs until interrupted (Ctrl+C) or terminated.\n"
     "\n"
     "Handshake: XON while ready (repeated every --xon-interval ms while idle); after\n"
@@ -41,6 +49,9 @@ const char* const Description =
     "The memory starts with the encoding of the default profile (0xFF elsewhere),\n"
     "or the memory writes of a .pro file, or a raw memory dump.";
 
+// One pseudo-terminal and one serving thread each.
+constexpr int MaxMeters = 64;
+
 volatile std::sig_atomic_t g_stop = 0;
 
 void OnSignal(int)
@@ -52,6 +63,38 @@ int Fail(const QString& message, int status)
 {
     std::fprintf(stderr, "kestralin-sim: %s\n", qPrintable(message));
     return status;
+}
+
+// The faults a meter shows, for its start line: " (NAK at write 10)".
+QString FaultText(const EmulatorFaults& f)
+{
+    QStringList parts;
+    if (f.nakAtWrite >= 1)
+        parts << QStringLiteral("NAK at write %1").arg(f.nakAtWrite);
+    if (f.corruptWrite >= 1)
+        parts << QStringLiteral("write %1 stored wrong").arg(f.corruptWrite);
+    if (f.silentAfter >= 0)
+        parts << QStringLiteral("silent after %1 commands").arg(f.silentAfter);
+    if (f.garbageAfter >= 0)
+        parts << QStringLiteral("garbage after %1 commands").arg(f.garbageAfter);
+    if (f.noLineEnd)
+        parts << QStringLiteral("no line ends");
+    if (f.replyDelayMs > 0)
+        parts << QStringLiteral("replies %1 ms late").arg(f.replyDelayMs);
+    return parts.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(parts.join(QLatin1String(", ")));
+}
+
+// With several meters, a dump file name gets the meter number before its
+// extension (memory.bin -> memory-3.bin); one meter keeps the name as given.
+QString MeterFile(const QString& path, int meter, int count)
+{
+    if (count == 1)
+        return path;
+    const QFileInfo info(path);
+    const QString suffix = info.suffix();
+    const QString stem = suffix.isEmpty() ? path : path.left(path.size() - suffix.size() - 1);
+    return suffix.isEmpty() ? QStringLiteral("%1-%2").arg(stem).arg(meter)
+                            : QStringLiteral("%1-%2.%3").arg(stem).arg(meter).arg(suffix);
 }
 
 // Options that take a whole number, with the field each one sets.
@@ -104,7 +147,7 @@ int main(int argc, char* argv[])
     const SwitchOption switches[] = {
         {"no-line-end", "Fault: reply lines without CR LF (the next XON follows 250 ms later).",
          &options.faults.noLineEnd},
-        {"wire-pacing", "Send every byte at the pace of 115200 baud 8N1 (about 87 us).", &options.faults.wirePacing},
+        {"wire-pacing", "Pace every byte as on a 115200 baud 8N1 line (about 87 us): the replies, and a command is answered only once its bytes could have arrived.", &options.faults.wirePacing},
         {"cooked-line",
          "Leave the terminal's usual line settings (echo, line editing, XON/XOFF flow control) for the opening "
          "program to turn off.",
@@ -124,11 +167,19 @@ int main(int argc, char* argv[])
         MakeOption("dump-memory", "At exit, write the memory (8192 raw bytes) to this file.", "file");
     const QCommandLineOption dumpCommands =
         MakeOption("dump-commands", "At exit, write every command line received, one a line.", "file");
+    const QCommandLineOption count = MakeOption("count", "Run this many meters, each on its own pseudo-terminal (default 1).", "n");
+    const QCommandLineOption fault = MakeOption(
+        "fault",
+        "One meter's own fault or identity, METER:KEY=VALUE[,KEY=VALUE...] with the keys nak-at=n, corrupt-write=n, silent-after=n, "
+        "garbage-after=n, reply-delay=ms, no-line-end, model=NAME, version=TEXT (for example 3:nak-at=10). May be "
+        "given several times.",
+        "meter:key=value");
     parser.addOptions({model, version, reg, pro, memory, dumpMemory, dumpCommands});
     for (const CountOption& c : counts)
         parser.addOption(MakeOption(c.name, c.help, c.valueName));
     for (const SwitchOption& s : switches)
         parser.addOption(MakeOption(s.name, s.help));
+    parser.addOptions({count, fault});
     if (!parser.parse(ArgumentsFromBytes(argc, argv))) {
         Fail(ParseErrorText(parser), ExitUsage);
         std::fprintf(stderr, "Try 'kestralin-sim --help' for more information.\n");
@@ -181,34 +232,64 @@ int main(int argc, char* argv[])
         *s.target = parser.isSet(QLatin1String(s.name));
     options.rawLine = !cookedLine;
 
+    int meters = 1;
+    if (parser.isSet(count)) {
+        bool ok = false;
+        meters = parser.value(count).toInt(&ok);
+        if (!ok || meters < 1 || meters > MaxMeters)
+            return Fail(QStringLiteral("--count needs a whole number from 1 to %1, not '%2'")
+                            .arg(MaxMeters)
+                            .arg(parser.value(count)),
+                        2);
+    }
+    QList<EmulatorOptions> perMeter(meters, options);
+    for (const QString& text : parser.values(fault)) {
+        if (!EmulatorFleet::ApplyFault(text, &perMeter, &error))
+            return Fail(error, 2);
+    }
+
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     std::signal(SIGHUP, OnSignal);
 
-    EquipmentEmulator emulator(options);
-    if (!emulator.Start(&error))
+    EmulatorFleet fleet;
+    if (!fleet.Start(perMeter, &error))
         return Fail(error, 1);
-    std::printf("%s\n", qPrintable(emulator.DevicePath()));
+    for (const QString& device : fleet.DevicePaths())
+        std::printf("%s\n", qPrintable(device));
     std::fflush(stdout);
-    std::fprintf(stderr, "kestralin-sim: %s version %s on %s; Ctrl+C ends\n", options.modelName.constData(),
-                 options.versionText.constData(), qPrintable(emulator.DevicePath()));
+    for (int m = 0; m < meters; ++m) {
+        const EmulatorOptions& o = perMeter.at(m);
+        const QString who = meters == 1 ? QString() : QStringLiteral("meter %1: ").arg(m + 1);
+        std::fprintf(stderr, "kestralin-sim: %s%s version %s on %s%s%s\n", qPrintable(who), o.modelName.constData(),
+                     o.versionText.constData(), qPrintable(fleet.Meter(m).DevicePath()), qPrintable(FaultText(o.faults)),
+                     m == meters - 1 ? "; Ctrl+C ends" : "");
+    }
 
-    qsizetype shown = 0;
+    std::vector<qsizetype> shown(std::size_t(meters), 0);
     while (!g_stop) {
         const timespec pause {0, 50 * 1000 * 1000};
         nanosleep(&pause, nullptr);
-        if (verbose) {
-            const QList<QByteArray> commands = emulator.Commands();
-            for (; shown < commands.size(); ++shown)
-                std::fprintf(stderr, "kestralin-sim: %s\n", commands.at(shown).constData());
+        if (!verbose)
+            continue;
+        for (int m = 0; m < meters; ++m) {
+            const QList<QByteArray> commands = fleet.Meter(m).Commands();
+            const QString who = meters == 1 ? QString() : QStringLiteral("meter %1: ").arg(m + 1);
+            for (qsizetype& k = shown[std::size_t(m)]; k < commands.size(); ++k)
+                std::fprintf(stderr, "kestralin-sim: %s%s\n", qPrintable(who), commands.at(k).constData());
         }
     }
-    emulator.Stop();
+    for (int m = 0; m < meters; ++m)
+        fleet.Meter(m).Stop();
 
     int status = 0;
-    if (parser.isSet(dumpMemory) && !emulator.DumpMemory(parser.value(dumpMemory), &error))
-        status = Fail(error, ExitUsage);
-    if (parser.isSet(dumpCommands) && !emulator.DumpCommands(parser.value(dumpCommands), &error))
-        status = Fail(error, ExitUsage);
+    for (int m = 0; m < meters; ++m) {
+        if (parser.isSet(dumpMemory)
+            && !fleet.Meter(m).DumpMemory(MeterFile(parser.value(dumpMemory), m + 1, meters), &error))
+            status = Fail(error, ExitUsage);
+        if (parser.isSet(dumpCommands)
+            && !fleet.Meter(m).DumpCommands(MeterFile(parser.value(dumpCommands), m + 1, meters), &error))
+            status = Fail(error, ExitUsage);
+    }
     return status;
 }

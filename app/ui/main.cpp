@@ -7,6 +7,7 @@
 #include "cmdline/command_line.h"
 #include "kestralin_version.h"
 #include "profile/program_info.h"
+#include "sim/emulator_fleet.h"
 #include "sim/equipment_emulator.h"
 
 #include <QApplication>
@@ -33,10 +34,13 @@ void ShowStartError(const QString& text)
 
 // The port table in force: --ports, else KESTRALIN_PORTS, else the serial
 // devices present; --demo maps only the emulated equipment, as COM3.
-PortTable ChoosePorts(const StartOptions& options, EquipmentEmulator* demo)
+PortTable ChoosePorts(const StartOptions& options, EquipmentEmulator* demo, EmulatorFleet* demoFleet)
 {
     QString error;
-    if (demo) {
+    if (demoFleet) {
+        if (auto table = PortTable::Parse(demoFleet->PortSpec(), &error))
+            return *table;
+    } else if (demo) {
         if (auto table = PortTable::Parse(QStringLiteral("COM3=") + demo->DevicePath(), &error))
             return *table;
     } else if (options.portsGiven) {
@@ -70,7 +74,19 @@ int Run(QApplication& app, const StartOptions* options)
             return 1;
         }
     }
-    PortTable::SetCurrent(ChoosePorts(*options, demo.get()));
+    std::unique_ptr<EmulatorFleet> demoFleet;
+    if (options->demoFleet > 0) {
+        EmulatorOptions emulated;
+        emulated.modelName = "KESTRALIN";
+        emulated.versionText = "3.40";
+        emulated.faults.wirePacing = true;
+        demoFleet = std::make_unique<EmulatorFleet>();
+        if (!demoFleet->Start(QList<EmulatorOptions>(options->demoFleet, emulated), &error)) {
+            ShowStartError(QStringLiteral("Unable to start the emulated meters: %1").arg(error));
+            return 1;
+        }
+    }
+    PortTable::SetCurrent(ChoosePorts(*options, demo.get(), demoFleet.get()));
 
     TMainForm form;
     form.AllowMonitor(options->monitor);
@@ -80,6 +96,8 @@ int Run(QApplication& app, const StartOptions* options)
     const int code = app.exec();
     if (demo)
         demo->Stop();
+    if (demoFleet)
+        demoFleet->Stop();
     return code;
 }
 

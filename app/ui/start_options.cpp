@@ -28,13 +28,17 @@ struct StartParser {
     QCommandLineOption ports{QStringLiteral("ports"),
                              QStringLiteral("The port table, as COM1=/dev/ttyUSB0,COM3=/dev/ttyACM0 (overrides KESTRALIN_PORTS)."),
                              QStringLiteral("MAP")};
+    QCommandLineOption demoFleet{QStringLiteral("demo-fleet"),
+                                 QStringLiteral("Run against N emulated meters as COM1..COMN (no hardware needed; for Tools > "
+                                                "Program several meters)."),
+                                 QStringLiteral("N")};
 
     StartParser()
     {
         PrepareParser(parser, QLatin1String(Description));
         // -platform and the other window-system options have one dash.
         parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-        parser.addOptions({demo, monitor, ports});
+        parser.addOptions({demo, monitor, ports, demoFleet});
         for (const char* name : WindowSystemOptions) {
             QCommandLineOption option(QLatin1String(name), QString(), QStringLiteral("value"));
             option.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -75,6 +79,17 @@ std::optional<StartOptions> ParseStartOptions(const QStringList& args, QString* 
     options.file = files.value(0);
     if (options.demo && options.portsGiven)
         return fail(QStringLiteral("--demo maps the emulated equipment as COM3 and cannot be combined with --ports"));
+    if (p.parser.isSet(p.demoFleet)) {
+        bool ok = false;
+        options.demoFleet = p.parser.value(p.demoFleet).toInt(&ok);
+        if (!ok || options.demoFleet < 1 || options.demoFleet > 16)
+            return fail(QStringLiteral("--demo-fleet needs a number of meters from 1 to 16, not '%1'").arg(p.parser.value(p.demoFleet)));
+        if (options.demo)
+            return fail(QStringLiteral("give either --demo or --demo-fleet, not both"));
+        if (options.portsGiven)
+            return fail(QStringLiteral("--demo-fleet maps the emulated meters as COM1..COM%1 and cannot be combined with --ports")
+                            .arg(options.demoFleet));
+    }
     return options;
 }
 

@@ -14,6 +14,7 @@ struct StartOptions {
     QString ports;         // --ports MAP (overrides KESTRALIN_PORTS)
     bool portsGiven = false;
     QString file;          // a .pro file to open at start
+    int demoFleet = 0;     // --demo-fleet N: N emulated meters in-process as COM1..COMN
 };
 
 // The arguments after the program name, with the window system's own options

@@ -52,6 +52,11 @@ void StartOptionsTest::parse()
     QCOMPARE(options->ports, ports);
     QCOMPARE(options->portsGiven, !ports.isEmpty());
     QCOMPARE(options->file, file);
+    QCOMPARE(options->demoFleet, 0);
+    const auto fleet = ParseStartOptions(QStringList {QStringLiteral("--demo-fleet"), QStringLiteral("4")} + args, &error);
+    QCOMPARE(bool(fleet), !demo && ports.isEmpty());
+    if (fleet)
+        QCOMPARE(fleet->demoFleet, 4);
 }
 
 void StartOptionsTest::rejects_data()
@@ -62,6 +67,11 @@ void StartOptionsTest::rejects_data()
     QTest::newRow("ports without value") << QStringList{"--ports"} << QStringLiteral("--ports");
     QTest::newRow("two files") << QStringList{"a.pro", "b.pro"} << QStringLiteral("b.pro");
     QTest::newRow("demo and ports") << QStringList{"--demo", "--ports=COM1=/dev/ttyS0"} << QStringLiteral("--ports");
+    QTest::newRow("demo fleet of none") << QStringList{"--demo-fleet", "0"} << QStringLiteral("from 1 to 16");
+    QTest::newRow("demo fleet of 17") << QStringList{"--demo-fleet=17"} << QStringLiteral("not '17'");
+    QTest::newRow("demo fleet and demo") << QStringList{"--demo-fleet", "3", "--demo"} << QStringLiteral("--demo or --demo-fleet");
+    QTest::newRow("demo fleet and ports") << QStringList{"--ports=COM1=/dev/ttyS0", "--demo-fleet", "3"}
+                                          << QStringLiteral("--ports");
 }
 
 void StartOptionsTest::rejects()

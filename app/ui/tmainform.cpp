@@ -4,6 +4,7 @@
 #include "app/gui_thread_frontend.h"
 #include "app/ui/image_list.h"
 #include "app/ui/tcomparedlg.h"
+#include "app/ui/tfleetdlg.h"
 #include "app/ui/tsendselecteddlg.h"
 #include "app/ui/serial_trace_control.h"
 #include "app/workbench.h"
@@ -15,6 +16,7 @@
 #include "monitor/monitor_launcher.h"
 #include "monitor/ui/tmonitordlg.h"
 #include "link/port_table.h"
+#include "link/port_watcher.h"
 #include "profile/program_info.h"
 #include "tools/ui/file_dialogs.h"
 #include "tools/ui/taboutbox.h"
@@ -86,6 +88,13 @@ const ActionSpec ActionSpecs[CommandCount] = {
 bool UsableDuringTransfer(Command command)
 {
     return command == Command::FileExit || command == Command::HelpAbout;
+}
+
+// The commands held disabled while the fleet window works: they open ports.
+bool UsesPorts(Command command)
+{
+    return command == Command::SendData || command == Command::ReceiveData || command == Command::ToolsDetect
+           || command == Command::ToolsTerm || command == Command::ToolsMonitor;
 }
 
 const QColor LogText(0x00, 0x00, 0x80);       // navy
@@ -169,8 +178,33 @@ TMainForm::TMainForm(QWidget* parent)
     m_logRichEdit->clear();
     m_workbench->FormCreate();
     UpdatePortToolTip();
+    WatchPorts();
 
     CreateDialogs();
+}
+
+void TMainForm::WatchPorts()
+{
+    // Only the default table follows the devices; an explicit one stays put.
+    const PortTable& table = PortTable::Current();
+    if (!table.FollowsDevices())
+        return;
+    m_portWatcher = new PortWatcher(table.Source(), this);
+    connect(m_portWatcher, &PortWatcher::DevicesChanged, this, &TMainForm::PortsChanged);
+}
+
+void TMainForm::PortsChanged()
+{
+    // A running workflow has the workbench to itself: the table is brought
+    // up to date when it has ended.
+    if (m_worker) {
+        m_portsChangedMeanwhile = true;
+        return;
+    }
+    if (m_closed)
+        return; // the log file is written
+    m_workbench->RefreshPorts();
+    UpdatePortToolTip();
 }
 
 TMainForm::~TMainForm()
@@ -280,6 +314,19 @@ void TMainForm::CreateMenus()
         }
     };
     using C = Command;
+    // How detection scans, and the fleet, after the equipment commands.
+    m_fastDetectionAction = new QAction(QStringLiteral("&Fast detection (all ports at once)"), this);
+    m_fastDetectionAction->setObjectName(QStringLiteral("ToolsFastDetection"));
+    m_fastDetectionAction->setToolTip(
+        QStringLiteral("Detect probes every port at the same time, where the equipment was found last first; "
+                       "the result and the log are those of the port-by-port scan"));
+    m_fastDetectionAction->setCheckable(true);
+    m_fastDetectionAction->setChecked(m_workbench->FastDetection());
+    connect(m_fastDetectionAction, &QAction::toggled, this, &TMainForm::ToolsFastDetectionToggled);
+    m_fleetAction = new QAction(QStringLiteral("&Program several meters..."), this);
+    m_fleetAction->setObjectName(QStringLiteral("ToolsFleet"));
+    m_fleetAction->setToolTip(QStringLiteral("Send one profile to, or receive the profiles of, every connected meter at once"));
+    connect(m_fleetAction, &QAction::triggered, this, &TMainForm::ToolsFleetExecute);
     const Item separator {};
     add(QStringLiteral("&File"), {{int(C::FileNew)}, {int(C::FileOpen)}, {-1, m_openBackupAction}, {int(C::FileSave)},
                                   {int(C::FileSaveAs)}, separator, {-1, m_compareFileAction}, separator, {int(C::FileExit)}});
@@ -287,7 +334,7 @@ void TMainForm::CreateMenus()
     add(QStringLiteral("&Tools"), {{int(C::SendData)}, {-1, m_sendSelectedAction}, {int(C::ReceiveData)}, separator,
                                    {-1, m_verifyAction}, {-1, m_backupAction}, {-1, m_compareEquipmentAction}, separator,
                                    {int(C::ToolsEditor)}, {int(C::ToolsTerm)}, {int(C::ToolsMonitor)}, separator,
-                                   {int(C::ToolsDetect)}});
+                                   {int(C::ToolsDetect)}, {-1, m_fastDetectionAction}, separator, {-1, m_fleetAction}});
     add(QStringLiteral("&Help"), {{int(C::HelpAbout)}});
 }
 
@@ -595,6 +642,9 @@ void TMainForm::ToolsTermExecute()
 {
     m_workbench->EnableCommand(Command::ToolsTerm, false);
     RunLoggedTool(QStringLiteral("Tools: terminal started at "), QStringLiteral("Tools: terminal exit at "), [this] {
+        // The port the terminal offers first is the detected one: only while its device is there.
+        m_workbench->RefreshPorts();
+        UpdatePortToolTip();
         TerminalHost host;
         host.log = [this](const QString& line) { Log(line); };
         host.detected = Detected();
@@ -660,6 +710,7 @@ void TMainForm::RunOnWorker(const std::function<void()>& job)
     connect(m_worker, &QThread::finished, this, &TMainForm::WorkerFinished);
     ApplyEnabled();
     m_worker->start();
+    emit TransferStarted();
 }
 
 void TMainForm::WorkerFinished()
@@ -675,6 +726,10 @@ void TMainForm::WorkerFinished()
     if (statusBar()->currentMessage() == QLatin1String(ClosingMessage))
         statusBar()->clearMessage();
     ApplyEnabled();
+    if (m_portsChangedMeanwhile) {
+        m_portsChangedMeanwhile = false;
+        PortsChanged();
+    }
     UpdatePortToolTip();
     emit TransferFinished();
     if (m_closeAfterTransfer && m_waitDepth == 0 && !m_frontEnd->ShuttingDown()) {
@@ -720,12 +775,15 @@ void TMainForm::WaitForWorker()
 void TMainForm::ApplyEnabled()
 {
     const bool busy = m_worker != nullptr;
+    const bool fleetBusy = m_fleetDlg && m_fleetDlg->Busy();
     for (int i = 0; i < CommandCount; ++i) {
         const Command command = Command(i);
         bool enabled = m_ruleEnabled[size_t(i)];
         if (command == Command::ToolsMonitor && !m_monitorAllowed)
             enabled = false;
         if (busy && !UsableDuringTransfer(command))
+            enabled = false;
+        if (fleetBusy && UsesPorts(command))
             enabled = false;
         if (m_actions[size_t(i)])
             m_actions[size_t(i)]->setEnabled(enabled);
@@ -797,18 +855,27 @@ void TMainForm::SetPanelText(int panel, const QString& text)
 void TMainForm::UpdatePortToolTip()
 {
     // Which device each COM name stands for on this machine.
-    const QList<PortEntry> entries = PortTable::Current().Entries();
+    const PortTable& table = PortTable::Current();
+    const QList<PortEntry> entries = table.Entries();
     QStringList lines;
     if (entries.isEmpty()) {
-        lines << QStringLiteral("No serial ports are mapped on this machine.")
-              << QStringLiteral("Set KESTRALIN_PORTS, as in COM1=/dev/ttyUSB0, to name one.");
+        lines << QStringLiteral("No serial ports are mapped on this machine.");
+        if (table.FollowsDevices())
+            lines << QStringLiteral("A meter plugged in now is found by the next Detect.");
+        lines << QStringLiteral("Set KESTRALIN_PORTS, as in COM1=/dev/ttyUSB0, to name one.");
     } else {
         lines << QStringLiteral("Serial ports:");
         const QString detected = StatusPanelText(2);
         for (const PortEntry& entry : entries) {
             QString line = QStringLiteral("%1 -> %2").arg(entry.name, entry.device);
+            // A stable name also shows the node behind it, which other tools name.
+            QStringList about;
+            if (!entry.systemDevice.isEmpty() && entry.systemDevice != entry.device)
+                about << entry.systemDevice;
             if (!entry.description.isEmpty())
-                line += QStringLiteral(" (%1)").arg(entry.description);
+                about << entry.description;
+            if (!about.isEmpty())
+                line += QStringLiteral(" (%1)").arg(about.join(QStringLiteral("; ")));
             if (!detected.isEmpty() && entry.name == detected)
                 line += QStringLiteral("  [equipment]");
             lines << line;
@@ -985,8 +1052,39 @@ QString TMainForm::AskSaveHere(const QString& title, const QString& filter,
 // ---------------------------------------------------------------------------
 // Window events.
 
+void TMainForm::ToolsFastDetectionToggled(bool on)
+{
+    m_workbench->SetFastDetection(on);
+    QSettings settings(QStringLiteral("Kestralin"), QStringLiteral("kestralin"));
+    settings.setValue(QLatin1String(Workbench::FastDetectionSettingsKey), on);
+}
+
+void TMainForm::ToolsFleetExecute()
+{
+    if (!m_fleetDlg) {
+        m_fleetDlg = new TFleetDlg(*this);
+        connect(m_fleetDlg, &TFleetDlg::BusyChanged, this, [this](bool busy) {
+            ApplyEnabled();
+            if (!busy && m_closeAfterTransfer && !m_worker) {
+                m_closeAfterTransfer = false;
+                close();
+            }
+        });
+    }
+    m_fleetDlg->show();
+    m_fleetDlg->raise();
+    m_fleetDlg->activateWindow();
+}
+
 void TMainForm::closeEvent(QCloseEvent* event)
 {
+    if (m_fleetDlg && m_fleetDlg->Busy()) {
+        // The meters are mid-transfer: the window closes when they are done.
+        m_closeAfterTransfer = true;
+        statusBar()->showMessage(QStringLiteral("Kestralin closes when the meters of the fleet window are done."));
+        event->ignore();
+        return;
+    }
     if (m_worker) {
         // Closing now would cut the line in the middle of a transfer: the
         // window closes as soon as it has ended.

@@ -20,6 +20,8 @@ class QStackedLayout;
 class QThread;
 class QToolBar;
 class QToolButton;
+class TFleetDlg;
+class PortWatcher;
 class SerialTraceControl;
 class TMonitorDlg;
 class TCompareDlg;
@@ -83,6 +85,13 @@ public:
 
     // A Detect, Send or Receive is running on the worker thread.
     bool TransferRunning() const { return m_worker != nullptr; }
+
+    // Tools > "Program several meters..." and Tools > "Fast detection (all
+    // ports at once)" (checkable, kept in the settings).
+    QAction* FleetAction() const { return m_fleetAction; }
+    QAction* FastDetectionAction() const { return m_fastDetectionAction; }
+    // The fleet window, once it has been opened (null before).
+    TFleetDlg* FleetDialog() const { return m_fleetDlg; }
 
     // For a launcher that needs a workflow's result before it goes on (the
     // monitor's detection): runs job on the worker thread as Detect runs,
@@ -149,10 +158,14 @@ public slots:
     void FileCompareFileExecute();
     void ToolsSendSelectedExecute();
     void ToolsCompareEquipmentExecute();
+    void ToolsFleetExecute();
+    void ToolsFastDetectionToggled(bool on);
 
 signals:
     // A worker run has ended and the commands are enabled again.
     void TransferFinished();
+    // A worker run has started.
+    void TransferStarted();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -187,6 +200,9 @@ private:
     void WaitForWorker();
     void ApplyEnabled();
     void UpdatePortToolTip();
+    // The default port table: a watcher that tells when devices come or go.
+    void WatchPorts();
+    void PortsChanged();
     void SetPanelText(int panel, const QString& text);
     MessageReply ShowMessageHere(const QString& text, const QString& caption,
                                  MessageButtons buttons, MessageIcon icon);
@@ -209,6 +225,8 @@ private:
     QProgressBar* m_progress = nullptr;
     QStackedLayout* m_firstPanelStack = nullptr;
     QThread* m_worker = nullptr;
+    PortWatcher* m_portWatcher = nullptr;
+    bool m_portsChangedMeanwhile = false; // devices changed while a workflow ran
     bool m_closeAfterTransfer = false;
     int m_waitDepth = 0; // RunWorkflowAndWait calls under way
     bool m_closed = false; // the exit steps have run
@@ -234,5 +252,8 @@ private:
     QAction* m_compareEquipmentAction = nullptr;
     QAction* m_openBackupAction = nullptr;
     QAction* m_compareFileAction = nullptr;
+    TFleetDlg* m_fleetDlg = nullptr;     // made at first use
+    QAction* m_fleetAction = nullptr;
+    QAction* m_fastDetectionAction = nullptr;
     SerialTraceControl* m_serialTrace = nullptr; // Tools > "Serial trace..."
 };

@@ -220,7 +220,8 @@ void TMainFormTest::menusAndToolBar()
     QCOMPARE(names(menus[2]->menu()->actions()),
              QStringList({"SendData", "ToolsSendSelected", "ReceiveData", "-", "ToolsVerifyAfterSending",
                           "ToolsBackupBeforeSending", "ToolsCompareEquipment", "-", "ToolsEditor", "ToolsTerm",
-                          "ToolsMonitor", "-", "ToolsDetect", "-", "ToolsSerialTrace"}));
+                          "ToolsMonitor", "-", "ToolsDetect", "ToolsFastDetection", "-", "ToolsFleet", "-",
+                          "ToolsSerialTrace"}));
     QCOMPARE(names(menus[3]->menu()->actions()), QStringList({"HelpAbout"}));
 
     auto* toolBar = form.findChild<QToolBar*>(QStringLiteral("ToolBar1"));

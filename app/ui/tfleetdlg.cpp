@@ -1,0 +1,395 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/ui/tfleetdlg.h"
+
+#include "app/ui/tmainform.h"
+#include "app/workbench.h"
+#include "link/port_table.h"
+#include "profile/tprofile.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QThread>
+#include <QVBoxLayout>
+
+namespace {
+
+const char* const Caption = "Program several meters";
+const QColor FailedText(0xB0, 0x00, 0x00);
+const QColor DoneText(0x00, 0x70, 0x00);
+
+QString Stamp()
+{
+    const QLocale locale;
+    const QDateTime now = QDateTime::currentDateTime();
+    return locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+        + locale.toString(now.time(), QLocale::LongFormat);
+}
+
+} // namespace
+
+// The meters' threads tell the window through this; every call is queued to
+// the window's thread and dropped if the window has gone.
+class TFleetDlg::Forwarder : public FleetRun::Observer {
+public:
+    explicit Forwarder(TFleetDlg* dialog) : m_dialog(dialog) {}
+    void MeterStarted(int row) override
+    {
+        QMetaObject::invokeMethod(m_dialog, [d = m_dialog, row] { d->OnStarted(row); }, Qt::QueuedConnection);
+    }
+    void MeterProgress(int row, int done, int total) override
+    {
+        QMetaObject::invokeMethod(m_dialog, [d = m_dialog, row, done, total] { d->OnProgress(row, done, total); },
+                                  Qt::QueuedConnection);
+    }
+    void MeterPhase(int row, const QString& phase) override
+    {
+        QMetaObject::invokeMethod(m_dialog, [d = m_dialog, row, phase] { d->OnPhase(row, phase); }, Qt::QueuedConnection);
+    }
+    void MeterFinished(int row, const FleetResult& result) override
+    {
+        QMetaObject::invokeMethod(m_dialog, [d = m_dialog, row, result] { d->OnFinished(row, result); },
+                                  Qt::QueuedConnection);
+    }
+
+private:
+    TFleetDlg* m_dialog;
+};
+
+TFleetDlg::TFleetDlg(TMainForm& mainForm)
+    : QDialog(&mainForm)
+    , m_main(mainForm)
+    , m_forwarder(std::make_unique<Forwarder>(this))
+{
+    setObjectName(QStringLiteral("TFleetDlg"));
+    setWindowTitle(QLatin1String(Caption));
+    setModal(false);
+
+    m_table = new QTableWidget(0, ColumnCount, this);
+    m_table->setObjectName(QStringLiteral("FleetTable"));
+    m_table->setHorizontalHeaderLabels({QStringLiteral("Port"), QStringLiteral("Device"), QStringLiteral("Model"),
+                                        QStringLiteral("Version"), QStringLiteral("Progress"), QStringLiteral("Result")});
+    m_table->verticalHeader()->setVisible(false);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->setWordWrap(false); // a long result ends in "..."; its tool tip holds it whole
+    m_table->setTextElideMode(Qt::ElideRight);
+    m_table->setColumnWidth(PortColumn, 60);
+    m_table->setColumnWidth(DeviceColumn, 120);
+    m_table->setColumnWidth(ModelColumn, 100);
+    m_table->setColumnWidth(VersionColumn, 70);
+    m_table->setColumnWidth(ProgressColumn, 170); // "backing up 55 of 69"
+
+    m_summary = new QLabel(QStringLiteral("Press Detect to find the meters connected."), this);
+    m_summary->setObjectName(QStringLiteral("FleetSummary"));
+    m_summary->setWordWrap(true);
+
+    const auto button = [this](const char* name, const QString& text, const QString& tip) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(QLatin1String(name));
+        b->setToolTip(tip);
+        b->setAutoDefault(false);
+        return b;
+    };
+    m_detect = button("BtDetect", QStringLiteral("&Detect"), QStringLiteral("Find the meters on every mapped port at once"));
+    m_send = button("BtSend", QStringLiteral("&Send current profile"),
+                    QStringLiteral("Send the profile of the main window to every meter in the table at the same time"));
+    m_receive = button("BtReceive", QStringLiteral("&Receive all into folder..."),
+                       QStringLiteral("Read every meter's profile into a folder, one file per meter"));
+    m_stop = button("BtStop", QStringLiteral("S&top"), QStringLiteral("Stop every meter still at work"));
+    m_close = button("BtClose", QStringLiteral("&Close"), QStringLiteral("Close this window; work under way goes on"));
+    connect(m_detect, &QPushButton::clicked, this, &TFleetDlg::DetectClick);
+    connect(m_send, &QPushButton::clicked, this, &TFleetDlg::SendClick);
+    connect(m_receive, &QPushButton::clicked, this, &TFleetDlg::ReceiveClick);
+    connect(m_stop, &QPushButton::clicked, this, &TFleetDlg::StopClick);
+    connect(m_close, &QPushButton::clicked, this, &QDialog::close);
+
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {m_detect, m_send, m_receive, m_stop})
+        buttons->addWidget(b);
+    buttons->addStretch();
+    buttons->addWidget(m_close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_table);
+    layout->addWidget(m_summary);
+    layout->addLayout(buttons);
+    resize(780, 360);
+
+    // The main window's own transfers use the ports too.
+    connect(&m_main, &TMainForm::TransferFinished, this, &TFleetDlg::UpdateButtons);
+    connect(&m_main, &TMainForm::TransferStarted, this, &TFleetDlg::UpdateButtons);
+    UpdateButtons();
+}
+
+TFleetDlg::~TFleetDlg()
+{
+    StopAndWait();
+}
+
+bool TFleetDlg::Busy() const
+{
+    return m_busy;
+}
+
+void TFleetDlg::StopAndWait()
+{
+    if (m_run) {
+        m_run->Stop();
+        m_run->Wait();
+    }
+    if (m_detection) {
+        m_detection->wait();
+        delete m_detection;
+        m_detection = nullptr;
+    }
+}
+
+void TFleetDlg::SetBusy(bool busy)
+{
+    if (m_busy == busy)
+        return;
+    m_busy = busy;
+    UpdateButtons();
+    emit BusyChanged(busy);
+}
+
+void TFleetDlg::UpdateButtons()
+{
+    const bool free = !m_busy && !m_main.TransferRunning();
+    m_detect->setEnabled(free);
+    m_send->setEnabled(free && !m_meters.isEmpty());
+    m_receive->setEnabled(free && !m_meters.isEmpty());
+    m_stop->setEnabled(m_run != nullptr);
+}
+
+void TFleetDlg::Refuse(const QString& text)
+{
+    m_main.ShowMessage(text, QLatin1String(Caption), MessageButtons::Ok, MessageIcon::Warning);
+}
+
+void TFleetDlg::DetectClick()
+{
+    if (m_busy || m_main.TransferRunning())
+        return;
+    SetBusy(true);
+    m_summary->setText(QStringLiteral("Detecting the meters on every mapped port..."));
+    // Adapters plugged in or pulled since the last detection: the default
+    // table first follows them (logged as the main window's detections do).
+    m_main.GetWorkbench().RefreshPorts();
+    m_main.Log(QLatin1String("Fleet: detecting equipment on every port at ") + Stamp());
+    m_detection = QThread::create([this] { m_detected = DetectFleet(AllPorts()); });
+    connect(m_detection, &QThread::finished, this, [this] {
+        m_detection->wait();
+        delete m_detection;
+        m_detection = nullptr;
+        m_meters = m_detected;
+        m_results = QList<FleetResult>(m_meters.size());
+        FillTable();
+        for (const FleetMeter& meter : m_meters)
+            m_main.Log(QStringLiteral("Fleet: %1 (%2) -> %3 ver%4")
+                           .arg(meter.portName, meter.devicePath, QString::fromLatin1(meter.modelName),
+                                QString::fromLatin1(meter.version.text)));
+        m_summary->setText(m_meters.isEmpty()
+                               ? QStringLiteral("No meter answered on any mapped port.")
+                               : QStringLiteral("%1 meter(s) found.").arg(m_meters.size()));
+        m_main.Log(QStringLiteral("Fleet: %1 meter(s) found").arg(m_meters.size()));
+        SetBusy(false);
+        emit DetectionFinished();
+    });
+    m_detection->start();
+}
+
+void TFleetDlg::FillTable()
+{
+    m_table->setRowCount(int(m_meters.size()));
+    for (int row = 0; row < m_meters.size(); ++row) {
+        const FleetMeter& meter = m_meters[row];
+        const QStringList texts {meter.portName, meter.devicePath, QString::fromLatin1(meter.modelName),
+                                 QString::fromLatin1(meter.version.text)};
+        for (int c = 0; c < texts.size(); ++c) {
+            auto* item = new QTableWidgetItem(texts[c]);
+            item->setToolTip(texts[c]);
+            m_table->setItem(row, c, item);
+        }
+        auto* bar = new QProgressBar(m_table);
+        bar->setRange(0, 1);
+        bar->setValue(0);
+        bar->setFormat(QStringLiteral("%v of %m"));
+        bar->setToolTip(QStringLiteral("What the meter's transfer has done so far"));
+        bar->setTextVisible(false);
+        m_table->setCellWidget(row, ProgressColumn, bar);
+        m_table->setItem(row, ResultColumn, new QTableWidgetItem(QString()));
+    }
+    UpdateButtons();
+}
+
+void TFleetDlg::SendClick()
+{
+    if (m_busy || m_main.TransferRunning() || m_meters.isEmpty())
+        return;
+    Workbench& workbench = m_main.GetWorkbench();
+    if (!workbench.DocumentPresent()) {
+        Refuse(QStringLiteral("There is no profile to send: create one with File New or open a .pro file first."));
+        return;
+    }
+    // What goes out is the profile in memory, as the main window's Send does;
+    // the window's own file lines are left alone.
+    // The protections of the main window's Tools menu apply to every meter.
+    FleetSendOptions options;
+    options.accessCode = workbench.AccessCode();
+    options.verify = workbench.GetSendOptions().verify;
+    options.backup = workbench.GetSendOptions().backup;
+    StartRun(FleetSendJob(workbench.GetProfile(), workbench.FileName(), options), QStringLiteral("send"));
+}
+
+void TFleetDlg::ReceiveClick()
+{
+    if (m_busy || m_main.TransferRunning() || m_meters.isEmpty())
+        return;
+    const QString folder = m_folderHook
+                               ? m_folderHook()
+                               : QFileDialog::getExistingDirectory(this, QStringLiteral("Receive every meter's profile into"),
+                                                                   QDir::currentPath());
+    if (folder.isEmpty())
+        return;
+    const QFileInfo info(folder);
+    if (!info.isDir() || !info.isWritable()) {
+        Refuse(QStringLiteral("Unable to receive into \"%1\": %2").arg(QDir::toNativeSeparators(folder),
+                                                                        info.exists() ? QStringLiteral("the folder cannot be written")
+                                                                                      : QStringLiteral("no such folder")));
+        return;
+    }
+    StartRun(FleetReceiveJob(folder, m_main.GetWorkbench().AccessCode()), QStringLiteral("receive"));
+}
+
+void TFleetDlg::StartRun(const FleetRun::Job& job, const QString& what)
+{
+    m_run = std::make_unique<FleetRun>(m_meters, m_forwarder.get());
+    m_results = QList<FleetResult>(m_meters.size());
+    for (int row = 0; row < m_meters.size(); ++row)
+        ShowResult(row, m_results[row]);
+    // The logs go beside KESTRALIN.LOG: the current folder, or the user's
+    // data folder where that cannot be written.
+    QString error;
+    m_logFolder = FleetRun::DefaultLogDir();
+    if (!m_run->Start(job, m_logFolder, &error)) {
+        const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        const QString fallback = QDir(data).absoluteFilePath(QFileInfo(m_logFolder).fileName());
+        QString second;
+        if (data.isEmpty() || !m_run->Start(job, fallback, &second)) {
+            m_run.reset();
+            Refuse(error);
+            return;
+        }
+        m_logFolder = fallback;
+    }
+    m_what = what;
+    m_unfinished = int(m_meters.size());
+    m_main.Log(QStringLiteral("Fleet: %1 data started at %2 on %3 meter(s), logs in %4")
+                   .arg(what, Stamp())
+                   .arg(m_meters.size())
+                   .arg(QDir::toNativeSeparators(m_logFolder)));
+    m_summary->setText(QStringLiteral("Working on %1 meter(s); each meter's log goes to %2")
+                           .arg(m_meters.size())
+                           .arg(QDir::toNativeSeparators(m_logFolder)));
+    SetBusy(true);
+    UpdateButtons();
+}
+
+void TFleetDlg::StopClick()
+{
+    if (!m_run)
+        return;
+    m_run->Stop();
+    m_summary->setText(QStringLiteral("Stopping..."));
+}
+
+void TFleetDlg::OnStarted(int row)
+{
+    if (row < m_results.size()) {
+        m_results[row].kind = FleetResult::Kind::Running;
+        ShowResult(row, m_results[row]);
+    }
+}
+
+void TFleetDlg::OnProgress(int row, int done, int total)
+{
+    auto* bar = qobject_cast<QProgressBar*>(m_table->cellWidget(row, ProgressColumn));
+    if (!bar || total <= 0)
+        return;
+    bar->setTextVisible(true);
+    bar->setRange(0, total);
+    bar->setValue(done);
+}
+
+void TFleetDlg::OnPhase(int row, const QString& phase)
+{
+    if (auto* bar = qobject_cast<QProgressBar*>(m_table->cellWidget(row, ProgressColumn))) {
+        bar->setFormat(phase + QLatin1String(" %v of %m"));
+        bar->setValue(0);
+    }
+    if (QTableWidgetItem* item = m_table->item(row, ResultColumn)) {
+        if (row < m_results.size() && m_results[row].kind == FleetResult::Kind::Running)
+            item->setText(phase);
+    }
+}
+
+void TFleetDlg::ShowResult(int row, const FleetResult& result)
+{
+    QTableWidgetItem* item = m_table->item(row, ResultColumn);
+    if (!item)
+        return;
+    QString text = result.kind == FleetResult::Kind::Waiting ? QString() : result.Text();
+    if (result.kind != FleetResult::Kind::Waiting && result.kind != FleetResult::Kind::Running)
+        text += QStringLiteral(" (%1 s)").arg(result.seconds, 0, 'f', 1);
+    item->setText(text);
+    item->setToolTip(text);
+    const bool failed = result.kind == FleetResult::Kind::Failed || result.kind == FleetResult::Kind::NotVerified
+                        || result.kind == FleetResult::Kind::Stopped;
+    item->setForeground(failed ? QBrush(FailedText) : result.Succeeded() ? QBrush(DoneText) : QBrush());
+}
+
+void TFleetDlg::OnFinished(int row, const FleetResult& result)
+{
+    if (row >= m_results.size())
+        return;
+    m_results[row] = result;
+    ShowResult(row, result);
+    const FleetMeter& meter = m_meters[row];
+    m_main.Log(QStringLiteral("Fleet: %1 %2: %3").arg(meter.portName, QString::fromLatin1(meter.modelName), result.Text()));
+    if (--m_unfinished == 0)
+        RunEnded();
+}
+
+void TFleetDlg::RunEnded()
+{
+    m_run->Wait();
+    m_run.reset();
+    int good = 0;
+    for (const FleetResult& result : m_results)
+        good += result.Succeeded() ? 1 : 0;
+    const int bad = int(m_results.size()) - good;
+    m_main.Log(QStringLiteral("Fleet: %1 data exit at %2: %3 done, %4 failed").arg(m_what, Stamp()).arg(good).arg(bad));
+    m_summary->setText(QStringLiteral("%1 of %2 meter(s) done%3. Logs: %4")
+                           .arg(good)
+                           .arg(m_results.size())
+                           .arg(bad ? QStringLiteral(", %1 failed").arg(bad) : QString())
+                           .arg(QDir::toNativeSeparators(m_logFolder)));
+    if (bad)
+        QApplication::beep();
+    SetBusy(false);
+    emit TransferFinished();
+}

@@ -1,0 +1,407 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// kestralin-cli fleet detect / send / receive: every meter connected at once,
+// one engine and one thread per port, one log file per meter, a status line
+// per meter while they work and a summary table at the end.
+
+#include "app/fleet_run.h"
+#include "cli/cli_command.h"
+#include "cli/cli_link.h"
+#include "link/port_table.h"
+#include "profile/pro_file.h"
+#include "profile/profile_blocks.h"
+#include "profile/tprofile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+
+#include <unistd.h>
+
+namespace {
+
+// --ports takes the table (COM1=/dev/ttyUSB0,...) as for every command, or,
+// for the fleet, a plain list of names (COM1,COM4) that limits the fleet to
+// those ports of the table in force.
+struct FleetPorts {
+    CliOptions link;      // what sets the table
+    QList<int> ports;     // the ports the fleet works on
+};
+
+bool ReadFleetPorts(const CliCall& call, FleetPorts* out)
+{
+    out->link = call.Global();
+    out->ports = AllPorts();
+    if (!out->link.portsGiven || out->link.ports.contains(QLatin1Char('=')))
+        return true;
+    out->link.portsGiven = false;
+    out->link.ports.clear();
+    out->ports.clear();
+    for (const QString& name : call.Global().ports.split(QLatin1Char(','))) {
+        const int index = PortTable::IndexOf(name.trimmed());
+        if (index < 0) {
+            call.UsageError(QStringLiteral("--ports: '%1' is not a port name (COM1..COM16) nor a map entry")
+                                .arg(CliCall::Shown(name.trimmed())));
+            return false;
+        }
+        if (!out->ports.contains(index))
+            out->ports << index;
+    }
+    std::sort(out->ports.begin(), out->ports.end());
+    return true;
+}
+
+QString ModelText(const FleetMeter& meter)
+{
+    return QString::fromLatin1(meter.modelName);
+}
+
+// ---- the status lines ---------------------------------------------------------
+
+// One line per meter. On a terminal the lines are drawn once and then
+// rewritten in place; otherwise each start and end is one plain line.
+class StatusBoard : public FleetRun::Observer {
+public:
+    StatusBoard(const QList<FleetMeter>& meters, const QString& verb)
+        : m_meters(meters), m_verb(verb), m_tty(::isatty(STDOUT_FILENO) == 1)
+    {
+        m_rows.resize(meters.size());
+    }
+
+    void MeterStarted(int row) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_rows[row].state = QStringLiteral("working");
+        if (!m_tty)
+            CliOut(QStringLiteral("%1 %2: %3 started").arg(m_meters[row].portName, ModelText(m_meters[row]), m_verb));
+        m_changed = true;
+        m_wake.notify_all();
+    }
+    void MeterProgress(int row, int done, int total) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_rows[row].done = done;
+        m_rows[row].total = total;
+        m_changed = true;
+    }
+    void MeterPhase(int row, const QString& phase) override
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_rows[row].finished) {
+            m_rows[row].state = phase;
+            m_rows[row].done = 0;
+        }
+        m_changed = true;
+    }
+    void MeterFinished(int row, const FleetResult& result) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_rows[row].state = result.Text();
+        m_rows[row].finished = true;
+        ++m_finished;
+        if (!m_tty)
+            CliOut(QStringLiteral("%1 %2: %3 (%4 s)")
+                       .arg(m_meters[row].portName, ModelText(m_meters[row]), result.Text())
+                       .arg(result.seconds, 0, 'f', 1));
+        m_changed = true;
+        m_wake.notify_all();
+    }
+
+    // Draws until every meter has finished (on a terminal, ten times a second at most).
+    void Follow()
+    {
+        std::unique_lock lock(m_mutex);
+        bool drawn = false;
+        while (m_finished < m_rows.size()) {
+            if (m_tty && m_changed) {
+                Draw(drawn);
+                drawn = true;
+                m_changed = false;
+            }
+            m_wake.wait_for(lock, std::chrono::milliseconds(100));
+        }
+        if (m_tty)
+            Draw(drawn);
+    }
+
+private:
+    struct Row {
+        QString state = QStringLiteral("waiting");
+        int done = 0;
+        int total = 0;
+        bool finished = false;
+    };
+
+    void Draw(bool again)
+    {
+        QByteArray text;
+        if (again)
+            text += "\x1b[" + QByteArray::number(m_rows.size()) + "A"; // back to the first line
+        for (qsizetype r = 0; r < m_rows.size(); ++r) {
+            const Row& row = m_rows[r];
+            constexpr int Width = 20;
+            const int filled = row.total > 0 ? row.done * Width / row.total : 0;
+            const QString bar = QString(filled, QLatin1Char('#')) + QString(Width - filled, QLatin1Char('.'));
+            const QString count = row.total > 0 ? QStringLiteral("%1/%2").arg(row.done).arg(row.total) : QString();
+            const QString line = QStringLiteral("%1 %2 [%3] %4 %5")
+                                     .arg(m_meters[r].portName, -5)
+                                     .arg(ModelText(m_meters[r]), -12)
+                                     .arg(bar)
+                                     .arg(count, -7)
+                                     .arg(row.state);
+            text += "\r\x1b[2K" + line.toUtf8() + "\n";
+        }
+        std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+        std::fflush(stdout);
+    }
+
+    QList<FleetMeter> m_meters;
+    QString m_verb;
+    bool m_tty;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    QList<Row> m_rows;
+    qsizetype m_finished = 0;
+    bool m_changed = true;
+};
+
+// The table after the run: port, model, result, seconds.
+void PrintSummary(const QList<FleetMeter>& meters, const QList<FleetResult>& results, const QString& logDir)
+{
+    int resultWidth = int(QStringLiteral("RESULT").size());
+    for (const FleetResult& result : results)
+        resultWidth = std::max(resultWidth, int(result.Text().size()));
+    const auto line = [&](const QString& port, const QString& model, const QString& result, const QString& seconds) {
+        return QStringLiteral("%1  %2  %3  %4").arg(port, -5).arg(model, -12).arg(result, -resultWidth).arg(seconds, 7);
+    };
+    CliOut(QString());
+    CliOut(line(QStringLiteral("PORT"), QStringLiteral("MODEL"), QStringLiteral("RESULT"), QStringLiteral("SECONDS")));
+    int good = 0;
+    for (qsizetype i = 0; i < meters.size(); ++i) {
+        CliOut(line(meters[i].portName, ModelText(meters[i]), results[i].Text(),
+                    QString::number(results[i].seconds, 'f', 1)));
+        good += results[i].Succeeded() ? 1 : 0;
+    }
+    CliOut(QStringLiteral("%1 of %2 meter(s) done; logs in %3")
+               .arg(good)
+               .arg(meters.size())
+               .arg(QDir::toNativeSeparators(logDir)));
+}
+
+// Sets the table up and detects the fleet; an empty list after saying why.
+bool FindMeters(const CliCall& call, CliDemo* demo, QList<FleetMeter>* meters, int* status)
+{
+    FleetPorts ports;
+    if (!ReadFleetPorts(call, &ports)) {
+        *status = ExitUsage;
+        return false;
+    }
+    QString error;
+    if (!SetUpCliLink(ports.link, demo, &error)) {
+        call.Note(error);
+        *status = ExitUsage;
+        return false;
+    }
+    // The default table follows the adapters present now (an explicit one
+    // never changes); a name plugged in since the table was read is probed too.
+    for (const PortChange& change : PortTable::Refresh())
+        call.Note(change.LogLine());
+    if (!call.Global().portsGiven || call.Global().ports.contains(QLatin1Char('=')))
+        ports.ports = AllPorts();
+    *meters = DetectFleet(ports.ports);
+    if (meters->isEmpty()) {
+        *status = call.Fail(QStringLiteral("no meter answered on any of the ports"));
+        return false;
+    }
+    return true;
+}
+
+int RunFleet(const CliCall& call, const QList<FleetMeter>& meters, const FleetRun::Job& job, const QString& verb)
+{
+    const QString logDir =
+        call.IsSet("log-dir") ? QFileInfo(call.Value("log-dir")).absoluteFilePath() : FleetRun::DefaultLogDir();
+    StatusBoard board(meters, verb);
+    FleetRun run(meters, &board);
+    QString error;
+    if (!run.Start(job, logDir, &error))
+        return call.FileError(error);
+    board.Follow();
+    run.Wait();
+    const QList<FleetResult> results = run.Results();
+    PrintSummary(meters, results, logDir);
+    for (const FleetResult& result : results) {
+        if (!result.Succeeded())
+            return ExitFailed;
+    }
+    return ExitOk;
+}
+
+// ---- detect -----------------------------------------------------------------
+
+int runDetect(CliCall& call)
+{
+    CliDemo demo;
+    QList<FleetMeter> meters;
+    int status = ExitOk;
+    const bool found = FindMeters(call, &demo, &meters, &status);
+    if (call.IsSet("json")) {
+        QJsonArray list;
+        for (const FleetMeter& meter : meters) {
+            list.append(QJsonObject {{QStringLiteral("port"), meter.portName},
+                                     {QStringLiteral("device"), meter.devicePath},
+                                     {QStringLiteral("model"), ModelText(meter)},
+                                     {QStringLiteral("version"), QString::fromLatin1(meter.version.text)}});
+        }
+        CliOut(QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Indented)).trimmed());
+        return found ? ExitOk : status;
+    }
+    for (const FleetMeter& meter : meters)
+        CliOut(QStringLiteral("%1\t%2\t%3\t%4")
+                   .arg(meter.portName, meter.devicePath, ModelText(meter), QString::fromLatin1(meter.version.text)));
+    return found ? ExitOk : status;
+}
+
+// ---- send -------------------------------------------------------------------
+
+int runSend(CliCall& call, const QString& file)
+{
+    FleetSendOptions options;
+    options.verify = !call.IsSet("no-verify");
+    options.backup = !call.IsSet("no-backup");
+    if (call.IsSet("only")) {
+        QString error;
+        const std::optional<ProfileBlocks> only = ParseProfileBlocks(call.Value("only"), &error);
+        if (!only)
+            return call.UsageError(QStringLiteral("--only: ") + error);
+        options.only = *only;
+    }
+
+    // The file first: a profile that cannot be read stops before any port is touched.
+    FileLines read;
+    const ProFileResult opened = ReadProFile(file, read);
+    if (!opened.ok)
+        return call.FileError(opened.error);
+    TProfile profile(&read);
+    profile.LoadFromList();
+    QStringList missing;
+    if (!profile.HasConfig())
+        missing << QStringLiteral("no configuration");
+    if (!profile.HasPoints())
+        missing << QStringLiteral("no detection points");
+    if (!profile.HasMessages())
+        missing << QStringLiteral("no text messages");
+    if (!missing.isEmpty() && options.only.IsAll())
+        call.Note(QStringLiteral("%1 holds %2; the defaults are sent in their place")
+                      .arg(CliCall::Shown(file), missing.join(QLatin1String(" and "))));
+
+    CliDemo demo;
+    QList<FleetMeter> meters;
+    int status = ExitOk;
+    if (!FindMeters(call, &demo, &meters, &status))
+        return status;
+    return RunFleet(call, meters, FleetSendJob(profile, file, options), QStringLiteral("send"));
+}
+
+// ---- receive ----------------------------------------------------------------
+
+int runReceive(CliCall& call, const QString& folder)
+{
+    const QFileInfo info(folder);
+    if (info.exists() && !info.isDir())
+        return call.FileError(QStringLiteral("cannot receive into %1: it is not a folder").arg(CliCall::Shown(folder)));
+    if (!info.exists() && !QDir().mkpath(info.absoluteFilePath()))
+        return call.FileError(QStringLiteral("cannot create the folder %1").arg(CliCall::Shown(folder)));
+    if (!QFileInfo(info.absoluteFilePath()).isWritable())
+        return call.FileError(QStringLiteral("cannot receive into %1: the folder is not writable").arg(CliCall::Shown(folder)));
+
+    CliDemo demo;
+    QList<FleetMeter> meters;
+    int status = ExitOk;
+    if (!FindMeters(call, &demo, &meters, &status))
+        return status;
+    const QByteArray accessCode =
+        QSettings(QStringLiteral("Kestralin"), QStringLiteral("kestralin"))
+            .value(QStringLiteral("Equipment/AccessCode"), QStringLiteral("*58203"))
+            .toString()
+            .toLatin1();
+    return RunFleet(call, meters, FleetReceiveJob(info.absoluteFilePath(), accessCode), QStringLiteral("receive"));
+}
+
+int runFleet(CliCall& call)
+{
+    const QString action = call.Argument(0);
+    const QString path = call.Argument(1);
+    const auto only = [&](const char* name, bool wantsPath, const QStringList& options) {
+        if (wantsPath && path.isEmpty()) {
+            call.UsageError(QStringLiteral("fleet %1 needs %2").arg(QLatin1String(name), action == QLatin1String("send") ? QStringLiteral("FILE") : QStringLiteral("DIR")));
+            return false;
+        }
+        if (!wantsPath && !path.isEmpty()) {
+            call.UsageError(QStringLiteral("unexpected argument '%1'").arg(CliCall::Shown(path)));
+            return false;
+        }
+        for (const char* option : {"json", "only", "no-verify", "no-backup", "log-dir"}) {
+            if (call.IsSet(option) && !options.contains(QLatin1String(option))) {
+                call.UsageError(QStringLiteral("--%1 does not apply to fleet %2").arg(QLatin1String(option), QLatin1String(name)));
+                return false;
+            }
+        }
+        return true;
+    };
+    if (action == QLatin1String("detect"))
+        return only("detect", false, {QStringLiteral("json")}) ? runDetect(call) : ExitUsage;
+    if (action == QLatin1String("send"))
+        return only("send", true, {QStringLiteral("only"), QStringLiteral("no-verify"), QStringLiteral("no-backup"), QStringLiteral("log-dir")})
+                   ? runSend(call, path)
+                   : ExitUsage;
+    if (action == QLatin1String("receive"))
+        return only("receive", true, {QStringLiteral("log-dir")}) ? runReceive(call, path) : ExitUsage;
+    return call.UsageError(QStringLiteral("unknown fleet action '%1' (detect, send or receive)").arg(CliCall::Shown(action)));
+}
+
+const CliCommandRegistration fleetCommand({
+    .name = "fleet",
+    .arguments = "ACTION [PATH]",
+    .summary = "work every connected meter at once: fleet detect | send FILE | receive DIR",
+    .help =
+        "Works every meter connected at the same time, one thread per port.\n"
+        "\n"
+        "  fleet detect          probe every port at once; one line per meter: port, device,\n"
+        "                        model, version (TAB-separated; --json for a list)\n"
+        "  fleet send FILE       send FILE's profile to every meter found\n"
+        "  fleet receive DIR     read every meter's profile into DIR/<COMn>_<model>.pro\n"
+        "                        (an existing file is never replaced: -1, -2 are added)\n"
+        "\n"
+        "fleet send backs each meter up first and reads back what it wrote, as send\n"
+        "does (--no-backup, --no-verify turn that off; --only sends some blocks).\n"
+        "Each meter's log goes to fleet-<date>/COMn.log in the current folder (or\n"
+        "--log-dir DIR), appended to. While the meters work, one status line per meter\n"
+        "is shown (rewritten in place on a terminal); at the end a table gives each\n"
+        "meter's port, model, result and seconds. One meter's failure stops no other.\n"
+        "\n"
+        "--ports COM1,COM4 (names only) limits the fleet to those ports of the table in\n"
+        "force; --ports with a map (COM1=/dev/ttyUSB0,...) sets the table as for every\n"
+        "command, and KESTRALIN_PORTS applies as everywhere. --demo-fleet N runs against\n"
+        "N emulated meters.\n"
+        "\n"
+        "Exit status: 0 when every meter succeeded, 1 when any failed or none was\n"
+        "found, 2 for a usage or file error.",
+    .options = {
+        {"json", "fleet detect: print a JSON list of {port, device, model, version}."},
+        {"log-dir", "Keep the meters' logs in DIR instead of fleet-<date>.", "DIR"},
+        {"only", "fleet send: send only these blocks (config, points, messages; comma-separated).", "BLOCKS"},
+        {"no-verify", "fleet send: do not read back what was sent."},
+        {"no-backup", "fleet send: do not back up the meters before sending."},
+    },
+    .run = runFleet,
+});
+
+} // namespace
