@@ -144,6 +144,14 @@ bool TProfile::LoadFromList()
     return complete;
 }
 
+bool HoldsProfileData(const FileLines& lines)
+{
+    FileLines copy = lines;
+    TProfile probe(&copy);
+    probe.LoadFromList();
+    return !probe.LastLoad().HeldNoProfileData();
+}
+
 void TProfile::WriteToList(FileLines& list, const QString& fileName)
 {
     m_lines = &list;

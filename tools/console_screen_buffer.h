@@ -75,6 +75,8 @@ public:
     bool Scroll(const ConsoleRect& scroll, const ConsoleRect* clip, ConsoleCoord destination,
                 ConsoleCell fill);
 
+    bool operator==(const ConsoleScreenBuffer&) const = default;
+
     ConsoleCell Cell(int x, int y) const;
     QByteArray RowText(int y) const;
     QByteArray RowAttributes(int y) const;
