@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/model_table.h"
 
 #include "profile/detected_model_source.h"

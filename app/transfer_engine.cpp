@@ -148,7 +148,8 @@ bool TransferEngine::Open()
     const bool opened = m_port->OpenPort();
     if (!opened)
         LogLinkProblem();
-    m_port->ConfigurePort();
+    else
+        m_port->ConfigurePort(); // on a closed port it would only replace the reason with "not open"
     return opened;
 }
 

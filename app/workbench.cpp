@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/workbench.h"
 
 #include "app/equipment_reader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kestralin-cli detect / send / receive / ports: the equipment workflows of
 // the main window, run by the same workbench, with the log on standard output.
 
@@ -6,6 +7,7 @@
 #include "cli/cli_frontend.h"
 #include "cli/cli_link.h"
 #include "link/port_table.h"
+#include "profile/pro_file.h"
 #include "profile/profile_blocks.h"
 #include "profile/file_name.h"
 #include "sim/equipment_emulator.h"
@@ -147,6 +149,10 @@ int runSend(CliCall& call)
     UseFastDetection(call, workbench);
     if (!workbench.OpenFile(file))
         return ExitUsage;
+    // A file with no profile in it at all (empty, random bytes, a mistyped
+    // name) would put the whole default profile into the meter: only on purpose.
+    if (workbench.GetProfile().LastLoad().HeldNoProfileData() && !call.IsSet("defaults"))
+        return call.FileError(QStringLiteral("%1 holds no profile data; nothing was sent").arg(CliCall::Shown(file)));
     // What goes out is the whole profile; a block the file lacks (a cut file,
     // a "send" line without a command) goes out as its defaults. Say so, so
     // that nobody overwrites a meter's points with the factory ones unawares.
@@ -219,6 +225,8 @@ int runReceive(CliCall& call)
     QString problem;
     if (exists && target.isDir())
         problem = QStringLiteral("it is a folder");
+    else if (!access.Path().isEmpty() && IsLinkLoop(access.Path()))
+        problem = LinkLoopReason(); // the save would replace the link with a file
     else if (exists && !target.isFile())
         problem = QStringLiteral("it is not a regular file"); // a device or a pipe is never replaced
     else if (exists && !target.isWritable())
@@ -322,7 +330,9 @@ const CliCommandRegistration sendCommand({
     .arguments = "FILE",
     .summary = "send a profile file to the equipment",
     .help = "Opens the profile FILE and sends it into the equipment's memory, detecting the\n"
-            "equipment first.\n"
+            "equipment first. A FILE that holds no configuration, point or message line\n"
+            "at all is refused (nothing is sent) unless --defaults asks for the default\n"
+            "profile in its place.\n"
             "\n"
             "Before the first write the equipment's present contents of the blocks about to\n"
             "be written are saved as a .pro backup in the data folder (see `backups`); a\n"
@@ -336,6 +346,7 @@ const CliCommandRegistration sendCommand({
             "equipment was not found, a line failed, the backup failed or the read-back\n"
             "differs, 2 for a usage or file error.",
     .options = {
+        {"defaults", "Send the default profile when FILE holds no profile data, instead of refusing it."},
         {"verify", "Read back and compare what was sent before restarting the equipment (the default)."},
         {"no-verify", "Do not read back what was sent."},
         {"backup", "Back up the equipment's blocks before overwriting them (the default)."},

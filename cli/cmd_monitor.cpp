@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kestralin-cli monitor: the remote control monitor on the command line. The
 // same launcher as the main window's Monitor command; instead of the dialog,
 // one line per polling step with the texts of Freq1 and Freq2.
@@ -57,9 +58,23 @@ QString stepLine(const QString& freq1, const QString& freq2)
     return QStringLiteral("Freq1: %1\tFreq2: %2").arg(freq1, freq2);
 }
 
+// A time-out or a refusal (NAK) is the equipment's answer of the moment; any
+// other error of the link (the device missing, gone, busy or forbidden, an
+// input/output error) stays until someone mends the line.
+bool isLasting(LinkError error)
+{
+    return error != LinkError::None && error != LinkError::Timeout && error != LinkError::Rejected;
+}
+
 // The monitor's run on the launcher's port: until interrupted or `ticks` steps (0: no limit).
 bool runMonitor(SerialPort& port, TProfile& profile, int ticks)
 {
+    // A port that did not open never answers: say why and end, instead of
+    // polling a device that is not there.
+    if (!port.IsOpen()) {
+        CliErr(QStringLiteral("kestralin-cli monitor: ") + port.LastErrorText());
+        return false;
+    }
     MonitorSession session;
     QEventLoop loop;
     bool gone = false;
@@ -68,9 +83,10 @@ bool runMonitor(SerialPort& port, TProfile& profile, int ticks)
                          CliOut(stepLine(freq1, freq2));
                          // The step is over and the next one waits for the
                          // timer, so the port can be asked here. A device
-                         // that has gone never answers again: say so and end
-                         // instead of printing "???" for ever.
-                         if (port.LastError() == LinkError::Gone) {
+                         // that has gone (or any other lasting error) never
+                         // answers again: say so and end instead of printing
+                         // "???" for ever.
+                         if (isLasting(port.LastError())) {
                              gone = true;
                              CliErr(QStringLiteral("kestralin-cli monitor: ") + port.LastErrorText());
                              loop.quit();
@@ -135,8 +151,10 @@ const CliCommandRegistration registration({
             "Each polling step prints one line with the texts of the Freq1 and Freq2 boxes:\n"
             "\"???\" and \"---\" while the equipment answers, Freq2 \"???\" when it does not.\n"
             "Runs until Ctrl+C, or for N polling steps with --ticks N; the port is closed\n"
-            "either way. Exit status: 0 after a clean stop, 1 when the equipment was not\n"
-            "found or the link raised an error, 2 for a usage error.",
+            "either way. A port that does not open or a link error that lasts (the device\n"
+            "missing, gone, busy or forbidden) ends the run with the reason. Exit status:\n"
+            "0 after a clean stop, 1 when the equipment was not found or the link failed,\n"
+            "2 for a usage error.",
     .options = {
         {"ticks", "Stop after N polling steps.", "N"},
         {"fast-detection", FastDetectionHelp},

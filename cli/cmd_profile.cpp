@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kestralin-cli new / show: profile files without the GUI.
 
 #include "cli/cli_command.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kestralin-cli: the global options, the command registry and the dispatch
 // to the commands that cmd_*.cpp files register (see cli_command.h).
 

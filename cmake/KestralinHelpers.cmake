@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # kestralin_add_test(<name> SOURCES <files...> LIBS <targets...> [GUI])
 # One Qt Test executable per test file; GUI tests run on the offscreen platform.
 # Without BUILD_TESTING nothing is built or registered.

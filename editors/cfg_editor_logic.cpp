@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "editors/cfg_editor_logic.h"
 
 #include "editors/number_text.h"

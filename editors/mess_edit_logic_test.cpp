@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "editors/mess_edit_logic.h"
 #include "editors/service_password.h"
 

@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "editors/number_text.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -135,7 +137,15 @@ std::optional<double> NumberText::ToDouble(const QString& text, const QLocale& l
     bool ok = false;
     const double value = QLocale::c().toDouble(QString::fromLatin1(c), &ok);
     if (!ok) {
-        // Only a magnitude beyond the double range gets here.
+        // Only a magnitude beyond the double range gets here: too large, or
+        // too small (below the smallest double, which reads as zero).
+        qsizetype first = 0;
+        while (first < parts->digits.size() && parts->digits.at(first) == '0')
+            ++first;
+        // The power of ten of the leading significant digit, plus one.
+        const std::int64_t magnitude = parts->exponent + std::int64_t(parts->digits.size() - first);
+        if (magnitude <= 0)
+            return 0.0;
         return parts->negative ? -std::numeric_limits<double>::max() : std::numeric_limits<double>::max();
     }
     return value;
@@ -197,13 +207,17 @@ QString NumberText::FromScaled(std::int64_t value, int decimals, const QLocale& 
 
 QString NumberText::OneDecimal(double value, const QLocale& locale)
 {
-    QLocale l = locale;
-    l.setNumberOptions(l.numberOptions() | QLocale::OmitGroupSeparator);
-    QString s = l.toString(value, 'f', 1);
+    // Digits 0-9 with the locale's decimal separator and sign, as FromScaled
+    // writes them and the readers take them: a locale with digits of its own
+    // (Arabic, Persian) would otherwise show a text that its box cannot read.
+    QString s = QString::number(value, 'f', 1);
+    const bool negative = s.startsWith(u'-');
+    if (negative)
+        s.remove(0, 1);
+    const bool zero = std::all_of(s.cbegin(), s.cend(), [](QChar c) { return c == u'0' || c == u'.'; });
+    s.replace(u'.', locale.decimalPoint());
     // Never show "-0,0".
-    if (s.startsWith(l.negativeSign()) && l.toDouble(s) == 0.0)
-        s.remove(0, l.negativeSign().size());
-    return s;
+    return (negative && !zero) ? locale.negativeSign() + s : s;
 }
 
 QString NumberText::InvalidInteger(const QString& text)

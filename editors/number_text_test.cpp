@@ -1,7 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "editors/number_text.h"
 
 #include <QLocale>
 #include <QTest>
+
+#include <limits>
 
 class NumberTextTest : public QObject {
     Q_OBJECT
@@ -43,6 +46,26 @@ private slots:
         if (valid)
             QCOMPARE(*v, kHz);
         QCOMPARE(NumberText::ToDouble(text).has_value(), valid);
+    }
+
+    // Beyond the range of a double: too large saturates, too small is zero.
+    void toDoubleOutOfRange_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("value");
+        QTest::newRow("huge") << "9e99999" << std::numeric_limits<double>::max();
+        QTest::newRow("huge negative") << "-12e400" << -std::numeric_limits<double>::max();
+        QTest::newRow("tiny") << "1e-400" << 0.0;
+        QTest::newRow("tiny negative with digits") << "-44444284244e-71488" << 0.0;
+        QTest::newRow("tiny with leading zeros") << "0,000e-400" << 0.0;
+    }
+    void toDoubleOutOfRange()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, value);
+        const std::optional<double> v = NumberText::ToDouble(text);
+        QVERIFY(v.has_value());
+        QCOMPARE(*v, value);
     }
 
     // Every tenth of a MHz the editors show comes back as the same kHz.
@@ -88,6 +111,30 @@ private slots:
         QCOMPARE(NumberText::OneDecimal(7.26, english), QStringLiteral("7.3"));
         QCOMPARE(NumberText::OneDecimal(12345.0), QStringLiteral("12345,0"));
         QCOMPARE(NumberText::OneDecimal(-0.04), QStringLiteral("0,0"));
+    }
+
+    // Locales with digits of their own: what a box shows reads back.
+    void shownTextReadsBack_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("shown");
+        const QLocale persian(QLocale::Persian, QLocale::Iran);
+        const QLocale arabic(QLocale::Arabic, QLocale::Egypt);
+        QTest::newRow("Persian") << persian << 1384.6 << QStringLiteral("1384\u066B6");
+        QTest::newRow("Persian negative") << persian << -9750.0 << persian.negativeSign() + QStringLiteral("9750\u066B0");
+        QTest::newRow("Arabic") << arabic << 22.0 << QStringLiteral("22\u066B0");
+        QTest::newRow("Arabic no negative zero") << arabic << -0.04 << QStringLiteral("0\u066B0");
+    }
+    void shownTextReadsBack()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(double, value);
+        QFETCH(QString, shown);
+        QCOMPARE(NumberText::OneDecimal(value, locale), shown);
+        const std::optional<double> back = NumberText::ToDouble(shown, locale);
+        QVERIFY(back.has_value());
+        QVERIFY(qAbs(*back - value) <= 0.05);
     }
 
     void toInt_data()

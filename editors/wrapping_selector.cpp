@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "editors/wrapping_selector.h"
 
 int WrappingSelector::Step(int position, int step, int low, int high)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The default port table on Windows: every COM name is its own device,
 // COM10 and up through the "\\.\COM" prefix; descriptions come from the
 // system's port list.

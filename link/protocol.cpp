@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "link/protocol.h"
 
 QByteArray MemoryReadCommand(std::uint16_t address, int count)

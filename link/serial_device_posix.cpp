@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The serial line on POSIX systems: termios in raw mode, poll() for the read
 // time-outs, flock(), the UUCP lock file and TIOCEXCL for exclusive use.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The serial line on Windows: a COM device opened unshared, DCB line
 // settings, COMMTIMEOUTS read time-outs; reads take what the driver holds
 // (ClearCommError tells how much) and wait only for the first byte.

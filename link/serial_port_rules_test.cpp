@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The byte-level rules of SerialPort, over a scripted byte source so that
 // time-outs cost nothing.
 

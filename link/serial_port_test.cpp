@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SerialPort on real pseudo-terminals, against the equipment emulator.
 
 #include "link/port_table.h"

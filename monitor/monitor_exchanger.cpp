@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "monitor/monitor_exchanger.h"
 
 #include "link/serial_port.h"

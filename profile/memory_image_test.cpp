@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Equipment memory images: hexadecimal fields, message addresses and every
 // check of the three block decoders.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "profile/pro_file.h"
 
 #include "profile/file_name.h"
@@ -98,6 +99,21 @@ ProFileResult ReadProFile(const QString& path, FileLines& lines)
     return ProFileResult{true, QString()};
 }
 
+bool IsLinkLoop(const QString& path)
+{
+    // As deep as the system follows links itself.
+    constexpr int MaxLinkDepth = 40;
+    QFileInfo info(path);
+    for (int depth = 0; depth < MaxLinkDepth && info.isSymLink(); ++depth)
+        info.setFile(info.symLinkTarget());
+    return info.isSymLink();
+}
+
+QString LinkLoopReason()
+{
+    return QStringLiteral("too many levels of symbolic links (the link points to itself or round in a loop)");
+}
+
 namespace {
 
 // Writes all of bytes; the reason when that fails.
@@ -157,6 +173,10 @@ ProFileResult WriteProFile(const QString& path, const FileLines& lines)
     const QFileInfo info(access.Path());
     if (!access.Path().isEmpty() && info.isDir())
         return failure(saveFailure(), path, QStringLiteral("it is a folder"));
+    // Such a link does not exist as a file, and the new text would be
+    // renamed over the link itself.
+    if (IsLinkLoop(path))
+        return failure(saveFailure(), path, LinkLoopReason());
     // A device or a pipe would be replaced by a plain file (the new text is
     // renamed over it): /dev/null or a terminal given as the target must stay
     // what it is. A link to a profile file is written through (isFile follows it).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "profile/file_lines.h"
@@ -21,3 +22,9 @@ ProFileResult ReadProFile(const QString& path, FileLines& lines);
 // a last line without a line end still counts.
 FileLines SplitProText(const QByteArray& bytes);
 ProFileResult WriteProFile(const QString& path, const FileLines& lines);
+
+// A symbolic link that never leads to a file name (it points to itself, or
+// round in a loop): nothing can be read or written through it, and a save
+// must not replace the link with a file.
+bool IsLinkLoop(const QString& path);
+QString LinkLoopReason();

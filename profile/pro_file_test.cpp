@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading and writing .pro files on disk: line ends, the zero byte, the size
 // limit, errors that name the file and the reason, saves that never destroy
 // the old file.
@@ -304,6 +305,22 @@ void ProFileTest::save_onlyIntoRegularFiles()
     QVERIFY(WriteProFile(link, FileLines{"new"}).ok);
     QCOMPARE(readBytes(target), QByteArray("new\r\n"));
     QVERIFY(QFileInfo(link).isSymLink());
+
+    // A link that leads nowhere (to itself, or round in a loop) is refused and
+    // stays the link it was.
+    const QString self = dir.filePath("self.pro");
+    QVERIFY(QFile::link(self, self));
+    const QString first = dir.filePath("first.pro");
+    const QString second = dir.filePath("second.pro");
+    QVERIFY(QFile::link(second, first) && QFile::link(first, second));
+    for (const QString& loop : {self, first}) {
+        const ProFileResult onLoop = WriteProFile(loop, FileLines{"new"});
+        QVERIFY(!onLoop.ok);
+        QCOMPARE(onLoop.error, QStringLiteral("Unable to save \"%1\": %2").arg(loop, LinkLoopReason()));
+        QVERIFY(QFileInfo(loop).isSymLink());
+    }
+    QCOMPARE(QFileInfo(self).symLinkTarget(), self);
+    QCOMPARE(QFileInfo(first).symLinkTarget(), second);
 }
 
 QTEST_APPLESS_MAIN(ProFileTest)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The .pro text: the 78 lines that WriteToList produces and how LoadFromList
 // and ParseLine read lines back.
 
@@ -52,6 +53,8 @@ private slots:
     void reader_cases_data();
     void reader_cases();
     void reader_partialFileKeepsEarlierFlags();
+    void holdsProfileData_data();
+    void holdsProfileData();
     void parseLine_wordRules_data();
     void parseLine_wordRules();
 };
@@ -205,6 +208,8 @@ void ProFormatTest::reader_cases()
     TProfile defaults(&fresh);
     defaults.SetDefaults();
 
+    // The lines hold profile data exactly when the load set a flag.
+    QCOMPARE(HoldsProfileData(lines), hasConfig);
     TProfile p(&lines);
     QCOMPARE(p.LoadFromList(), result);
     QCOMPARE(p.HasConfig(), hasConfig);
@@ -241,6 +246,35 @@ void ProFormatTest::reader_partialFileKeepsEarlierFlags()
     // Blocks the file lacks are back at their defaults.
     QCOMPARE(afterNew.GetPointFreq(4), 1178000u);
     QCOMPARE(afterNew.GetMessageText(7), QByteArray("1)DETECT"));
+}
+
+void ProFormatTest::holdsProfileData_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("holds");
+    FileLines lines;
+    TProfile p(&lines);
+    p.SetDefaults();
+    QTest::newRow("empty file") << QByteArray() << false;
+    QTest::newRow("random bytes") << QByteArray("\x8f\x01q\xe9\r\n\x7fZ\x13send *E2P1F\n\xff\xfe", 21) << false;
+    QTest::newRow("a point line only") << p.EncodePointLine(3) << true;
+    QTest::newRow("a message line only") << p.EncodeMessageLine(40) << true;
+    QTest::newRow("a data line after a lone send") << "send\r\n" + p.EncodePointLine(3) << false;
+}
+
+// A profile whose flags are set already (the document in use) does not
+// change what a file holds.
+void ProFormatTest::holdsProfileData()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, holds);
+    FileLines lines = SplitProText(bytes);
+    QCOMPARE(HoldsProfileData(lines), holds);
+    TProfile inUse(&lines);
+    inUse.SetDefaults();
+    inUse.LoadFromList();
+    QVERIFY(inUse.HasConfig() && inUse.HasPoints() && inUse.HasMessages());
+    QCOMPARE(HoldsProfileData(lines), holds);
 }
 
 void ProFormatTest::parseLine_wordRules_data()

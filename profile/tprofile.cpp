@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "profile/tprofile.h"
 
 #include <utility>
@@ -141,6 +142,14 @@ bool TProfile::LoadFromList()
     m_hasPoints = m_hasPoints || hadPoints;
     SetModelMessage();
     return complete;
+}
+
+bool HoldsProfileData(const FileLines& lines)
+{
+    FileLines copy = lines;
+    TProfile probe(&copy);
+    probe.LoadFromList();
+    return !probe.LastLoad().HeldNoProfileData();
 }
 
 void TProfile::WriteToList(FileLines& list, const QString& fileName)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "profile/detected_model_source.h"
@@ -56,6 +57,15 @@ struct TextMessage {
 
     bool operator==(const TextMessage&) const = default;
 };
+
+// True when a load of these lines fills at least one block: a configuration,
+// point or message line that decodes. A file with none at all (empty, random
+// bytes, only comments, or a "send" without a command first) loads as the
+// default profile and holds no profile data. The rule is the one of
+// TProfile::LastLoad().HeldNoProfileData() (what File Open and send consult
+// after their load), applied to lines that are not loaded anywhere yet; the
+// block flags cannot tell, a load keeps those of what was loaded before.
+bool HoldsProfileData(const FileLines& lines);
 
 inline constexpr int PointCount = 16;
 inline constexpr int MessageCount = 52;

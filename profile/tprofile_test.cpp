@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The profile model: defaults, setter rules, access levels, backups, the
 // model message and the byte-exact data lines of each block.
 

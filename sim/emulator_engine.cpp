@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "sim/emulator_engine.h"
+
+#include "sim/emulator_commands.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -17,31 +20,12 @@ constexpr char XoffByte = 0x13;
 constexpr char AckByte = 0x06;
 constexpr char NakByte = 0x15;
 
-// A command line longer than this is no command of the equipment; it is
-// taken as one rejected line.
-constexpr int MaxCommandLine = 4096;
-
 // Pause before the first XON after a reply without line end: longer than
 // one read time-out of the program (105 ms).
 constexpr int UnendedReplyPauseMs = 250;
 
 // One byte on a 115200 baud 8N1 line: start bit, 8 data bits, stop bit.
 constexpr std::chrono::nanoseconds WireByteTime(10 * 1000000000LL / 115200);
-
-bool IsUpperHex(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
-}
-
-bool AllUpperHex(const QByteArray& text)
-{
-    return std::all_of(text.begin(), text.end(), IsUpperHex);
-}
-
-QByteArray Hex4(unsigned value)
-{
-    return QByteArray::number(value & 0xFFFF, 16).rightJustified(4, '0').toUpper();
-}
 
 } // namespace
 
@@ -114,8 +98,7 @@ bool EmulatorEngine::Start(QString* error)
         return fail(QStringLiteral("pipe"));
     m_commandCount = 0;
     m_writeCount = 0;
-    m_line.clear();
-    m_lineOverflow = false;
+    m_reader.Reset();
     m_running = true;
     m_thread = std::thread(&EmulatorEngine::Serve, this);
     return true;
@@ -224,20 +207,13 @@ void EmulatorEngine::Serve()
             const Clock::time_point rxStart = std::max(Clock::now(), m_rxUntil);
             if (faults.wirePacing && n > 0)
                 m_rxUntil = rxStart + WireByteTime * n;
-            for (ssize_t i = 0; i < n; ++i) {
-                const char c = buffer[i];
-                if (c == '\r' || c == '\n') {
-                    if (faults.wirePacing)
-                        m_pacedUntil = std::max(m_pacedUntil, rxStart + WireByteTime * (i + 1));
-                    if (!m_line.isEmpty() || m_lineOverflow)
-                        HandleLine(m_line);
-                    m_line.clear();
-                    m_lineOverflow = false;
-                } else if (m_line.size() < MaxCommandLine) {
-                    m_line.append(c);
-                } else {
-                    m_lineOverflow = true;
-                }
+            QList<CommandLine> lines;
+            if (n > 0)
+                m_reader.Feed(buffer, n, &lines);
+            for (const CommandLine& line : lines) {
+                if (faults.wirePacing)
+                    m_pacedUntil = std::max<Clock::time_point>(m_pacedUntil, rxStart + WireByteTime * line.end);
+                HandleLine(line);
             }
         } else if (fds[0].revents & (POLLHUP | POLLERR)) {
             SleepMs(10); // nobody on the line for a moment
@@ -253,14 +229,9 @@ void EmulatorEngine::Serve()
     }
 }
 
-void EmulatorEngine::HandleLine(const QByteArray& line)
+void EmulatorEngine::HandleLine(const CommandLine& line)
 {
-    // Bytes before the star (noise, the echo of a terminal that was not yet
-    // set to raw) are no part of a command; a line without a star is noise.
-    const qsizetype star = line.indexOf('*');
-    if (star < 0 && !m_lineOverflow)
-        return;
-    const QByteArray command = star < 0 ? line : line.mid(star);
+    const QByteArray& command = line.command;
     ++m_commandCount;
     // The log shows a command once the equipment has acted on it.
     const auto logCommand = [this, &command] {
@@ -279,7 +250,7 @@ void EmulatorEngine::HandleLine(const QByteArray& line)
     }
     bool hasReply = false;
     QByteArray reply;
-    const bool accepted = !m_lineOverflow && Execute(command, &hasReply, &reply);
+    const bool accepted = !line.overflow && Execute(command, &hasReply, &reply);
     logCommand();
     // XOFF, the verdict and the reply go out together, so no pause of this
     // thread can come between them and look like a late reply.
@@ -310,54 +281,12 @@ void EmulatorEngine::HandleLine(const QByteArray& line)
 
 bool EmulatorEngine::Execute(const QByteArray& command, bool* hasReply, QByteArray* reply)
 {
-    *hasReply = false;
     const EmulatorOptions options = Options();
-    const auto answer = [hasReply, reply](const QByteArray& text) {
-        *hasReply = true;
-        *reply = text;
-        return true;
-    };
-    if (command == "*?NAM")
-        return answer("*NAM " + options.modelName);
-    if (command == "*?VER")
-        return answer("*VER " + options.versionText);
-    if (command == "*?STT")
-        return answer("*STT 00 0000");
-    if (command.startsWith("*?REG")) {
-        const QByteArray reg = command.mid(5);
-        if (reg.size() != 2 || !AllUpperHex(reg))
-            return false;
-        return answer("*RG" + Hex4(reg == "00" ? options.registerValue : 0));
-    }
-    if (command.startsWith("*?E2P")) {
-        const QByteArray args = command.mid(5);
-        if (args.size() != 7 || !AllUpperHex(args))
-            return false;
-        const int address = args.left(4).toInt(nullptr, 16);
-        const int count = args.mid(4, 3).toInt(nullptr, 16);
-        if (address + count > EmulatorMemorySize)
-            return false;
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return answer("*E2P" + m_memory.mid(address, count).toHex().toUpper());
-    }
-    if (command.startsWith("*E2P")) {
-        ++m_writeCount;
-        if (options.faults.nakAtWrite > 0 && m_writeCount == options.faults.nakAtWrite)
-            return false;
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (options.faults.corruptWrite > 0 && m_writeCount == options.faults.corruptWrite) {
-            // A weak cell: the write is taken and acknowledged, but its first
-            // byte keeps one bit wrong.
-            if (!EquipmentEmulator::ApplyWriteCommand(command, &m_memory))
-                return false;
-            const int address = command.mid(4, 4).toInt(nullptr, 16);
-            m_memory[address] = char(m_memory.at(address) ^ 0x01);
-            return true;
-        }
-        return EquipmentEmulator::ApplyWriteCommand(command, &m_memory);
-    }
-    return command == "*58203" || command == "*RST" || command == "*KF0" || command == "*KF1"
-        || command == "*KF2";
+    std::lock_guard<std::mutex> lock(m_mutex);
+    CommandOutcome outcome = ExecuteCommand(command, options, &m_memory, &m_writeCount);
+    *hasReply = outcome.hasReply;
+    *reply = std::move(outcome.reply);
+    return outcome.accepted;
 }
 
 bool EmulatorEngine::WaitWritable(int timeoutMs)

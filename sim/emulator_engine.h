@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "sim/emulator_commands.h"
 #include "sim/equipment_emulator.h"
 
 #include <QByteArray>
@@ -36,7 +38,7 @@ private:
     using Clock = std::chrono::steady_clock;
 
     void Serve();
-    void HandleLine(const QByteArray& line);
+    void HandleLine(const CommandLine& line);
     // What the equipment does with one command: false for NAK; *reply
     // receives a reply line (without its end) for queries.
     bool Execute(const QByteArray& command, bool* hasReply, QByteArray* reply);
@@ -65,8 +67,7 @@ private:
     std::atomic<bool> m_running {false};
 
     // Serving thread only.
-    QByteArray m_line;
-    bool m_lineOverflow = false;
+    CommandLineReader m_reader;
     int m_commandCount = 0;
     int m_writeCount = 0;
     Clock::time_point m_nextXon;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The emulated equipment: its memory images, replies and faults, through
 // the real serial code on a pseudo-terminal.
 

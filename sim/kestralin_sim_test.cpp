@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The kestralin-sim executable: its first output line, its options and its
 // dumps at exit.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kestralin-sim: the equipment on a pseudo-terminal, for trying the program
 // and its tools without hardware.
 

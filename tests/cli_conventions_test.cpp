@@ -37,16 +37,7 @@ CliRun runProgram(const QString& program, const QStringList& arguments)
         env.remove(QLatin1String(name));
     process.setProcessEnvironment(env);
     process.start(programPath(program), arguments);
-    CliRun result;
-    if (!process.waitForFinished(CliProcessWaitMs)) {
-        process.kill();
-        process.waitForFinished();
-        return result;
-    }
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = LinesOf(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
+    return FinishCliRun(process);
 }
 
 } // namespace

@@ -25,16 +25,7 @@ CliRun runWithBytes(const QStringList& formats, const QString& folder)
     QProcess process;
     process.setWorkingDirectory(folder);
     process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script, CliPath()});
-    CliRun result;
-    if (!process.waitForFinished(CliProcessWaitMs)) {
-        process.kill();
-        process.waitForFinished();
-        return result;
-    }
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = LinesOf(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
+    return FinishCliRun(process);
 }
 
 bool isFile(const QByteArray& path)

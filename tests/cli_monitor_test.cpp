@@ -1,10 +1,13 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kestralin-cli monitor as a separate process, against the emulated equipment
 // on a pseudo-terminal, without equipment, interrupted, and with bad arguments.
 
 #include "sim/equipment_emulator.h"
 #include "tests/cli_process.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
@@ -72,6 +75,38 @@ private slots:
                  qPrintable(err));
         const QStringList lines = LinesOf(out);
         QVERIFY(lines.filter(QStringLiteral("Freq1: ")).size() < 100);
+        QVERIFY(lines.last().startsWith(QLatin1String("Tools: remote control monitor exit at ")));
+    }
+
+    // Found, then the cable pulled before the monitor opens the port: the
+    // device does not exist any more. The run ends at once with the reason,
+    // instead of polling nothing for ever.
+    void failedOpenEndsTheRun()
+    {
+        EmulatorOptions options;
+        options.faults.silentAfter = 2; // "*?NAM" and "*?VER" answered; the access code waits in vain
+        EquipmentEmulator emulator(options);
+        QString error;
+        QVERIFY2(emulator.Start(&error), qPrintable(error));
+        QTemporaryDir dir;
+        const QString meter = dir.filePath(QStringLiteral("meter"));
+        QVERIFY(QFile::link(emulator.DevicePath(), meter));
+        QProcess process;
+        process.start(CliPath(), {QStringLiteral("--ports"), QStringLiteral("COM3=") + meter,
+                                  QStringLiteral("monitor"), QStringLiteral("--ticks"), QStringLiteral("3")});
+        QVERIFY(process.waitForStarted());
+        QVERIFY(emulator.WaitForCommands(2, CliProcessWaitMs));
+        QVERIFY(QFile::remove(meter));
+        QVERIFY(process.waitForFinished(CliProcessWaitMs));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 1);
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QVERIFY2(err.startsWith(QStringLiteral("kestralin-cli monitor: COM3 (%1): not available: the device does not exist\n")
+                                    .arg(meter)),
+                 qPrintable(err));
+        const QStringList lines = LinesOf(process.readAllStandardOutput());
+        QVERIFY(lines.contains(QStringLiteral("COM3 -> KESTRALIN+ ver3.39")));
+        QVERIFY(lines.filter(QStringLiteral("Freq1: ")).isEmpty());
         QVERIFY(lines.last().startsWith(QLatin1String("Tools: remote control monitor exit at ")));
     }
 

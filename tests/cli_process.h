@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Runs the kestralin-cli built beside the test binary as a separate process
@@ -31,13 +32,10 @@ inline QStringList LinesOf(const QByteArray& bytes)
     return lines;
 }
 
-// workingFolder empty: the test's own current folder.
-inline CliRun RunCli(const QStringList& arguments, const QString& workingFolder = QString())
+// Waits for a started process and gathers what it printed; a process that
+// does not end in time is killed and gives the empty result (exit code -1).
+inline CliRun FinishCliRun(QProcess& process)
 {
-    QProcess process;
-    if (!workingFolder.isEmpty())
-        process.setWorkingDirectory(workingFolder);
-    process.start(CliPath(), arguments);
     CliRun result;
     if (!process.waitForFinished(CliProcessWaitMs)) {
         process.kill();
@@ -48,4 +46,14 @@ inline CliRun RunCli(const QStringList& arguments, const QString& workingFolder 
     result.out = LinesOf(process.readAllStandardOutput());
     result.err = QString::fromUtf8(process.readAllStandardError());
     return result;
+}
+
+// workingFolder empty: the test's own current folder.
+inline CliRun RunCli(const QStringList& arguments, const QString& workingFolder = QString())
+{
+    QProcess process;
+    if (!workingFolder.isEmpty())
+        process.setWorkingDirectory(workingFolder);
+    process.start(CliPath(), arguments);
+    return FinishCliRun(process);
 }

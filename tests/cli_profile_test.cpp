@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kestralin-cli new and show, run as the user runs them.
 
 #include "profile/hex.h"

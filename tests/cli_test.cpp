@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kestralin-cli's equipment commands, run as a separate process: the demo
 // equipment in-process, an empty port table, bad arguments.
 
@@ -233,6 +234,56 @@ private slots:
         QCOMPARE(whole.err, QString());
     }
 
+    // A file with no profile in it (an empty file, random bytes, a mistyped
+    // name) is not sent: the meter would get the whole default profile.
+    void sendOfAFileWithoutProfileData_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("empty file") << QByteArray();
+        QTest::newRow("random bytes") << QByteArray("\x8f\x01q\xe9\r\n\x7fZ\x13send *E2P1F\n\xff\xfe", 21);
+        QTest::newRow("comments only") << QByteArray("# site notes\r\n# to follow\r\n");
+    }
+    void sendOfAFileWithoutProfileData()
+    {
+        QFETCH(QByteArray, bytes);
+        QFile file(m_dir.filePath(QStringLiteral("nothing.pro")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+
+        const CliRun refused = run({ QStringLiteral("--demo"), QStringLiteral("send"), QStringLiteral("nothing.pro") });
+        QCOMPARE(refused.exitCode, 2);
+        // The opened file's own warning comes first.
+        QVERIFY2(refused.err.endsWith(QStringLiteral("kestralin-cli send: nothing.pro holds no profile data; nothing was sent\n")),
+                 qPrintable(refused.err));
+        QVERIFY(refused.out.filter(QStringLiteral("Detecting")).isEmpty());
+
+        // On purpose: the default profile goes out, and the tool says so.
+        const CliRun sent = run({ QStringLiteral("--demo"), QStringLiteral("send"), QStringLiteral("--defaults"),
+                                  QStringLiteral("nothing.pro") });
+        QCOMPARE(sent.exitCode, 0);
+        QVERIFY2(sent.err.endsWith(QStringLiteral("kestralin-cli send: nothing.pro holds no configuration and no "
+                                                  "detection points and no text messages; the defaults are sent in "
+                                                  "their place\n")),
+                 qPrintable(sent.err));
+        QVERIFY(sent.out.contains(QStringLiteral("processed 69 data lines of 78")));
+    }
+
+    // A link that leads nowhere cannot be saved to: refused before the
+    // transfer, and the link stays.
+    void receiveOntoALinkLoop()
+    {
+        const QString loop = m_dir.filePath(QStringLiteral("loop.pro"));
+        QVERIFY(QFile::link(loop, loop));
+        const CliRun r = run({ QStringLiteral("--demo"), QStringLiteral("receive"), QStringLiteral("loop.pro") });
+        QCOMPARE(r.exitCode, 2);
+        QCOMPARE(r.err, QStringLiteral("kestralin-cli receive: cannot save loop.pro: too many levels of symbolic "
+                                       "links (the link points to itself or round in a loop)\n"));
+        QVERIFY(r.out.isEmpty());
+        QVERIFY(QFileInfo(loop).isSymLink());
+        QCOMPARE(QFileInfo(loop).symLinkTarget(), loop);
+    }
+
     void readerGoneDoesNotStopTheTransfer()
     {
         // `kestralin-cli receive x.pro | head -1`: the log's reader leaves
@@ -265,7 +316,8 @@ private slots:
         // must reach a terminal as text, not as escape sequences.
         QFile file(m_dir.filePath(QStringLiteral("escape.pro")));
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("# \x1B[2J\x07" "cleared\tscreen\r\n# second\r\n");
+        file.write("# \x1B[2J\x07" "cleared\tscreen\r\n# second\r\n"
+                   "send *E2P1F00000101010A0032000101162668290000000305001E14\r\n");
         file.close();
         const CliRun r = run({ QStringLiteral("send"), QStringLiteral("escape.pro") });
         QCOMPARE(r.exitCode, 1); // no equipment in the test's port table

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The workbench's workflows against the emulated equipment over real
 // pseudo-terminals, recorded through a front end that writes everything down.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/build_version_provider.h"
 
 #include "profile/program_info.h"

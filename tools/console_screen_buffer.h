@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QByteArray>
@@ -73,6 +74,8 @@ public:
     // False when scroll does not overlap the buffer.
     bool Scroll(const ConsoleRect& scroll, const ConsoleRect* clip, ConsoleCoord destination,
                 ConsoleCell fill);
+
+    bool operator==(const ConsoleScreenBuffer&) const = default;
 
     ConsoleCell Cell(int x, int y) const;
     QByteArray RowText(int y) const;

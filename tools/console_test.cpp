@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/console.h"
 #include "tools/console_screen_buffer.h"
 #include "tools/cp437.h"

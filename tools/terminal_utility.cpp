@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/terminal_utility.h"
 
 #include "link/port_table.h"
@@ -122,32 +123,8 @@ void TerminalUtility::ReleaseConsole()
 
 void TerminalUtility::Run()
 {
-    m_error = false;
-    m_helpShown = false;
-    if (!m_console.Allocate()) {
-        ReportError(QStringLiteral("In AllocConsole"), m_console.LastError());
+    if (!BeginConsole())
         return;
-    }
-    // From here on every way out releases the console, so its window closes.
-    if (!m_console.GetStandardHandles(&m_input, &m_output) || m_input == m_output) {
-        ReportError(QStringLiteral("In GetStdHandle"), m_console.LastError());
-        ReleaseConsole();
-        return;
-    }
-    if (!m_console.GetMode(m_input, &m_savedMode)) {
-        ReportError(QStringLiteral("In GetConsoleMode"), m_console.LastError());
-        ReleaseConsole();
-        return;
-    }
-    const quint32 raw = m_savedMode & ~(ConsoleProcessedInput | ConsoleLineInput | ConsoleEchoInput);
-    if (!m_console.SetMode(m_input, raw)) {
-        ReportError(QStringLiteral("In SetConsoleMode"), m_console.LastError());
-        ReleaseConsole();
-        return;
-    }
-
-    m_help = m_console.CreateScreenBuffer();
-    DrawHelpPage();
     LoadSettings();
     DrawMainScreen();
 
@@ -157,6 +134,42 @@ void TerminalUtility::Run()
         ProcessIO();
     } while (m_restart);
 
+    EndConsole();
+}
+
+bool TerminalUtility::BeginConsole()
+{
+    m_error = false;
+    m_helpShown = false;
+    if (!m_console.Allocate()) {
+        ReportError(QStringLiteral("In AllocConsole"), m_console.LastError());
+        return false;
+    }
+    // From here on every way out releases the console, so its window closes.
+    if (!m_console.GetStandardHandles(&m_input, &m_output) || m_input == m_output) {
+        ReportError(QStringLiteral("In GetStdHandle"), m_console.LastError());
+        ReleaseConsole();
+        return false;
+    }
+    if (!m_console.GetMode(m_input, &m_savedMode)) {
+        ReportError(QStringLiteral("In GetConsoleMode"), m_console.LastError());
+        ReleaseConsole();
+        return false;
+    }
+    const quint32 raw = m_savedMode & ~(ConsoleProcessedInput | ConsoleLineInput | ConsoleEchoInput);
+    if (!m_console.SetMode(m_input, raw)) {
+        ReportError(QStringLiteral("In SetConsoleMode"), m_console.LastError());
+        ReleaseConsole();
+        return false;
+    }
+
+    m_help = m_console.CreateScreenBuffer();
+    DrawHelpPage();
+    return true;
+}
+
+void TerminalUtility::EndConsole()
+{
     if (!m_console.SetMode(m_input, m_savedMode))
         ReportError(QStringLiteral("In SetConsoleMode"), m_console.LastError());
     ReleaseConsole();
@@ -345,17 +358,7 @@ void TerminalUtility::ProcessIO()
             break;
         }
         streaming = got > 0;
-        if (m_hex) {
-            for (int i = 0; i < got; ++i)
-                PutHex(quint8(received[i]), AttrReceived);
-        } else if (m_showXonXoff) {
-            PutReceived(received.constData(), got);
-        } else {
-            // The equipment's idle XONs (and XOFFs) would bury its replies.
-            QByteArray shown = received.left(got);
-            shown.removeIf([](char c) { return IsFlowControlByte(quint8(c)); });
-            PutReceived(shown.constData(), int(shown.size()));
-        }
+        ShowReceived(received.constData(), got);
     }
 
     if (!success) {
@@ -366,6 +369,21 @@ void TerminalUtility::ProcessIO()
                      LinkErrorReason(m_port->Error(), m_port->ErrorDetail())));
     }
     CloseTerminalPort();
+}
+
+void TerminalUtility::ShowReceived(const char* data, int size)
+{
+    if (m_hex) {
+        for (int i = 0; i < size; ++i)
+            PutHex(quint8(data[i]), AttrReceived);
+    } else if (m_showXonXoff) {
+        PutReceived(data, size);
+    } else {
+        // The equipment's idle XONs (and XOFFs) would bury its replies.
+        QByteArray shown(data, size);
+        shown.removeIf([](char c) { return IsFlowControlByte(quint8(c)); });
+        PutReceived(shown.constData(), int(shown.size()));
+    }
 }
 
 void TerminalUtility::HandleAltKey(quint8 key)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "tools/console.h"
@@ -37,6 +38,16 @@ public:
     TerminalUtility& operator=(const TerminalUtility&) = delete;
 
     void Run();
+    // Run in parts: the console taken and set raw with the help page drawn
+    // (false, with the error logged, when the console cannot be had); the
+    // main screen for the current port and switches; what a read of the
+    // port brought, shown as the mode says; an Alt key; the console given back. Run does
+    // these around its port loop; the fuzz harness drives them without one.
+    bool BeginConsole();
+    void DrawMainScreen();
+    void ShowReceived(const char* data, int size);
+    void HandleAltKey(quint8 key);
+    void EndConsole();
     void LoadSettings();
     void SaveSettings();
     bool OpenTerminalPort(const QString& name);
@@ -66,8 +77,6 @@ public:
     static QString CanonicalPortName(const QString& name);
 
 private:
-    void HandleAltKey(quint8 key);
-    void DrawMainScreen();
     void DrawHelpPage();
     void DrawTitleLine(ConsoleHandle screen);
     void DrawFrame(ConsoleHandle screen, const QByteArray& bottomCaption);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/tversioninfo.h"
 
 TVersionInfo::TVersionInfo(const QString& fileName, const VersionResourceProvider& provider)

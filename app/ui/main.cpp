@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kestralin: the desktop program.
 
 #include "app/ui/image_list.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop program's command line, and what it does without a display.
 
 #include "app/ui/start_options.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Widget tests of the main window: its controls, enable states, file commands,
 // the unsaved-changes prompt, exit and the log file. No equipment is present
 // (the test helper maps no serial port at all).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window against the emulated equipment on COM3 (a real
 // pseudo-terminal): Detect, Receive and Send run on the worker thread while
 // the window keeps handling events, and nothing that could disturb the line

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editors as the main window launches them: created once with the
 // window, run modally from the Edit commands between their two log lines.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "editors/ui/tcfgeditordlg.h"
 
 #include "editors/ui/editor_messages.h"

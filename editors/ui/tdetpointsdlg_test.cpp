@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "editors/ui/tdetpointsdlg.h"
 
 #include "editors/ui/modal_watcher.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Monitor command of the main window, as `kestralin --monitor` offers it:
 // the scan on the window's worker thread, then the modal monitor on the
 // detected port, closed and freed at the end.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/ui/scratch_find_dialog.h"
 
 #include <QCheckBox>

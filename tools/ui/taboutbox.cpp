@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/ui/taboutbox.h"
 
 #include "profile/program_info.h"

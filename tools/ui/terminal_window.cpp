@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/ui/terminal_window.h"
 
 #include "tools/terminal_utility.h"

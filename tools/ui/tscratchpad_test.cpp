@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/ui/tscratchpad.h"
 
 #include "tools/ui/file_open_watch.h"

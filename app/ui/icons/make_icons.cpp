@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the main window's image list (fifteen 16 by 16 PNG images, indexed as
 // the commands use them), the 128 by 128 application icon, and the icon in the
 // icon theme's sizes 16 to 256 (kestralin-N.png; kestralin.svg is drawn by hand
