@@ -45,6 +45,10 @@ done
 
 [ -f "$usr/share/doc/kestralin/copyright" ] || fail "no copyright file"
 [ -f "$usr/share/doc/kestralin/README.md" ] || fail "no README"
+# Every document and picture the README links to is installed beside it.
+for link in $(grep -o -E '\]\((docs/[^)]+)\)' "$usr/share/doc/kestralin/README.md" | sed -E 's/^\]\((.*)\)$/\1/'); do
+  [ -f "$usr/share/doc/kestralin/$link" ] || fail "the installed README links to $link, which is not installed"
+done
 # bash completion offers the commands as the installed program lists them.
 completion="$usr/share/bash-completion/completions/kestralin-cli"
 [ -f "$completion" ] || fail "no bash completion"
