@@ -192,6 +192,30 @@ private slots:
         holder.waitForFinished();
     }
 
+    // What a lock file says of its holder, in each form serial programs write.
+    void lockOwnerRead_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<qint64>("owner");
+        QTest::newRow("HDB, ten digits") << QByteArray("      4711\n") << qint64(4711);
+        QTest::newRow("minicom's") << QByteArray("      4711 minicom root\n") << qint64(4711);
+        QTest::newRow("four digits as text") << QByteArray("4711") << qint64(4711);
+        const auto binary = [](qint32 pid) { return QByteArray(reinterpret_cast<const char*>(&pid), 4); };
+        QTest::newRow("binary") << binary(4711) << qint64(4711);
+        // Binary bytes that read as digits first: process 14390 is "68\0\0"
+        // on a little-endian machine, and must not be read as process 68.
+        QTest::newRow("binary that starts with digits") << binary(0x3836) << qint64(0x3836);
+    }
+    void lockOwnerRead()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(qint64, owner);
+        QTemporaryDir dir;
+        const QString lock = dir.filePath(QStringLiteral("LCK..ttyUSB0"));
+        WriteFile(lock, content);
+        QCOMPARE(SerialLockFile::OwnerOf(lock), owner);
+    }
+
     // The lock of a process that has gone (it crashed) is taken over.
     void staleLockTakenOver_data()
     {

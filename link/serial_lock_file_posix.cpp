@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -75,8 +76,13 @@ qint64 SerialLockFile::OwnerOf(const QString& lockPath)
     if (!file.open(QIODevice::ReadOnly))
         return 0;
     const QByteArray text = file.read(64);
-    // Old UUCP programs wrote the number as four binary bytes.
-    if (text.size() == 4 && !text.trimmed().toLongLong()) {
+    // Old UUCP programs wrote the number as four binary bytes. Those bytes
+    // can start with digits ("68\0\0" is process 14390), so a four-byte lock
+    // is text only when every byte is a digit or blank.
+    const bool textual = std::all_of(text.cbegin(), text.cend(), [](char c) {
+        return (c >= '0' && c <= '9') || c == ' ' || c == '\n' || c == '\t';
+    });
+    if (text.size() == 4 && !textual) {
         qint32 pid = 0;
         std::memcpy(&pid, text.constData(), 4);
         return pid;
