@@ -80,6 +80,7 @@ public:
         ProfileBlocks blocks = ProfileBlocks::None();
         QList<ProfileDifference> differences;
         QStringList problems;    // what could not be read
+        ProfileRecords readRecords; // the records that were read (and compared)
     };
     EquipmentComparison CompareWithEquipment();
     // Compare with file: the profile against a .pro file read as File Open

@@ -2,6 +2,7 @@
 #include "cli/cli_frontend.h"
 
 #include "cli/cli_command.h"
+#include "cli/cli_link.h"
 #include "link/port_table.h"
 
 #include <QRegularExpression>
@@ -47,9 +48,18 @@ const QRegularExpression& portScanned()
     return pattern;
 }
 
+// "COM2 not available": a port without a device, scanned all the same.
+const QRegularExpression& unmappedPort()
+{
+    static const QRegularExpression pattern(QStringLiteral("^COM(\\d+) not available$"));
+    return pattern;
+}
+
 } // namespace
 
-CliFrontEnd::CliFrontEnd(bool printLog, bool progressWanted) : m_progress(progressWanted), m_printLog(printLog)
+CliFrontEnd::CliFrontEnd(bool printLog, bool progressWanted, const char* command)
+    : m_progress(progressWanted), m_printLog(printLog),
+      m_prefix(command ? QStringLiteral("kestralin-cli %1: ").arg(QLatin1String(command)) : QStringLiteral("kestralin-cli: "))
 {
 }
 
@@ -65,6 +75,11 @@ void CliFrontEnd::print(const QString& text, bool toError)
 
 void CliFrontEnd::AppendLog(const QString& entry)
 {
+    // With a port map given, the ports it leaves out are not the user's concern.
+    if (const QRegularExpressionMatch unmapped = unmappedPort().match(entry);
+        unmapped.hasMatch() && OnlyMappedPortsShown()
+        && PortTable::Current().DevicePath(unmapped.captured(1).toInt() - 1).isEmpty())
+        return;
     if (linkProblem().match(entry).hasMatch() || entry.startsWith(QLatin1String("error at: ")))
         m_problems << terminalText(entry);
     if (m_printLog)
@@ -99,11 +114,11 @@ void CliFrontEnd::ShowProgress(int done, int total)
 }
 
 MessageReply CliFrontEnd::ShowMessage(const QString& text, const QString& caption,
-                                      MessageButtons buttons, MessageIcon)
+                                      MessageButtons buttons, MessageIcon icon)
 {
     m_captions << caption;
     m_messages << text;
-    print(caption + QLatin1String(": ") + text, true);
+    print(m_prefix + (icon == MessageIcon::Warning ? QStringLiteral("warning: ") : QString()) + text, true);
     // A question here could only be about unsaved changes, and the command
     // line holds none: go on without saving.
     return buttons == MessageButtons::YesNoCancel ? MessageReply::No : MessageReply::Ok;

@@ -7,7 +7,8 @@
 #include <QStringList>
 
 // The workbench's front end on the command line: log entries to standard
-// output as they happen, message boxes to standard error as "Caption: text".
+// output as they happen, message boxes to standard error as
+// "kestralin-cli COMMAND: text" ("kestralin-cli COMMAND: warning: text").
 // Nothing waits for an answer: there is no unsaved document on the command
 // line, and file dialogs answer "cancelled". On a terminal, the progress of
 // the scan and of a transfer shows on standard error (see CliProgress).
@@ -16,7 +17,8 @@ public:
     // printLog false: the log is kept (Problems), not printed (a command whose
     // standard output is its result, such as verify --json). progressWanted:
     // CliProgress::Wanted(call.Global().quiet) for work on the equipment.
-    explicit CliFrontEnd(bool printLog = true, bool progressWanted = false);
+    // command: the command's name for the messages' prefix.
+    explicit CliFrontEnd(bool printLog = true, bool progressWanted = false, const char* command = nullptr);
 
     void AppendLog(const QString& entry) override;
     void SetStatusPanel(int panel, const QString& text) override;
@@ -55,6 +57,7 @@ private:
     CliProgress m_progress;
     bool m_printLog = true;
     QString m_transferActivity;
+    QString m_prefix;
     QString m_port;
     QStringList m_captions;
     QStringList m_messages;

@@ -8,6 +8,30 @@
 #include "sim/emulator_fleet.h"
 #include "sim/equipment_emulator.h"
 
+namespace {
+bool g_mappedPortsOnly = false;
+} // namespace
+
+bool OnlyMappedPortsShown()
+{
+    return g_mappedPortsOnly;
+}
+
+QString NoEquipmentText()
+{
+    QStringList names;
+    if (g_mappedPortsOnly) {
+        for (int i = 0; i < PortSlots; ++i) {
+            if (!PortTable::Current().DevicePath(i).isEmpty())
+                names << PortTable::NameOf(i);
+        }
+    }
+    if (names.isEmpty())
+        return QStringLiteral("no equipment found on COM1 to COM16");
+    const QString last = names.takeLast();
+    return QStringLiteral("no equipment found on %1").arg(names.isEmpty() ? last : names.join(QLatin1String(", ")) + QLatin1String(" and ") + last);
+}
+
 CliDemo::CliDemo() = default;
 CliDemo::~CliDemo() = default;
 
@@ -84,6 +108,12 @@ bool SetUpCliLink(const CliOptions& options, CliDemo* demo, QString* error)
     const std::optional<PortTable> table = options.portsGiven
         ? PortTable::Parse(options.ports, &parseError)
         : PortTable::FromEnvironment(&parseError);
+    // An empty map (KESTRALIN_PORTS= ) maps nothing: the scan says so for every port.
+    g_mappedPortsOnly = false;
+    if (table && !table->FollowsDevices()) {
+        for (int i = 0; i < PortSlots && !g_mappedPortsOnly; ++i)
+            g_mappedPortsOnly = !table->DevicePath(i).isEmpty();
+    }
     if (!table) {
         // FromEnvironment's error names the variable already.
         *error = options.portsGiven ? QStringLiteral("--ports: %1").arg(parseError) : parseError;
@@ -95,7 +125,7 @@ bool SetUpCliLink(const CliOptions& options, CliDemo* demo, QString* error)
 
 void ExplainNoEquipment(const CliCall& call, const CliFrontEnd& ui, const QString& consequence)
 {
-    call.Note(QLatin1String(NoEquipmentFound) + consequence);
+    call.Note(NoEquipmentText() + consequence);
     if (PortTable::Current().Entries().isEmpty())
         call.Note(QStringLiteral("no serial port is present or mapped (see --ports and %1)")
                       .arg(QLatin1String(PortTable::EnvironmentVariable)));

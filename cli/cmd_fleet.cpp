@@ -406,7 +406,11 @@ int runFleet(CliCall& call)
                    : ExitUsage;
     if (action == QLatin1String("receive"))
         return only("receive", true, {QStringLiteral("log-dir")}) ? runReceive(call, path) : ExitUsage;
-    return call.UsageError(QStringLiteral("unknown fleet action '%1' (detect, send or receive)").arg(CliCall::Shown(action)));
+    const QString meant = ClosestName(action, {QStringLiteral("detect"), QStringLiteral("send"), QStringLiteral("receive")});
+    return call.UsageError(QStringLiteral("unknown fleet action '%1'%2")
+                               .arg(CliCall::Shown(action),
+                                    meant.isEmpty() ? QStringLiteral(" (detect, send or receive)")
+                                                    : QStringLiteral("; did you mean '%1'?").arg(meant)));
 }
 
 const CliCommandRegistration fleetCommand({

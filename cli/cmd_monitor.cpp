@@ -129,7 +129,7 @@ int runMonitorCommand(CliCall& call)
     }
 
     InterruptGuard interrupts;
-    CliFrontEnd ui;
+    CliFrontEnd ui(true, false, call.Name());
     Workbench workbench(ui);
     if (call.IsSet("fast-detection"))
         workbench.SetFastDetection(true);
