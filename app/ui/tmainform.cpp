@@ -444,7 +444,7 @@ void TMainForm::CreateDialogs()
     auto* passwordDlg = new TPasswordDlg(this);
     const auto modified = [this] { MarkModified(); };
     m_cfgEditorDlg = new TCfgEditorDlg(this, GetProfile(), modified);
-    m_detPointsDlg = new TDetPointsDlg(this, GetProfile(), *m_workbench, *formError, modified);
+    m_detPointsDlg = new TDetPointsDlg(this, GetProfile(), m_workbench->Models(), *formError, modified);
     m_messEditDlg = new TMessEditDlg(this, GetProfile(), *passwordDlg, modified);
     m_monitorDlg = new TMonitorDlg(this);
 }
