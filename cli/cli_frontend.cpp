@@ -20,7 +20,7 @@ QString terminalText(const QString& entry)
     for (const QChar c : entry) {
         const char16_t u = c.unicode();
         const bool control = (u < 0x20 && u != '\n' && u != '\t') || (u >= 0x7F && u < 0xA0);
-        // A byte of a file name that is not UTF-8 (see profile/file_name.h).
+        // A byte of a file name that is not UTF-8 (see base/file_name.h).
         const bool rawByte = u >= 0xDC80 && u <= 0xDCFF && !(QChar::isHighSurrogate(previous) && QChar::isLowSurrogate(u));
         previous = u;
         if (control)

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "profile/file_name.h"
+#include "base/file_name.h"
 
 #include <QDir>
 #include <QFile>
