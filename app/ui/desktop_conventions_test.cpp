@@ -4,9 +4,9 @@
 
 #include "app/ui/backup_chooser.h"
 #include "app/ui/mainform_fixture.h"
-#include "app/ui/tcomparedlg.h"
+#include "app/ui/compare_dialog.h"
 #include "app/ui/tmainform.h"
-#include "app/ui/tsendselecteddlg.h"
+#include "app/ui/send_selected_dialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -99,8 +99,8 @@ private slots:
         QTemporaryDir backups;
         QList<QDialog*> dialogs = form.findChildren<QDialog*>();
         auto* chooser = new BackupChooser(backups.path(), &form);
-        auto* compare = new TCompareDlg(&form);
-        auto* sendSelected = new TSendSelectedDlg(&form);
+        auto* compare = new CompareDialog(&form);
+        auto* sendSelected = new SendSelectedDialog(&form);
         dialogs << chooser << compare << sendSelected;
         QStringList stayed;
         for (QDialog* dialog : dialogs) {
