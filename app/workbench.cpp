@@ -167,6 +167,7 @@ void Workbench::FileNewExecute()
     m_lines->clear();
     PresentDocument(QLatin1String(UntitledName));
     m_profile.SetDefaults();
+    m_check = DocumentCheck::WholeProfile();
     EnableEditingAndSending();
     m_modified = true;
     Log(QLatin1String("new file ") + m_fileName);
@@ -199,6 +200,11 @@ QString Workbench::ShownFileLine(const QByteArray& bytes)
     return shown;
 }
 
+QString Workbench::ShownDocumentName() const
+{
+    return m_fileName.isEmpty() ? QLatin1String(UntitledName) : QFileInfo(m_fileName).fileName();
+}
+
 bool Workbench::OpenFile(const QString& path)
 {
     // Read into a list of its own: a file that cannot be read changes nothing.
@@ -223,6 +229,19 @@ bool Workbench::OpenFile(const QString& path)
     // Nobody should send the defaults to a meter thinking they are this file.
     if (load.HeldNoProfileData())
         m_ui.ShowMessage(QStringLiteral("%1 holds no profile data").arg(QDir::toNativeSeparators(path)),
+                         QStringLiteral("Warning"), MessageButtons::Ok, MessageIcon::Warning);
+    // Lines the reader passed over leave their records at the defaults: say
+    // which, so nobody sends those defaults unawares.
+    m_check = CheckDocument(*m_lines);
+    const QStringList damaged = m_check.DamagedLineTexts(ShownDocumentName());
+    for (int i = 0; i < damaged.size(); ++i) {
+        if (m_check.damaged[i].number != load.stoppedAtLine) // that one is logged above
+            Log(damaged[i]);
+    }
+    if (!damaged.isEmpty() && !load.HeldNoProfileData() && m_ui.CanAsk())
+        m_ui.ShowMessage(QStringLiteral("Some data lines of %1 are damaged; their records keep the defaults:\n%2\n\n"
+                                        "Nothing is sent from this file without asking first.")
+                             .arg(ShownDocumentName(), damaged.join(QLatin1Char('\n'))),
                          QStringLiteral("Warning"), MessageButtons::Ok, MessageIcon::Warning);
     return true;
 }
@@ -486,10 +505,21 @@ bool Workbench::SendDataExecute()
     bool allSent = false;
     QString stoppedAt; // the failed line, said once the log lines are written
 
-    RefreshPorts();
-    if (!m_detected)
-        Detect();
-    if (!m_detected) {
+    // What the document holds decides what may go out, before any port is touched.
+    m_lastPlan = PlanDocumentSend();
+    if (!m_lastPlan.Go()) {
+        m_ui.Beep();
+        Log(QLatin1String("ERROR: ") + m_lastPlan.refusal);
+    } else {
+        if (!m_lastPlan.notice.isEmpty())
+            Log(m_lastPlan.notice);
+        RefreshPorts();
+        if (!m_detected)
+            Detect();
+    }
+    if (!m_lastPlan.Go()) {
+        // Said above; nothing was tried.
+    } else if (!m_detected) {
         m_ui.Beep();
         Log(QStringLiteral("ERROR: unable to send data. Check connection"));
     } else {
@@ -497,6 +527,7 @@ bool Workbench::SendDataExecute()
         m_profile.WriteToList(*m_lines, m_fileName);
         m_sentLines = 0;
         SendOptions options = m_sendOptions;
+        options.only = m_lastPlan.blocks;
         if (options.modelName.isEmpty())
             options.modelName = m_modelName;
         m_lastSend = OpenDetectedPort().Send(*m_lines, m_fileName, options);
@@ -516,11 +547,45 @@ bool Workbench::SendDataExecute()
     Log(QLatin1String("Tools: send data exit at ") + TimeStamp());
     // One "error at:" line in the log is easily missed: the failure is said
     // where the user looks.
-    m_ui.ShowStatusMessage(allSent ? QStringLiteral("Sent %1 lines").arg(m_sentLines) : QStringLiteral("Send failed"));
+    m_ui.ShowStatusMessage(allSent            ? QStringLiteral("Sent %1 lines").arg(m_sentLines)
+                           : m_lastPlan.Go() ? QStringLiteral("Send failed")
+                                             : QStringLiteral("Nothing sent"));
     if (!stoppedAt.isEmpty())
         m_ui.ShowSendStopped(QStringLiteral("Unable to send data\n") + stoppedAt);
     SetEnabled(Command::SendData, true);
     return allSent;
+}
+
+SendPlan Workbench::PlanDocumentSend()
+{
+    const QString name = ShownDocumentName();
+    SendPlan plan = PlanSend(m_check, name, m_sendOptions.only, m_sendDefaults);
+    if (plan.verdict == SendPlan::Verdict::Damaged && m_ui.CanAsk()) {
+        // The default answer sends nothing.
+        if (m_ui.ShowMessage(DamagedSendQuestion(plan, name), QStringLiteral("Warning"), MessageButtons::YesNo,
+                             MessageIcon::Warning)
+            == MessageReply::Yes)
+            plan = PlanSend(m_check, name, m_sendOptions.only, m_sendDefaults, true);
+        else
+            plan.refusal = QStringLiteral("%1 has damaged data lines; nothing was sent").arg(name);
+    }
+    if (plan.verdict == SendPlan::Verdict::NoProfile && m_ui.CanAsk())
+        m_ui.ShowMessage(plan.refusal, QLatin1String(ErrorCaption), MessageButtons::Ok, MessageIcon::Stop);
+    if (plan.Go() && !plan.notice.isEmpty() && m_ui.CanAsk()) {
+        switch (m_ui.ShowMessage(plan.notice, QStringLiteral("Send"), MessageButtons::SendHeldBlocks,
+                                 MessageIcon::Information)) {
+        case MessageReply::Ok:
+            break;
+        case MessageReply::Yes: // the defaults for the rest too, as before
+            plan = PlanSend(m_check, name, m_sendOptions.only, true);
+            break;
+        default:
+            plan.verdict = SendPlan::Verdict::NothingHeld;
+            plan.refusal = QStringLiteral("the send of %1 was cancelled; nothing was sent").arg(name);
+            break;
+        }
+    }
+    return plan;
 }
 
 bool Workbench::SendSelectedExecute(ProfileBlocks blocks)
@@ -575,7 +640,8 @@ Workbench::EquipmentComparison Workbench::CompareWithEquipment()
 {
     Log(QLatin1String("Tools: compare with equipment started at ") + TimeStamp());
     EquipmentComparison comparison;
-    comparison.blocks = BlocksOf(m_profile);
+    // Only what the document holds: a partial backup says nothing of the rest.
+    comparison.blocks = m_check.blocks;
     RefreshPorts();
     if (!m_detected)
         Detect();
@@ -610,10 +676,15 @@ bool Workbench::CompareWithFile(const QString& path, QList<ProfileDifference>* d
         *error = read.error;
         return false;
     }
+    const DocumentCheck theirCheck = CheckDocument(lines);
+    if (!theirCheck.HoldsProfile()) {
+        *error = DocumentCheck::NoProfileText(QDir::toNativeSeparators(path));
+        return false;
+    }
     TProfile other(&lines, this);
     other.LoadFromList();
-    const ProfileBlocks mine = BlocksOf(m_profile);
-    const ProfileBlocks theirs = BlocksOf(other);
+    const ProfileBlocks mine = m_check.blocks;
+    const ProfileBlocks theirs = theirCheck.blocks;
     *blocks = {mine.config && theirs.config, mine.points && theirs.points, mine.messages && theirs.messages};
     *differences = DiffProfiles(m_profile, other, ProfileRecords::Of(*blocks));
     return true;
@@ -658,6 +729,12 @@ bool Workbench::ReceiveDataExecute()
             // the profile holds the defaults overwritten by every record read,
             // and can be looked at, edited and sent, never saved by mistake
             // under the old name.
+            // What a later Send of this profile may write: the blocks read.
+            // A read broken off below the link trusts nothing of it.
+            const bool broken = m_lastReceive.status == TransferResult::Status::Error;
+            m_check = DocumentCheck::Of({!broken && !m_lastReceive.failedBlocks.contains(QLatin1String("configuration")),
+                                         !broken && !m_lastReceive.failedBlocks.contains(QLatin1String("detection points")),
+                                         !broken && !m_lastReceive.failedBlocks.contains(QLatin1String("text messages"))});
             if (m_lastReceive.status == TransferResult::Status::Failed) {
                 m_ui.ShowMessage(QStringLiteral("Error loading equipment data. Using default."),
                                  QStringLiteral("Warning"), MessageButtons::Ok, MessageIcon::Warning);
@@ -666,6 +743,7 @@ bool Workbench::ReceiveDataExecute()
                                  MessageButtons::Ok, MessageIcon::Stop);
             } else {
                 m_profile.WriteToList(*m_lines, QLatin1String(UntitledName));
+                m_check = DocumentCheck::WholeProfile();
                 PresentDocument(QLatin1String(UntitledName));
                 m_modified = true;
                 received = true;

@@ -2,8 +2,10 @@
 #pragma once
 
 #include "app/frontend.h"
+#include "app/send_plan.h"
 #include "app/transfer_engine.h"
 #include "profile/detected_model_source.h"
+#include "profile/document_check.h"
 #include "profile/file_lines.h"
 #include "profile/tprofile.h"
 
@@ -69,6 +71,17 @@ public:
     // workbench is made; the front ends set them from their settings or flags.
     void SetSendOptions(const SendOptions& options) { m_sendOptions = options; }
     const SendOptions& GetSendOptions() const { return m_sendOptions; }
+    // Send the defaults for what the document lacks, and despite damaged
+    // lines, instead of sending only what it holds (--defaults). Off when
+    // the workbench is made.
+    void SetSendDefaults(bool on) { m_sendDefaults = on; }
+    // What the last Send decided from the document before any port was
+    // touched (refused, or the blocks that went out).
+    const SendPlan& LastSendPlan() const { return m_lastPlan; }
+    // What the document holds (see CheckDocument): set by Open, New and Receive.
+    const DocumentCheck& Check() const { return m_check; }
+    // The document's name as messages show it ("site.pro").
+    QString ShownDocumentName() const;
     // How the last Send ended (backup path, differences read back).
     const TransferResult& LastSendResult() const { return m_lastSend; }
 
@@ -148,6 +161,9 @@ private:
     void EnableEditingAndSending();
     // The message box of a Send that did not end well (nothing for a refused line).
     void ReportSendProblem(const TransferResult& sent);
+    // The document's check turned into what this Send may write, asking
+    // where the front end can ask.
+    SendPlan PlanDocumentSend();
     // TransferSink: the engines' lines go to the log, the rest to the front end.
     void EngineLog(const QString& line) override { Log(line); }
     void EngineProgress(int done, int total) override { m_ui.ShowProgress(done, total); }
@@ -177,6 +193,9 @@ private:
     TransferResult m_lastReceive;
     SendOptions m_sendOptions;
     TransferResult m_lastSend;
+    DocumentCheck m_check;
+    SendPlan m_lastPlan;
+    bool m_sendDefaults = false;
     QString m_panels[3];
     // The GUI thread may log (a serial trace that failed) while a workflow
     // logs on the worker thread.
