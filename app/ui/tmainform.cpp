@@ -2,7 +2,9 @@
 #include "app/ui/tmainform.h"
 
 #include "app/backup_store.h"
+#include "app/command_availability.h"
 #include "app/gui_thread_frontend.h"
+#include "app/workflow_runner.h"
 #include "app/ui/image_list.h"
 #include "app/ui/tcomparedlg.h"
 #include "app/ui/tfleetdlg.h"
@@ -46,11 +48,9 @@
 #include <QRegularExpression>
 #include <QStackedLayout>
 #include <QStatusBar>
-#include <QThread>
 #include <QToolBar>
 #include <QToolButton>
 
-#include <exception>
 
 namespace {
 
@@ -83,21 +83,6 @@ const ActionSpec ActionSpecs[CommandCount] = {
     {Command::ToolsDetect, "ToolsDetect", "Tools", "&Detect", "Detect COM port", 13, true, &TMainForm::ToolsDetectExecute, QKeySequence::UnknownKey},
     {Command::HelpAbout, "HelpAbout", "Help", "&About", "Show application info", 11, true, &TMainForm::HelpAboutExecute, QKeySequence::UnknownKey},
 };
-
-// Commands that stay usable while a transfer runs: they touch neither the
-// port, the profile, the file-lines list nor the log the workflow is writing
-// (the text editor's launcher logs, so it waits too).
-bool UsableDuringTransfer(Command command)
-{
-    return command == Command::FileExit || command == Command::HelpAbout;
-}
-
-// The commands held disabled while the fleet window works: they open ports.
-bool UsesPorts(Command command)
-{
-    return command == Command::SendData || command == Command::ReceiveData || command == Command::ToolsDetect
-           || command == Command::ToolsTerm || command == Command::ToolsMonitor;
-}
 
 const QColor LogText(0x00, 0x00, 0x80);       // navy
 
@@ -155,6 +140,12 @@ TMainForm::TMainForm(QWidget* parent)
 
     m_frontEnd = std::make_unique<GuiThreadFrontEnd>(*this, this);
     m_workbench = std::make_unique<Workbench>(*m_frontEnd);
+    m_runner = std::make_unique<WorkflowRunner>(*m_frontEnd);
+    connect(m_runner.get(), &WorkflowRunner::Starting, this, [this] {
+        ApplyEnabled();
+        emit TransferStarted();
+    });
+    connect(m_runner.get(), &WorkflowRunner::Finished, this, &TMainForm::WorkerFinished);
 
     CreateActions();
     CreateSafetyActions();
@@ -199,7 +190,7 @@ void TMainForm::PortsChanged()
 {
     // A running workflow has the workbench to itself: the table is brought
     // up to date when it has ended.
-    if (m_worker) {
+    if (TransferRunning()) {
         m_portsChangedMeanwhile = true;
         return;
     }
@@ -239,7 +230,7 @@ void TMainForm::CreateActions()
             action->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
         connect(action, &QAction::triggered, this, spec.handler);
         m_actions[size_t(spec.command)] = action;
-        m_ruleEnabled[size_t(spec.command)] = spec.enabled;
+        m_availability.SetRule(spec.command, spec.enabled);
     }
     ApplyEnabled();
 }
@@ -288,7 +279,7 @@ void TMainForm::CreateSafetyActions()
 void TMainForm::ApplySendOptions()
 {
     // Only between transfers: a running Send keeps the options it started with.
-    if (m_worker)
+    if (TransferRunning())
         return;
     SendOptions options = m_workbench->GetSendOptions();
     options.verify = m_verifyAction->isChecked();
@@ -445,7 +436,7 @@ void TMainForm::CreateDialogs()
     auto* passwordDlg = new TPasswordDlg(this);
     const auto modified = [this] { MarkModified(); };
     m_cfgEditorDlg = new TCfgEditorDlg(this, GetProfile(), modified);
-    m_detPointsDlg = new TDetPointsDlg(this, GetProfile(), *m_workbench, *formError, modified);
+    m_detPointsDlg = new TDetPointsDlg(this, GetProfile(), m_workbench->Models(), *formError, modified);
     m_messEditDlg = new TMessEditDlg(this, GetProfile(), *passwordDlg, modified);
     m_monitorDlg = new TMonitorDlg(this);
 }
@@ -492,8 +483,8 @@ bool TMainForm::OpenFileAtStart(const QString& path)
 
 void TMainForm::AllowMonitor(bool allowed)
 {
-    m_monitorAllowed = allowed;
-    m_ruleEnabled[size_t(Command::ToolsMonitor)] = allowed;
+    m_availability.SetMonitorAllowed(allowed);
+    m_availability.SetRule(Command::ToolsMonitor, allowed);
     ApplyEnabled();
 }
 
@@ -551,7 +542,7 @@ void TMainForm::SendDataExecute()
 
 void TMainForm::ToolsSendSelectedExecute()
 {
-    if (m_worker || !m_ruleEnabled[size_t(Command::SendData)])
+    if (TransferRunning() || !m_availability.Rule(Command::SendData))
         return;
     if (!m_sendSelectedDlg) {
         m_sendSelectedDlg = new TSendSelectedDlg(this);
@@ -567,7 +558,7 @@ void TMainForm::ToolsSendSelectedExecute()
 
 void TMainForm::ToolsCompareEquipmentExecute()
 {
-    if (m_worker || !m_ruleEnabled[size_t(Command::SendData)])
+    if (TransferRunning() || !m_availability.Rule(Command::SendData))
         return;
     Workbench::EquipmentComparison comparison;
     if (!RunWorkflowAndWait([this, &comparison] { comparison = m_workbench->CompareWithEquipment(); }))
@@ -578,12 +569,13 @@ void TMainForm::ToolsCompareEquipmentExecute()
                         QStringLiteral("Kestralin error"), MessageButtons::Ok, MessageIcon::Stop);
         return;
     }
-    ShowComparison(QStringLiteral("the equipment on %1").arg(StatusPanelText(2)), comparison.differences, comparison.blocks);
+    ShowComparison(QStringLiteral("the equipment on %1").arg(m_workbench->DetectedPortName()), comparison.differences,
+                   comparison.blocks);
 }
 
 void TMainForm::FileCompareFileExecute()
 {
-    if (m_worker || !m_ruleEnabled[size_t(Command::SendData)])
+    if (TransferRunning() || !m_availability.Rule(Command::SendData))
         return;
     const QString path = AskOpenHere(QStringLiteral("Compare with file"), QStringLiteral("PRO files (*.pro)"));
     if (path.isEmpty())
@@ -603,7 +595,7 @@ void TMainForm::FileCompareFileExecute()
 
 void TMainForm::FileOpenBackupExecute()
 {
-    if (m_worker || !m_workbench->UnsavedChangesPrompt())
+    if (TransferRunning() || !m_workbench->UnsavedChangesPrompt())
         return;
     const QString folder = BackupStore::DefaultFolder();
     QDir().mkpath(folder);
@@ -650,7 +642,7 @@ void TMainForm::ToolsTermExecute()
         TerminalHost host;
         host.log = [this](const QString& line) { Log(line); };
         host.detected = Detected();
-        host.detectedPortName = StatusPanelText(2);
+        host.detectedPortName = m_workbench->DetectedPortName();
         TerminalWindow::RunSession(host, this);
     });
     m_workbench->EnableCommand(Command::ToolsTerm, true);
@@ -661,7 +653,7 @@ void TMainForm::ToolsMonitorExecute()
     // The command is only enabled by `kestralin --monitor` (AllowMonitor).
     // The scan, when nothing was found yet, runs on the worker thread; the
     // dialog runs its exchanges on its own thread.
-    if (!m_monitorDlg || m_worker)
+    if (!m_monitorDlg || TransferRunning())
         return;
     MonitorLauncher launcher(
         *m_workbench,
@@ -693,35 +685,11 @@ void TMainForm::RunModalTool(const QString& startText, const QString& exitText, 
 
 void TMainForm::RunOnWorker(const std::function<void()>& job)
 {
-    if (m_worker)
-        return; // the commands are disabled meanwhile; a queued trigger changes nothing
-    m_worker = QThread::create([this, job] {
-        try {
-            job();
-        } catch (const std::exception& e) {
-            m_frontEnd->ShowMessage(QStringLiteral("Unexpected failure: %1").arg(QString::fromLocal8Bit(e.what())),
-                        QStringLiteral("Kestralin error"), MessageButtons::Ok, MessageIcon::Stop);
-        } catch (...) {
-            m_frontEnd->ShowMessage(QStringLiteral("Unexpected failure"), QStringLiteral("Kestralin error"),
-                        MessageButtons::Ok, MessageIcon::Stop);
-        }
-    });
-    m_worker->setObjectName(QStringLiteral("KestralinWorkflow"));
-    // finished is emitted on the worker thread and queued here, after every
-    // log line and state change the workflow posted before it ended.
-    connect(m_worker, &QThread::finished, this, &TMainForm::WorkerFinished);
-    ApplyEnabled();
-    m_worker->start();
-    emit TransferStarted();
+    m_runner->Start(job); // Starting: the commands are held, TransferStarted
 }
 
 void TMainForm::WorkerFinished()
 {
-    if (!m_worker)
-        return;
-    m_worker->wait();
-    delete m_worker;
-    m_worker = nullptr;
     m_firstPanelStack->setCurrentWidget(m_panels[0]);
     m_progress->setFormat(QLatin1String(ProgressFormat));
     // The note of the coming close goes; the transfer's result stays.
@@ -734,7 +702,7 @@ void TMainForm::WorkerFinished()
     }
     UpdatePortToolTip();
     emit TransferFinished();
-    if (m_closeAfterTransfer && m_waitDepth == 0 && !m_frontEnd->ShuttingDown()) {
+    if (m_closeAfterTransfer && m_runner->WaitDepth() == 0 && !m_frontEnd->ShuttingDown()) {
         m_closeAfterTransfer = false;
         close();
     }
@@ -742,15 +710,8 @@ void TMainForm::WorkerFinished()
 
 bool TMainForm::RunWorkflowAndWait(const std::function<void()>& job)
 {
-    if (m_worker)
+    if (!m_runner->RunAndWait(job))
         return false;
-    QEventLoop loop;
-    connect(this, &TMainForm::TransferFinished, &loop, &QEventLoop::quit);
-    ++m_waitDepth;
-    RunOnWorker(job);
-    if (m_worker)
-        loop.exec();
-    --m_waitDepth;
     if (m_closeAfterTransfer) {
         // Closed while waiting: close once the launcher has returned.
         m_closeAfterTransfer = false;
@@ -762,50 +723,28 @@ bool TMainForm::RunWorkflowAndWait(const std::function<void()>& job)
 
 void TMainForm::WaitForWorker()
 {
-    if (!m_worker)
-        return;
-    // Questions the worker still asks are answered Cancel; its queued calls
-    // are delivered while it winds down (WorkerFinished may run among them).
-    m_frontEnd->SetShuttingDown(true);
     m_closeAfterTransfer = false;
-    while (m_worker && !m_worker->wait(20))
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    delete m_worker;
-    m_worker = nullptr;
+    m_runner->WaitForEnd();
 }
 
 void TMainForm::ApplyEnabled()
 {
-    const bool busy = m_worker != nullptr;
-    const bool fleetBusy = m_fleetDlg && m_fleetDlg->Busy();
+    m_availability.SetBusy(TransferRunning());
+    m_availability.SetFleetBusy(m_fleetDlg && m_fleetDlg->Busy());
     for (int i = 0; i < CommandCount; ++i) {
-        const Command command = Command(i);
-        bool enabled = m_ruleEnabled[size_t(i)];
-        if (command == Command::ToolsMonitor && !m_monitorAllowed)
-            enabled = false;
-        if (busy && !UsableDuringTransfer(command))
-            enabled = false;
-        if (fleetBusy && UsesPorts(command))
-            enabled = false;
         if (m_actions[size_t(i)])
-            m_actions[size_t(i)]->setEnabled(enabled);
+            m_actions[size_t(i)]->setEnabled(m_availability.Enabled(Command(i)));
     }
-    // The commands that read the profile or the equipment go with Send; the
-    // backup opens as a file does. The two switches only shape the next Send.
-    // The two that open the port wait for the fleet window as Send does.
-    const bool sendable = m_ruleEnabled[size_t(Command::SendData)] && !busy;
-    for (QAction* action : {m_sendSelectedAction, m_compareEquipmentAction}) {
+    using Extra = CommandAvailability::Extra;
+    for (auto [action, extra] : {std::pair {m_sendSelectedAction, Extra::SendSelected},
+                                 std::pair {m_compareEquipmentAction, Extra::CompareEquipment},
+                                 std::pair {m_compareFileAction, Extra::CompareFile},
+                                 std::pair {m_openBackupAction, Extra::OpenBackup}}) {
         if (action)
-            action->setEnabled(sendable && !fleetBusy);
+            action->setEnabled(m_availability.Enabled(extra));
     }
-    if (m_compareFileAction)
-        m_compareFileAction->setEnabled(sendable);
-    if (m_openBackupAction)
-        m_openBackupAction->setEnabled(m_ruleEnabled[size_t(Command::FileOpen)] && !busy);
-    // A trace starts or stops between transfers, so that it holds whole
-    // exchanges; the toggle also asks for a file and logs.
     if (m_serialTrace)
-        m_serialTrace->Action()->setEnabled(!busy);
+        m_serialTrace->Action()->setEnabled(m_availability.Enabled(Extra::SerialTrace));
 }
 
 // ---------------------------------------------------------------------------
@@ -853,8 +792,10 @@ void TMainForm::SetPanelText(int panel, const QString& text)
     label->setText(label->fontMetrics().elidedText(text, Qt::ElideMiddle, qMax(room, 20)));
     if (panel == 0)
         label->setToolTip(text);
-    if (panel == 2)
+    if (panel == 2) {
+        m_portPanelText = text; // the detected port, or empty
         UpdatePortToolTip();
+    }
 }
 
 void TMainForm::UpdatePortToolTip()
@@ -870,7 +811,7 @@ void TMainForm::UpdatePortToolTip()
         lines << QStringLiteral("Set KESTRALIN_PORTS, as in COM1=/dev/ttyUSB0, to name one.");
     } else {
         lines << QStringLiteral("Serial ports:");
-        const QString detected = StatusPanelText(2);
+        const QString detected = m_portPanelText;
         for (const PortEntry& entry : entries) {
             QString line = QStringLiteral("%1 -> %2").arg(entry.name, entry.device);
             // A stable name also shows the node behind it, which other tools name.
@@ -894,7 +835,7 @@ void TMainForm::SetCommandEnabled(Command command, bool enabled)
     const int i = int(command);
     if (i < 0 || i >= CommandCount)
         return;
-    m_ruleEnabled[size_t(i)] = enabled;
+    m_availability.SetRule(command, enabled);
     ApplyEnabled();
 }
 
@@ -1083,7 +1024,7 @@ void TMainForm::ToolsFleetExecute()
         m_fleetDlg = new TFleetDlg(*this);
         connect(m_fleetDlg, &TFleetDlg::BusyChanged, this, [this](bool busy) {
             ApplyEnabled();
-            if (!busy && m_closeAfterTransfer && !m_worker) {
+            if (!busy && m_closeAfterTransfer && !TransferRunning()) {
                 m_closeAfterTransfer = false;
                 close();
             }
@@ -1103,7 +1044,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    if (m_worker) {
+    if (TransferRunning()) {
         // Closing now would cut the line in the middle of a transfer: the
         // window closes as soon as it has ended.
         m_closeAfterTransfer = true;

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "app/command_availability.h"
 #include "app/frontend.h"
+#include "app/workflow_runner.h"
 #include "profile/profile_diff.h"
 
 #include <QMainWindow>
@@ -85,7 +87,7 @@ public:
     void AllowMonitor(bool allowed);
 
     // A Detect, Send or Receive is running on the worker thread.
-    bool TransferRunning() const { return m_worker != nullptr; }
+    bool TransferRunning() const { return m_runner && m_runner->Running(); }
 
     // Tools > "Program several meters..." and Tools > "Fast detection (all
     // ports at once)" (checkable, kept in the settings).
@@ -215,21 +217,23 @@ private:
     std::unique_ptr<GuiThreadFrontEnd> m_frontEnd;
     std::unique_ptr<Workbench> m_workbench;
     std::array<QAction*, CommandCount> m_actions{};
+    // Runs Detect, Send and Receive off the GUI thread; made after the
+    // workbench, so it goes (and waits for its workflow) first.
+    std::unique_ptr<WorkflowRunner> m_runner;
     // What the workbench's rules say for each command; while a transfer runs
     // the commands it could disturb are held disabled on top of this.
-    std::array<bool, CommandCount> m_ruleEnabled{};
-    bool m_monitorAllowed = false;
+    CommandAvailability m_availability;
+    // The port panel's text as the workbench gave it: the detected port.
+    QString m_portPanelText;
     QToolBar* m_toolBar1 = nullptr;
     QToolButton* m_toolButDetect = nullptr;
     QPlainTextEdit* m_logRichEdit = nullptr;
     std::array<QLabel*, 3> m_panels{};
     QProgressBar* m_progress = nullptr;
     QStackedLayout* m_firstPanelStack = nullptr;
-    QThread* m_worker = nullptr;
     PortWatcher* m_portWatcher = nullptr;
     bool m_portsChangedMeanwhile = false; // devices changed while a workflow ran
     bool m_closeAfterTransfer = false;
-    int m_waitDepth = 0; // RunWorkflowAndWait calls under way
     bool m_closed = false; // the exit steps have run
     bool m_firstShow = true;
     bool m_geometryRestored = false; // size and place as the user left them
