@@ -41,14 +41,14 @@ void Document::Reset()
     m_fileName.clear();
     m_present = false;
     m_modified = false;
-    m_shown.SetPanel(0, m_fileName);
+    m_shown.SetPanel(StatusPanel::FileName, m_fileName);
     m_lines->clear();
 }
 
 void Document::Present(const QString& name)
 {
     m_fileName = name;
-    m_shown.SetPanel(0, m_fileName);
+    m_shown.SetPanel(StatusPanel::FileName, m_fileName);
     m_present = true;
     m_shown.SetEnabled(Command::FileSave, true);
     m_shown.SetEnabled(Command::FileSaveAs, true);
@@ -57,7 +57,7 @@ void Document::Present(const QString& name)
 void Document::Drop()
 {
     m_fileName.clear();
-    m_shown.SetPanel(0, m_fileName);
+    m_shown.SetPanel(StatusPanel::FileName, m_fileName);
     m_present = false;
     m_shown.SetEnabled(Command::FileSave, false);
     m_shown.SetEnabled(Command::FileSaveAs, false);
@@ -207,7 +207,7 @@ bool Document::SaveTo(const QString& path)
     if (!ReportSaveResult(written.ok, written.error))
         return false;
     m_fileName = path;
-    m_shown.SetPanel(0, m_fileName);
+    m_shown.SetPanel(StatusPanel::FileName, m_fileName);
     m_modified = false;
     m_log.Log(QLatin1String("file saved as ") + m_fileName);
     return true;

@@ -13,11 +13,6 @@
 
 #include <new>
 
-namespace {
-constexpr int DetectImageFound = 14;
-constexpr int DetectImageNotFound = 13;
-}
-
 EquipmentLink::EquipmentLink(FrontEnd& ui, SessionLog& log, ShownState& shown)
     : m_ui(ui), m_log(log), m_shown(shown)
 {
@@ -75,7 +70,7 @@ void EquipmentLink::EngineProgress(int done, int total)
 
 void EquipmentLink::EngineProbed(bool found)
 {
-    m_ui.SetDetectImage(found ? DetectImageFound : DetectImageNotFound);
+    m_ui.SetDetectImage(found ? DetectImage::Found : DetectImage::NotFound);
 }
 
 void EquipmentLink::EngineIdle()
@@ -88,8 +83,8 @@ void EquipmentLink::Forget()
     m_detected = false;
     m_detectedPort = -1;
     m_detectedPortName.clear();
-    m_shown.SetPanel(1, QString());
-    m_shown.SetPanel(2, QString());
+    m_shown.SetPanel(StatusPanel::Model, QString());
+    m_shown.SetPanel(StatusPanel::Port, QString());
 }
 
 void EquipmentLink::RefreshPorts()
@@ -104,7 +99,7 @@ void EquipmentLink::RefreshPorts()
     m_log.Log(QStringLiteral("%1: the equipment is no longer detected, its device has gone: %2")
                   .arg(PortTable::NameOf(m_detectedPort), m_detectedDevice));
     Forget();
-    m_ui.SetDetectImage(DetectImageNotFound); // as at start: nothing found
+    m_ui.SetDetectImage(DetectImage::NotFound); // as at start: nothing found
 }
 
 bool EquipmentLink::Detect()
@@ -148,8 +143,8 @@ bool EquipmentLink::Detect()
         const PortEntry entry = PortTable::Current().Entry(m_detectedPort);
         m_detectedDevice = entry.device;
         m_detectedPresence = entry.presence;
-        m_shown.SetPanel(1, m_modelName);
-        m_shown.SetPanel(2, m_engine->PortName());
+        m_shown.SetPanel(StatusPanel::Model, m_modelName);
+        m_shown.SetPanel(StatusPanel::Port, m_engine->PortName());
         QSettings settings(QStringLiteral("Kestralin"), QStringLiteral("kestralin"));
         if (settings.value(QLatin1String(LastPortSettingsKey)).toString() != m_engine->PortName())
             settings.setValue(QLatin1String(LastPortSettingsKey), m_engine->PortName());

@@ -12,6 +12,12 @@ enum class Command {
 };
 inline constexpr int CommandCount = 15;
 
+// The panels of the main window's status bar.
+enum class StatusPanel { FileName, Model, Port };
+inline constexpr int StatusPanelCount = 3;
+// What the Detect tool button shows (the numbers are its images in the image list).
+enum class DetectImage { NotFound = 13, Found = 14 };
+
 enum class MessageIcon { Information, Warning, Stop, Question };
 // YesNo: No is the default. SendHeldBlocks: the notice of a partial
 // document before a Send, with OK, Cancel and a check box "also send the
@@ -30,11 +36,11 @@ public:
 
     // One log entry; an entry holding a line break shows as two lines.
     virtual void AppendLog(const QString& entry) = 0;
-    // Status panels: 0 file name, 1 model name, 2 port name.
-    virtual void SetStatusPanel(int panel, const QString& text) = 0;
+    // The file name, the model name, the port name.
+    virtual void SetStatusPanel(StatusPanel panel, const QString& text) = 0;
     virtual void SetCommandEnabled(Command command, bool enabled) = 0;
-    // Image of the Detect tool button: 13 not found, 14 found.
-    virtual void SetDetectImage(int imageIndex) = 0;
+    // The Detect tool button: equipment found or not.
+    virtual void SetDetectImage(DetectImage image) = 0;
     virtual void Beep() = 0;
     virtual MessageReply ShowMessage(const QString& text, const QString& caption,
                                      MessageButtons buttons, MessageIcon icon) = 0;

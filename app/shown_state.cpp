@@ -36,8 +36,8 @@ void ShownState::EnableAsAtStart()
         SetEnabled(Command(c), StartEnabledTable[std::size_t(c)]);
 }
 
-void ShownState::SetPanel(int panel, const QString& text)
+void ShownState::SetPanel(StatusPanel panel, const QString& text)
 {
-    m_panels[panel] = text;
+    m_panels[int(panel)] = text;
     m_ui.SetStatusPanel(panel, text);
 }

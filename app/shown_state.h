@@ -22,11 +22,11 @@ public:
     // Every command as at start.
     void EnableAsAtStart();
 
-    void SetPanel(int panel, const QString& text);
-    QString Panel(int panel) const { return m_panels[panel]; }
+    void SetPanel(StatusPanel panel, const QString& text);
+    QString Panel(StatusPanel panel) const { return m_panels[int(panel)]; }
 
 private:
     FrontEnd& m_ui;
     std::array<bool, CommandCount> m_enabled {};
-    QString m_panels[3];
+    QString m_panels[StatusPanelCount];
 };

@@ -32,8 +32,8 @@ QString Workbench::TimeStamp() const
 void Workbench::FormCreate()
 {
     m_document.Reset();
-    m_shown.SetPanel(1, QStringLiteral("Equipment?"));
-    m_shown.SetPanel(2, QStringLiteral("Port?"));
+    m_shown.SetPanel(StatusPanel::Model, QStringLiteral("Equipment?"));
+    m_shown.SetPanel(StatusPanel::Port, QStringLiteral("Port?"));
     m_shown.EnableAsAtStart();
     m_log.Start();
     m_shown.SetEnabled(Command::ToolsMonitor, false);

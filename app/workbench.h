@@ -109,7 +109,7 @@ public:
     QString ModelName() const { return m_link.ModelName(); }
     QString VersionText() const { return m_link.VersionText(); }
     float VersionNumber() const { return m_link.VersionNumber(); }
-    QString StatusPanel(int panel) const { return m_shown.Panel(panel); }
+    QString StatusPanel(int panel) const { return m_shown.Panel(::StatusPanel(panel)); }
 
     QString FileName() const { return m_document.FileName(); }
     bool DocumentPresent() const { return m_document.Present(); }

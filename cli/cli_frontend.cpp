@@ -79,9 +79,9 @@ void CliFrontEnd::AppendLog(const QString& entry)
     }
 }
 
-void CliFrontEnd::SetStatusPanel(int panel, const QString& text)
+void CliFrontEnd::SetStatusPanel(StatusPanel panel, const QString& text)
 {
-    if (panel == 2)
+    if (panel == StatusPanel::Port)
         m_port = text;
 }
 

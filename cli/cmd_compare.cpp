@@ -111,7 +111,7 @@ int runVerify(CliCall& call)
     if (!comparison.read) {
         for (const QString& problem : comparison.problems)
             call.Note(problem);
-        return call.Fail(QStringLiteral("the equipment on %1 could not be read completely").arg(workbench.StatusPanel(2)));
+        return call.Fail(QStringLiteral("the equipment on %1 could not be read completely").arg(workbench.DetectedPortName()));
     }
     return status;
 }

@@ -204,7 +204,7 @@ int runSend(CliCall& call)
     if (result.status == TransferResult::Status::Failed) {
         // The link's reason names the port and its device; without one, the port.
         const QString why = result.reason.isEmpty()
-            ? QStringLiteral("%1: the equipment refused it or did not answer").arg(workbench.StatusPanel(2))
+            ? QStringLiteral("%1: the equipment refused it or did not answer").arg(workbench.DetectedPortName())
             : result.reason;
         return call.Fail(QStringLiteral("%1 not sent completely: line %2 of %3 failed: %4")
                              .arg(CliCall::Shown(file))

@@ -6,9 +6,9 @@
 #include "app/gui_thread_frontend.h"
 #include "app/workflow_runner.h"
 #include "app/ui/image_list.h"
-#include "app/ui/tcomparedlg.h"
-#include "app/ui/tfleetdlg.h"
-#include "app/ui/tsendselecteddlg.h"
+#include "app/ui/compare_dialog.h"
+#include "app/ui/fleet_window.h"
+#include "app/ui/send_selected_dialog.h"
 #include "app/ui/serial_trace_control.h"
 #include "app/workbench.h"
 #include "editors/ui/tcfgeditordlg.h"
@@ -168,7 +168,7 @@ TMainForm::TMainForm(QWidget* parent)
     }
 
     // Window creation: initial state, the start lines, the start time.
-    m_logRichEdit->clear();
+    m_logPane->clear();
     m_workbench->FormCreate();
     UpdatePortToolTip();
     WatchPorts();
@@ -209,8 +209,8 @@ TMainForm::~TMainForm()
     for (auto it = dialogs.crbegin(); it != dialogs.crend(); ++it)
         delete *it;
     m_aboutBox = m_scratchPad = m_cfgEditorDlg = m_detPointsDlg = m_messEditDlg = nullptr;
-    m_sendSelectedDlg = nullptr;
-    m_compareDlg = nullptr;
+    m_sendSelectedDialog = nullptr;
+    m_compareDialog = nullptr;
 }
 
 void TMainForm::CreateActions()
@@ -359,33 +359,33 @@ void TMainForm::CreateToolBar()
 
 void TMainForm::CreateLogPane()
 {
-    m_logRichEdit = new QPlainTextEdit(this);
-    m_logRichEdit->setObjectName(QStringLiteral("LogRichEdit"));
-    m_logRichEdit->setReadOnly(true);
-    m_logRichEdit->setUndoRedoEnabled(false);
-    m_logRichEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_logRichEdit->setWordWrapMode(QTextOption::NoWrap);
-    m_logRichEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_logRichEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_logRichEdit->setTabChangesFocus(false);
-    m_logRichEdit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_logPane = new QPlainTextEdit(this);
+    m_logPane->setObjectName(QStringLiteral("LogRichEdit"));
+    m_logPane->setReadOnly(true);
+    m_logPane->setUndoRedoEnabled(false);
+    m_logPane->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_logPane->setWordWrapMode(QTextOption::NoWrap);
+    m_logPane->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_logPane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_logPane->setTabChangesFocus(false);
+    m_logPane->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     // Memory lines line up in a fixed-pitch font.
-    m_logRichEdit->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    QPalette palette = m_logRichEdit->palette();
+    m_logPane->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    QPalette palette = m_logPane->palette();
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         palette.setColor(group, QPalette::Base, LogBackground);
         palette.setColor(group, QPalette::Text, LogText);
     }
-    m_logRichEdit->setPalette(palette);
-    setCentralWidget(m_logRichEdit);
+    m_logPane->setPalette(palette);
+    setCentralWidget(m_logPane);
     // Following the log ends when the user scrolls away from its end and
     // starts again when he scrolls back to it; a change of size keeps it.
-    QScrollBar* logScroll = m_logRichEdit->verticalScrollBar();
+    QScrollBar* logScroll = m_logPane->verticalScrollBar();
     connect(logScroll, &QAbstractSlider::actionTriggered, this, [this, logScroll] {
         m_logFollows = logScroll->sliderPosition() >= logScroll->maximum();
     });
     connect(logScroll, &QAbstractSlider::rangeChanged, this, [this, logScroll](int, int maximum) {
-        if (m_logFollows && !m_logRichEdit->textCursor().hasSelection())
+        if (m_logFollows && !m_logPane->textCursor().hasSelection())
             logScroll->setValue(maximum);
     });
 }
@@ -544,12 +544,12 @@ void TMainForm::ToolsSendSelectedExecute()
 {
     if (TransferRunning() || !m_availability.Rule(Command::SendData))
         return;
-    if (!m_sendSelectedDlg) {
-        m_sendSelectedDlg = new TSendSelectedDlg(this);
+    if (!m_sendSelectedDialog) {
+        m_sendSelectedDialog = new SendSelectedDialog(this);
     }
-    if (m_sendSelectedDlg->exec() != QDialog::Accepted)
+    if (m_sendSelectedDialog->exec() != QDialog::Accepted)
         return;
-    const ProfileBlocks blocks = m_sendSelectedDlg->Blocks();
+    const ProfileBlocks blocks = m_sendSelectedDialog->Blocks();
     if (blocks.IsEmpty())
         return;
     ApplySendOptions();
@@ -607,10 +607,10 @@ void TMainForm::FileOpenBackupExecute()
 void TMainForm::ShowComparison(const QString& otherName, const QList<ProfileDifference>& differences,
                                ProfileBlocks compared)
 {
-    if (!m_compareDlg)
-        m_compareDlg = new TCompareDlg(this);
-    m_compareDlg->ShowDifferences(otherName, differences, compared);
-    m_compareDlg->exec();
+    if (!m_compareDialog)
+        m_compareDialog = new CompareDialog(this);
+    m_compareDialog->ShowDifferences(otherName, differences, compared);
+    m_compareDialog->exec();
 }
 
 void TMainForm::ReceiveDataExecute()
@@ -730,7 +730,7 @@ void TMainForm::WaitForWorker()
 void TMainForm::ApplyEnabled()
 {
     m_availability.SetBusy(TransferRunning());
-    m_availability.SetFleetBusy(m_fleetDlg && m_fleetDlg->Busy());
+    m_availability.SetFleetBusy(m_fleetWindow && m_fleetWindow->Busy());
     for (int i = 0; i < CommandCount; ++i) {
         if (m_actions[size_t(i)])
             m_actions[size_t(i)]->setEnabled(m_availability.Enabled(Command(i)));
@@ -754,31 +754,31 @@ void TMainForm::AppendLog(const QString& entry)
 {
     // Text the user has selected (to copy it) stays as selected: a selection
     // that reaches the end would otherwise take in every new line.
-    const QTextCursor user = m_logRichEdit->textCursor();
+    const QTextCursor user = m_logPane->textCursor();
     if (!user.hasSelection()) {
-        m_logRichEdit->appendPlainText(entry);
+        m_logPane->appendPlainText(entry);
         // The pane's own rule (follow when the view is at the end) loses the
         // end once the window grew and shrank again: it follows the log
         // unless the user scrolled up.
         if (m_logFollows)
-            m_logRichEdit->verticalScrollBar()->setValue(m_logRichEdit->verticalScrollBar()->maximum());
+            m_logPane->verticalScrollBar()->setValue(m_logPane->verticalScrollBar()->maximum());
         return;
     }
     const int anchor = user.anchor();
     const int position = user.position();
-    m_logRichEdit->appendPlainText(entry);
-    QScrollBar* scroll = m_logRichEdit->verticalScrollBar();
+    m_logPane->appendPlainText(entry);
+    QScrollBar* scroll = m_logPane->verticalScrollBar();
     const int shown = scroll->value();
-    QTextCursor kept(m_logRichEdit->document());
+    QTextCursor kept(m_logPane->document());
     kept.setPosition(anchor);
     kept.setPosition(position, QTextCursor::KeepAnchor);
-    m_logRichEdit->setTextCursor(kept);
+    m_logPane->setTextCursor(kept);
     scroll->setValue(shown); // the view follows the log, not the selection
 }
 
-void TMainForm::SetStatusPanel(int panel, const QString& text)
+void TMainForm::SetStatusPanel(StatusPanel panel, const QString& text)
 {
-    SetPanelText(panel, text);
+    SetPanelText(int(panel), text);
 }
 
 void TMainForm::SetPanelText(int panel, const QString& text)
@@ -839,8 +839,9 @@ void TMainForm::SetCommandEnabled(Command command, bool enabled)
     ApplyEnabled();
 }
 
-void TMainForm::SetDetectImage(int imageIndex)
+void TMainForm::SetDetectImage(DetectImage image)
 {
+    const int imageIndex = int(image);
     QAction* detect = Action(Command::ToolsDetect);
     detect->setIcon(ImageListIcon(imageIndex));
     detect->setProperty("imageIndex", imageIndex);
@@ -1020,9 +1021,9 @@ void TMainForm::ToolsFastDetectionToggled(bool on)
 
 void TMainForm::ToolsFleetExecute()
 {
-    if (!m_fleetDlg) {
-        m_fleetDlg = new TFleetDlg(*this);
-        connect(m_fleetDlg, &TFleetDlg::BusyChanged, this, [this](bool busy) {
+    if (!m_fleetWindow) {
+        m_fleetWindow = new FleetWindow(*this);
+        connect(m_fleetWindow, &FleetWindow::BusyChanged, this, [this](bool busy) {
             ApplyEnabled();
             if (!busy && m_closeAfterTransfer && !TransferRunning()) {
                 m_closeAfterTransfer = false;
@@ -1030,14 +1031,14 @@ void TMainForm::ToolsFleetExecute()
             }
         });
     }
-    m_fleetDlg->show();
-    m_fleetDlg->raise();
-    m_fleetDlg->activateWindow();
+    m_fleetWindow->show();
+    m_fleetWindow->raise();
+    m_fleetWindow->activateWindow();
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
-    if (m_fleetDlg && m_fleetDlg->Busy()) {
+    if (m_fleetWindow && m_fleetWindow->Busy()) {
         // The meters are mid-transfer: the window closes when they are done.
         m_closeAfterTransfer = true;
         statusBar()->showMessage(QStringLiteral("Kestralin closes when the meters of the fleet window are done."));

@@ -23,12 +23,12 @@ class QStackedLayout;
 class QThread;
 class QToolBar;
 class QToolButton;
-class TFleetDlg;
+class FleetWindow;
 class PortWatcher;
 class SerialTraceControl;
 class TMonitorDlg;
-class TCompareDlg;
-class TSendSelectedDlg;
+class CompareDialog;
+class SendSelectedDialog;
 class GuiThreadFrontEnd;
 class TProfile;
 class Workbench;
@@ -62,7 +62,7 @@ public:
     QString StatusPanelText(int panel) const;
     // The log sink: one entry into the log pane and the log file. GUI thread only.
     void Log(const QString& entry);
-    QPlainTextEdit* LogPane() const { return m_logRichEdit; }
+    QPlainTextEdit* LogPane() const { return m_logPane; }
 
     QAction* Action(Command command) const { return m_actions[size_t(command)]; }
     QToolButton* DetectButton() const { return m_toolButDetect; }
@@ -94,7 +94,7 @@ public:
     QAction* FleetAction() const { return m_fleetAction; }
     QAction* FastDetectionAction() const { return m_fastDetectionAction; }
     // The fleet window, once it has been opened (null before).
-    TFleetDlg* FleetDialog() const { return m_fleetDlg; }
+    FleetWindow* GetFleetWindow() const { return m_fleetWindow; }
 
     // For a launcher that needs a workflow's result before it goes on (the
     // monitor's detection): runs job on the worker thread as Detect runs,
@@ -125,9 +125,9 @@ public:
 
     // FrontEnd, GUI thread only (the workbench reaches it through m_frontEnd).
     void AppendLog(const QString& entry) override;
-    void SetStatusPanel(int panel, const QString& text) override;
+    void SetStatusPanel(StatusPanel panel, const QString& text) override;
     void SetCommandEnabled(Command command, bool enabled) override;
-    void SetDetectImage(int imageIndex) override;
+    void SetDetectImage(DetectImage image) override;
     void Beep() override;
     MessageReply ShowMessage(const QString& text, const QString& caption,
                              MessageButtons buttons, MessageIcon icon) override;
@@ -227,7 +227,7 @@ private:
     QString m_portPanelText;
     QToolBar* m_toolBar1 = nullptr;
     QToolButton* m_toolButDetect = nullptr;
-    QPlainTextEdit* m_logRichEdit = nullptr;
+    QPlainTextEdit* m_logPane = nullptr;
     std::array<QLabel*, 3> m_panels{};
     QProgressBar* m_progress = nullptr;
     QStackedLayout* m_firstPanelStack = nullptr;
@@ -248,8 +248,8 @@ private:
     QDialog* m_detPointsDlg = nullptr;
     QDialog* m_messEditDlg = nullptr;
     TMonitorDlg* m_monitorDlg = nullptr;
-    TSendSelectedDlg* m_sendSelectedDlg = nullptr;
-    TCompareDlg* m_compareDlg = nullptr;
+    SendSelectedDialog* m_sendSelectedDialog = nullptr;
+    CompareDialog* m_compareDialog = nullptr;
 
     QAction* m_verifyAction = nullptr;
     QAction* m_backupAction = nullptr;
@@ -257,7 +257,7 @@ private:
     QAction* m_compareEquipmentAction = nullptr;
     QAction* m_openBackupAction = nullptr;
     QAction* m_compareFileAction = nullptr;
-    TFleetDlg* m_fleetDlg = nullptr;     // made at first use
+    FleetWindow* m_fleetWindow = nullptr;     // made at first use
     QAction* m_fleetAction = nullptr;
     QAction* m_fastDetectionAction = nullptr;
     SerialTraceControl* m_serialTrace = nullptr; // Tools > "Serial trace..."

@@ -238,7 +238,7 @@ void TMainFormTest::menusAndToolBar()
     QCOMPARE(detect->defaultAction(), form.Action(Command::ToolsDetect));
 
     // Detection's image switch reaches the button.
-    form.SetDetectImage(14);
+    form.SetDetectImage(DetectImage::Found);
     QCOMPARE(form.Action(Command::ToolsDetect)->property("imageIndex").toInt(), 14);
     QCOMPARE(detect->icon().cacheKey(), form.Action(Command::ToolsDetect)->icon().cacheKey());
 }
