@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "profile/profile_diff.h"
 
+#include "profile/number_format.h"
+
 #include <initializer_list>
 #include <utility>
 
@@ -23,14 +25,15 @@ QString choice(unsigned value, Choices names)
 
 QString oneDecimal(unsigned tenths, const char* unit)
 {
-    return QStringLiteral("%1.%2 %3").arg(tenths / 10).arg(tenths % 10).arg(QLatin1String(unit));
+    return LocaleDecimal(tenths, 1) + QLatin1Char(' ') + QLatin1String(unit);
 }
 
 // kHz as MHz to the kHz: a point's frequency differs in its last kHz when
-// the equipment stored one byte wrong, and one decimal would hide that.
+// the equipment stored one byte wrong, and one decimal would hide that; all
+// three decimals, so the values of a column line up.
 QString mhzFromKhz(std::uint32_t khz)
 {
-    return QStringLiteral("%1.%2 MHz").arg(khz / 1000).arg(khz % 1000, 3, 10, QLatin1Char('0'));
+    return LocaleDecimal(khz, 3, 3) + QLatin1String(" MHz");
 }
 
 QString berText(unsigned bits, const char* second)

@@ -5,6 +5,7 @@
 #include "app/command_availability.h"
 #include "app/gui_thread_frontend.h"
 #include "app/workflow_runner.h"
+#include "app/ui/backup_chooser.h"
 #include "app/ui/image_list.h"
 #include "app/ui/compare_dialog.h"
 #include "app/ui/fleet_window.h"
@@ -599,9 +600,28 @@ void TMainForm::FileOpenBackupExecute()
         return;
     const QString folder = BackupStore::DefaultFolder();
     QDir().mkpath(folder);
-    const QString path = AskOpenHere(QStringLiteral("Open backup"), QStringLiteral("PRO files (*.pro)"), folder);
+    const QString path = AskBackupHere(folder);
     if (!path.isEmpty())
         m_workbench->OpenFile(path);
+}
+
+QString TMainForm::AskBackupHere(const QString& folder)
+{
+    if (m_frontEnd->ShuttingDown())
+        return {};
+    if (m_dialogHook) {
+        DialogRequest request;
+        request.kind = DialogRequest::OpenBackup;
+        request.caption = QStringLiteral("Open backup");
+        request.folder = folder;
+        return m_dialogHook(request).fileName;
+    }
+    BackupChooser chooser(folder, this);
+    if (chooser.exec() == QDialog::Accepted)
+        return chooser.ChosenPath();
+    if (chooser.OtherFileWanted())
+        return AskOpenHere(QStringLiteral("Open backup"), QStringLiteral("PRO files (*.pro)"), folder);
+    return {};
 }
 
 void TMainForm::ShowComparison(const QString& otherName, const QList<ProfileDifference>& differences,

@@ -107,7 +107,8 @@ public:
     // Tests answer the window's message boxes and file dialogs through this
     // hook instead of showing them. It runs on the GUI thread.
     struct DialogRequest {
-        enum Kind { Message, OpenFile, SaveFile } kind = Message;
+        // OpenBackup: File > "Open backup..." (folder: the backup folder).
+        enum Kind { Message, OpenFile, SaveFile, OpenBackup } kind = Message;
         QString text;      // message text
         QString caption;   // message caption or dialog title
         MessageButtons buttons = MessageButtons::Ok;
@@ -210,6 +211,7 @@ private:
     MessageReply ShowMessageHere(const QString& text, const QString& caption,
                                  MessageButtons buttons, MessageIcon icon);
     QString AskOpenHere(const QString& title, const QString& filter, const QString& folder = QString());
+    QString AskBackupHere(const QString& folder);
     QString AskSaveHere(const QString& title, const QString& filter,
                         const QString& presetName, const QString& folder);
 

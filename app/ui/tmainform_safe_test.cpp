@@ -211,7 +211,7 @@ private slots:
         dialogs.File(QString());
         form.OpenBackupAction()->trigger();
         QCOMPARE(dialogs.Asked().size(), 1);
-        QCOMPARE(dialogs.Asked()[0].kind, TMainForm::DialogRequest::OpenFile);
+        QCOMPARE(dialogs.Asked()[0].kind, TMainForm::DialogRequest::OpenBackup);
         QCOMPARE(dialogs.Asked()[0].folder, BackupStore::DefaultFolder());
         QVERIFY(QFileInfo(BackupStore::DefaultFolder()).isDir());
     }
