@@ -64,6 +64,12 @@ void Document::Drop()
     m_shown.SetEnabled(Command::FileSaveAs, false);
     m_modified = false;
     m_profile.SetDefaults();
+    m_check = {};
+}
+
+QString Document::ShownName() const
+{
+    return m_fileName.isEmpty() ? QLatin1String(UntitledName) : QFileInfo(m_fileName).fileName();
 }
 
 void Document::EnableEditingAndSending()
@@ -98,6 +104,7 @@ void Document::New()
     m_lines->clear();
     Present(QLatin1String(UntitledName));
     m_profile.SetDefaults();
+    m_check = DocumentCheck::WholeProfile();
     EnableEditingAndSending();
     m_modified = true;
     m_log.Log(QLatin1String("new file ") + m_fileName);
@@ -144,6 +151,19 @@ bool Document::OpenFile(const QString& path)
     // Nobody should send the defaults to a meter thinking they are this file.
     if (load.HeldNoProfileData())
         m_ui.ShowMessage(QStringLiteral("%1 holds no profile data").arg(QDir::toNativeSeparators(path)),
+                         QStringLiteral("Warning"), MessageButtons::Ok, MessageIcon::Warning);
+    // Lines the reader passed over leave their records at the defaults: say
+    // which, so nobody sends those defaults unawares.
+    m_check = CheckDocument(*m_lines);
+    const QStringList damaged = m_check.DamagedLineTexts(ShownName());
+    for (int i = 0; i < damaged.size(); ++i) {
+        if (m_check.damaged[i].number != load.stoppedAtLine) // that one is logged above
+            m_log.Log(damaged[i]);
+    }
+    if (!damaged.isEmpty() && !load.HeldNoProfileData() && m_ui.CanAsk())
+        m_ui.ShowMessage(QStringLiteral("Some data lines of %1 are damaged; their records keep the defaults:\n%2\n\n"
+                                        "Nothing is sent from this file without asking first.")
+                             .arg(ShownName(), damaged.join(QLatin1Char('\n'))),
                          QStringLiteral("Warning"), MessageButtons::Ok, MessageIcon::Warning);
     return true;
 }
@@ -210,10 +230,16 @@ bool Document::CompareWithFile(const QString& path, QList<ProfileDifference>* di
         *error = read.error;
         return false;
     }
+    // A file that holds no profile compares nothing: "no differences" would mislead.
+    const DocumentCheck theirCheck = CheckDocument(lines);
+    if (!theirCheck.HoldsProfile()) {
+        *error = DocumentCheck::NoProfileText(QDir::toNativeSeparators(path));
+        return false;
+    }
     TProfile other(&lines, m_models);
     other.LoadFromList();
-    const ProfileBlocks mine = BlocksOf(m_profile);
-    const ProfileBlocks theirs = BlocksOf(other);
+    const ProfileBlocks mine = m_check.blocks;
+    const ProfileBlocks theirs = theirCheck.blocks;
     *blocks = {mine.config && theirs.config, mine.points && theirs.points, mine.messages && theirs.messages};
     *differences = DiffProfiles(m_profile, other, ProfileRecords::Of(*blocks));
     return true;
