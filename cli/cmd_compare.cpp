@@ -10,6 +10,7 @@
 #include "cli/cli_json.h"
 #include "cli/cli_link.h"
 #include "link/port_table.h"
+#include "profile/document_check.h"
 #include "profile/pro_file.h"
 #include "profile/profile_diff.h"
 #include "sim/equipment_emulator.h"
@@ -28,6 +29,21 @@ int printDifferenceLines(const QList<ProfileDifference>& differences, const QStr
     for (const ProfileDifference& d : differences)
         CliOut(DifferenceLine(d, labelA, labelB));
     return differences.isEmpty() ? ExitOk : ExitFailed;
+}
+
+// A file with damaged data lines compares defaults where its writer meant
+// something else: refused unless --defaults; false (after saying so) then.
+bool refuseDamaged(const CliCall& call, const QString& file, const DocumentCheck& check, int* status)
+{
+    if (!check.Damaged() || call.IsSet("defaults"))
+        return false;
+    for (const QString& line : check.DamagedLineTexts(CliCall::Shown(file)))
+        call.Note(line);
+    *status = call.FileError(QStringLiteral("%1 has %2 damaged data line(s); nothing was compared "
+                                            "(--defaults compares their defaults)")
+                                 .arg(CliCall::Shown(file))
+                                 .arg(check.damaged.size()));
+    return true;
 }
 
 QString blockList(ProfileBlocks blocks)
@@ -79,6 +95,9 @@ int runVerify(CliCall& call)
     const ProFileResult read = ReadProFile(file, lines);
     if (!read.ok)
         return call.FileError(read.error);
+    int refused = ExitOk;
+    if (refuseDamaged(call, file, CheckDocument(lines), &refused))
+        return refused;
     // The result object, also when no meter answered or it could not be read.
     QJsonObject result {
         {QStringLiteral("found"), false},
@@ -106,13 +125,13 @@ int runVerify(CliCall& call)
     // would write it.
     if (!workbench.OpenFile(file))
         return ExitUsage;
-    const ProfileBlocks blocks = BlocksOf(workbench.GetProfile());
+    const ProfileBlocks blocks = workbench.Check().blocks;
     if (blocks.IsEmpty())
         return call.FileError(QStringLiteral("%1 holds no profile data").arg(CliCall::Shown(file)));
     if (!blocks.IsAll())
         call.Note(QStringLiteral("%1 holds only %2; only that is compared").arg(CliCall::Shown(file), blockList(blocks)));
     const Workbench::EquipmentComparison comparison = workbench.CompareWithEquipment();
-    const QString port = workbench.StatusPanel(2);
+    const QString port = workbench.DetectedPortName();
     int status = ExitOk;
     if (json) {
         const int index = workbench.DetectedPortIndex();
@@ -136,7 +155,7 @@ int runVerify(CliCall& call)
     if (!comparison.read) {
         for (const QString& problem : comparison.problems)
             call.Note(problem);
-        return call.Fail(QStringLiteral("the equipment on %1 could not be read completely").arg(port));
+        return call.Fail(QStringLiteral("the equipment on %1 could not be read completely").arg(workbench.DetectedPortName()));
     }
     return status;
 }
@@ -157,12 +176,17 @@ int runDiff(CliCall& call)
     }
     // As File Open right after start-up reads them: message 0 is the same
     // model name on both sides.
+    const DocumentCheck checkA = CheckDocument(linesA);
+    const DocumentCheck checkB = CheckDocument(linesB);
+    int refused = ExitOk;
+    if (refuseDamaged(call, fileA, checkA, &refused) || refuseDamaged(call, fileB, checkB, &refused))
+        return refused;
     TProfile a(&linesA, nullptr);
     TProfile b(&linesB, nullptr);
     a.LoadFromList();
     b.LoadFromList();
-    const ProfileBlocks inA = BlocksOf(a);
-    const ProfileBlocks inB = BlocksOf(b);
+    const ProfileBlocks inA = checkA.blocks;
+    const ProfileBlocks inB = checkB.blocks;
     for (const auto& [file, in] : {std::pair {fileA, inA}, std::pair {fileB, inB}}) {
         if (in.IsEmpty())
             return call.FileError(QStringLiteral("%1 holds no profile data").arg(ShownProfileArgument(file)));
@@ -231,6 +255,7 @@ const CliCommandRegistration verifyCommand({
             "Exit status: 0 when the equipment holds what FILE holds, 1 when they differ\n"
             "or the equipment cannot be found or read, 2 for a usage or file error.",
     .options = {
+        {"defaults", "Compare FILE even when data lines of it are damaged (their records as defaults)."},
         {"json", "Print one JSON object, also when no equipment answers: found, port, device, model, "
                  "file, equal, differences (a list of {block, record, key, label, a, b, a_text, b_text}; "
                  "a is FILE's value, b the equipment's), unverified (records not read), problems."},
@@ -251,6 +276,7 @@ const CliCommandRegistration diffCommand({
             "\n"
             "Exit status: 0 when they are equal, 1 when they differ, 2 for a usage or file error.",
     .options = {
+        {"defaults", "Compare even when data lines are damaged (their records as defaults)."},
         {"json", "Print one JSON object: a, b (the files), equal, differences (a list of {block, "
                  "record, key, label, a, b, a_text, b_text}: key as show --json names the field, a and b "
                  "the stored values, a_text and b_text as the editors show them), not_compared (blocks)."},

@@ -4,8 +4,9 @@
 #include "cli/cli_command.h"
 #include "cli/cli_input.h"
 #include "cli/cli_json.h"
-#include "profile/file_name.h"
+#include "base/file_name.h"
 #include "profile/hex.h"
+#include "profile/document_check.h"
 #include "profile/pro_file.h"
 #include "profile/profile_diff.h"
 #include "profile/tprofile.h"
@@ -201,6 +202,9 @@ int runShow(CliCall& call)
     // As at File Open right after start-up: no block filled yet, no model detected.
     TProfile profile(&lines, nullptr);
     const bool loaded = profile.LoadFromList();
+    // The lines the reader passed over: their records show the defaults.
+    for (const QString& line : CheckDocument(lines).DamagedLineTexts(CliCall::Shown(file)))
+        call.Note(line);
     if (call.IsSet("json"))
         showJson(profile, loaded);
     else

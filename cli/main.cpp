@@ -5,7 +5,7 @@
 #include "cli/cli_command.h"
 #include "cli/cli_json.h"
 #include "link/serial_trace.h"
-#include "profile/file_name.h"
+#include "base/file_name.h"
 
 #include <QCommandLineOption>
 #include <QCoreApplication>

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "kestralin_version.h"
-#include "profile/file_name.h"
-#include "profile/program_info.h"
+#include "base/file_name.h"
+#include "base/program_info.h"
 
 #include <cstdio>
 
