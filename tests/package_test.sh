@@ -74,6 +74,15 @@ for page in "$usr"/share/man/man1/*.1.gz; do
   [ -z "$warnings" ] || fail "man -l $page: $warnings"
 done
 
+# The emulator's manual page shows how to start it and talk to it: that
+# example works as printed (and leaves no emulator behind).
+example=$(gzip -dc "$usr/share/man/man1/kestralin-sim.1.gz" | awk '/^\.nf$/ { on = 1; next } /^\.fi$/ { if (on) exit } on' | sed 's/\\-/-/g')
+mkdir "$scratch/example"
+out=$(cd "$scratch/example" && PATH="$usr/bin:$PATH" KESTRALIN_PORTS= timeout 60 sh -c "$example" 2>&1) || fail "the example of kestralin-sim(1) failed: $out"
+echo "$out" | grep -q '^COM1 -> KESTRALIN+ ver3.39$' || fail "the example of kestralin-sim(1) printed: $out"
+sleep 0.2
+if pgrep -f "$usr/bin/kestralin-sim" >/dev/null 2>&1; then fail "the example of kestralin-sim(1) left the emulator running"; fi
+
 for package in kestralin-cli ${gui_deb:+kestralin}; do
   [ -f "$usr/share/doc/$package/copyright" ] || fail "no copyright file for $package"
   head -1 "$usr/share/doc/$package/copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' || fail "$package's copyright is not machine-readable"
