@@ -214,6 +214,10 @@ void TDetPointsDlg::FormShow()
     // The error window comes over the editor once it is on the screen.
     if (!notices.empty())
         QMetaObject::invokeMethod(this, [this, notices] { ShowNotices(notices); }, Qt::QueuedConnection);
+    if (m_importOnOpening) {
+        m_importOnOpening = false;
+        QMetaObject::invokeMethod(this, &TDetPointsDlg::ImportTranspondersClick, Qt::QueuedConnection);
+    }
 }
 
 void TDetPointsDlg::ReadControls()
@@ -374,7 +378,7 @@ void TDetPointsDlg::ImportTranspondersClick()
         return;
     }
     TImportTranspondersDlg import(this, BandSetup::FromProfile(m_logic.Profile()), m_logic.DetectedModel(),
-                                  QDir::homePath());
+                                  QDir::currentPath());
     if (import.exec() != QDialog::Accepted)
         return;
     const PointsImport::Result result =
@@ -396,7 +400,7 @@ void TDetPointsDlg::ExportPointsClick()
         EditorMessages::ConversionError(this, *error);
         return;
     }
-    const QString suggested = QDir::home().filePath(QStringLiteral("points.conf"));
+    const QString suggested = QDir::current().filePath(QStringLiteral("points.conf"));
     const QString path = askExportFile ? askExportFile(suggested)
                                        : QFileDialog::getSaveFileName(this, QStringLiteral("Export points"), suggested,
                                                                       QStringLiteral("Channel files (*.conf);;All files (*)"));

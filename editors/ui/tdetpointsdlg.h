@@ -34,6 +34,10 @@ public:
     // (tests); an empty answer writes nothing.
     std::function<QString(const QString& suggested)> askExportFile;
 
+    // The next opening goes straight on to "Import transponders..." (Edit >
+    // Import transponders... of the main window).
+    void ImportOnNextOpening() { m_importOnOpening = true; }
+
 public slots:
     void OKBtnClick() override;
     void CheckBtnClick();
@@ -67,6 +71,7 @@ private:
     TFormError& m_formError;
     bool m_writing = false;
     bool m_keepingFocus = false;
+    bool m_importOnOpening = false;
 
     QLabel* m_label1;
     QLineEdit* m_edMPIndex;
