@@ -4,7 +4,7 @@
 
 #include "cli/cli_command.h"
 #include "editors/det_points_logic.h"
-#include "profile/file_name.h"
+#include "base/file_name.h"
 #include "profile/hex.h"
 #include "profile/pro_file.h"
 #include "profile/pro_line.h"

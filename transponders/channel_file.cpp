@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "transponders/channel_file.h"
 
-#include "profile/file_name.h"
-#include "profile/regular_file.h"
+#include "base/file_name.h"
+#include "base/regular_file.h"
 #include "transponders/dvbv5_text.h"
 
 #include <QFile>

@@ -2,14 +2,13 @@
 #include "transponders/points_export.h"
 
 #include "editors/det_points_logic.h"
-#include "profile/file_name.h"
-#include "profile/program_info.h"
+#include "base/file_name.h"
+#include "base/whole_file.h"
+#include "base/program_info.h"
 #include "profile/tprofile.h"
 #include "transponders/dvbv5_text.h"
 #include "transponders/transponder_point.h"
 
-#include <QFileInfo>
-#include <QSaveFile>
 
 QByteArray PointsExport::Text(const TProfile& profile, const QString& source)
 {
@@ -39,25 +38,7 @@ QStringList PointsExport::Notes(const TProfile& profile)
 
 std::optional<QString> PointsExport::Write(const QString& path, const QByteArray& text)
 {
-    const QString shown = ShownFileName(path);
-    const FileNameAccess access(path);
-    if (access.Path().isEmpty())
-        return QStringLiteral("Unable to write %1: %2").arg(shown, access.Error());
-    const QFileInfo info(access.Path());
-    if (info.isDir())
-        return QStringLiteral("Unable to write %1: it is a folder").arg(shown);
-    if (info.exists() && !info.isFile())
-        return QStringLiteral("Unable to write %1: it is not a regular file").arg(shown);
-    // The old file is replaced only once the whole new text is on disk.
-    QSaveFile file(access.Path());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return QStringLiteral("Unable to write %1: %2").arg(shown, file.errorString());
-    if (file.write(text) != text.size()) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        return QStringLiteral("Unable to write %1: %2").arg(shown, why);
-    }
-    if (!file.commit())
-        return QStringLiteral("Unable to write %1: %2").arg(shown, file.errorString());
+    if (const std::optional<QString> why = WriteWholeFile(path, text))
+        return QStringLiteral("Unable to write %1: %2").arg(ShownFileName(path), *why);
     return std::nullopt;
 }
