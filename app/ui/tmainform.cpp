@@ -11,6 +11,7 @@
 #include "app/ui/fleet_window.h"
 #include "app/ui/send_selected_dialog.h"
 #include "app/ui/serial_trace_control.h"
+#include "app/ui/window_geometry.h"
 #include "app/workbench.h"
 #include "editors/ui/tcfgeditordlg.h"
 #include "editors/ui/tdetpointsdlg.h"
@@ -164,7 +165,12 @@ TMainForm::TMainForm(QWidget* parent)
     {
         QSettings settings(QStringLiteral("Kestralin"), QStringLiteral("kestralin"));
         const QByteArray stored = settings.value(QLatin1String(GeometryKey)).toByteArray();
-        m_geometryRestored = !stored.isEmpty() && restoreGeometry(stored);
+        m_geometryRestored = !stored.isEmpty() && RestoreClampedGeometry(*this, stored);
+        // A place made for a larger screen (or a smaller scale) is kept for
+        // the next start there unless the user sizes the window here.
+        const std::optional<SavedPlacement> saved = DecodeSavedGeometry(stored);
+        m_geometryClamped = m_geometryRestored && saved && saved->normal.size() != size();
+        m_restoredSize = size();
     }
 
     // Window creation: initial state, the start lines, the start time.
@@ -1081,6 +1087,8 @@ void TMainForm::closeEvent(QCloseEvent* event)
 
 void TMainForm::SaveWindowGeometry()
 {
+    if (m_geometryClamped && normalGeometry().size() == m_restoredSize)
+        return;
     QSettings settings(QStringLiteral("Kestralin"), QStringLiteral("kestralin"));
     settings.setValue(QLatin1String(GeometryKey), saveGeometry());
 }
@@ -1097,6 +1105,10 @@ void TMainForm::showEvent(QShowEvent* event)
     const int frameHeight = frameGeometry().height() - geometry().height();
     if (!m_geometryRestored && (frameWidth > 0 || frameHeight > 0))
         resize(FirstWidth - frameWidth, FirstHeight - frameHeight);
+    if (m_geometryRestored) {
+        KeepFrameOnScreen(*this);
+        m_restoredSize = size();
+    }
     for (int i = 0; i < 3; ++i)
         SetPanelText(i, StatusPanelText(i));
 }

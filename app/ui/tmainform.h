@@ -138,7 +138,8 @@ public:
     void ProcessMessages() override;
     void ShowProgress(int done, int total) override;
     void ShowStatusMessage(const QString& text) override;
-    // Size and place into the settings, for the next start.
+    // Size and place into the settings, for the next start; a place that
+    // was shrunk onto this screen and not changed since stays as it was.
     void SaveWindowGeometry();
 
 public slots:
@@ -239,6 +240,8 @@ private:
     bool m_closed = false; // the exit steps have run
     bool m_firstShow = true;
     bool m_geometryRestored = false; // size and place as the user left them
+    bool m_geometryClamped = false;  // ... moved and shrunk onto this screen
+    QSize m_restoredSize;            // the size the start gave the window
     bool m_logFollows = true; // the log pane shows its end as lines come in
     DialogHook m_dialogHook;
 
