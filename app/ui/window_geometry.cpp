@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QIODevice>
 #include <QScreen>
+#include <QStyle>
 #include <QWidget>
 
 #include <algorithm>
@@ -79,7 +80,12 @@ bool RestoreClampedGeometry(QWidget& window, const QByteArray& saved)
     if (!screen)
         return false;
     const QRect area = screen->availableGeometry();
-    QRect normal = ClampedToArea(placement->normal, area);
+    // The window manager's frame is not known before the first show: room
+    // for a title bar and thin borders, so that the title bar stays on the
+    // screen where the user can grab it.
+    const int border = 4;
+    const int title = window.style()->pixelMetric(QStyle::PM_TitleBarHeight) + border;
+    QRect normal = ClampedToArea(placement->normal, area, border, title, border, border);
     normal.setSize(normal.size().expandedTo(window.minimumSize()).boundedTo(area.size()));
     window.setGeometry(normal);
     if (placement->fullScreen)
