@@ -961,25 +961,43 @@ QString TMainForm::AskOpenHere(const QString& title, const QString& filter, cons
 {
     if (m_frontEnd->ShuttingDown())
         return {};
+    const FileKind kind = KindOfFilter(filter);
+    const QString start = DialogFolder(kind, folder);
+    QString chosen;
     if (m_dialogHook) {
         DialogRequest request;
         request.kind = DialogRequest::OpenFile;
         request.caption = title;
         request.filter = filter;
-        request.folder = folder;
-        return m_dialogHook(request).fileName;
+        request.folder = start;
+        chosen = m_dialogHook(request).fileName;
+    } else {
+        QFileDialog dialog(this, title);
+        SetUpFileDialog(dialog);
+        dialog.setObjectName(QStringLiteral("OpenProDialog"));
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setNameFilter(QtFilter(filter));
+        dialog.setDefaultSuffix(DefaultSuffix(filter));
+        dialog.setDirectory(start);
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            chosen = dialog.selectedFiles().first();
     }
-    QFileDialog dialog(this, title);
-    SetUpFileDialog(dialog);
-    dialog.setObjectName(QStringLiteral("OpenProDialog"));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilter(QtFilter(filter));
-    dialog.setDefaultSuffix(DefaultSuffix(filter));
-    dialog.setDirectory(!folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::currentPath());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().first();
+    RememberFolder(kind, chosen);
+    return chosen;
+}
+
+QString TMainForm::DialogFolder(FileKind kind, const QString& given) const
+{
+    if (!given.isEmpty() && QFileInfo(given).isDir())
+        return given;
+    const Document& document = m_workbench->GetDocument();
+    return StartFolder(kind, document.Present() ? document.FileName() : QString());
+}
+
+FileKind TMainForm::KindOfFilter(const QString& filter)
+{
+    return filter.contains(QLatin1String("Trace"), Qt::CaseInsensitive) ? FileKind::Trace : FileKind::Profile;
 }
 
 QString TMainForm::AskSaveHere(const QString& title, const QString& filter,
@@ -987,14 +1005,18 @@ QString TMainForm::AskSaveHere(const QString& title, const QString& filter,
 {
     if (m_frontEnd->ShuttingDown())
         return {};
+    const FileKind kind = KindOfFilter(filter);
+    const QString start = DialogFolder(kind, folder);
     if (m_dialogHook) {
         DialogRequest request;
         request.kind = DialogRequest::SaveFile;
         request.caption = title;
         request.filter = filter;
         request.presetName = presetName;
-        request.folder = folder;
-        return m_dialogHook(request).fileName;
+        request.folder = start;
+        const QString chosen = m_dialogHook(request).fileName;
+        RememberFolder(kind, chosen);
+        return chosen;
     }
     QFileDialog dialog(this, title);
     SetUpFileDialog(dialog);
@@ -1005,7 +1027,7 @@ QString TMainForm::AskSaveHere(const QString& title, const QString& filter,
     dialog.setNameFilter(QtFilter(filter));
     dialog.setDefaultSuffix(DefaultSuffix(filter));
     dialog.setSizeGripEnabled(true);
-    dialog.setDirectory(!folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::currentPath());
+    dialog.setDirectory(start);
     if (!presetName.isEmpty())
         dialog.selectFile(QFileInfo(presetName).fileName());
     for (;;) {
@@ -1013,8 +1035,10 @@ QString TMainForm::AskSaveHere(const QString& title, const QString& filter,
             return {};
         const QString chosen = dialog.selectedFiles().first();
         const QFileInfo info(chosen);
-        if (info.absoluteDir().exists())
+        if (info.absoluteDir().exists()) {
+            RememberFolder(kind, chosen);
             return chosen;
+        }
         // The folder must exist: say so and ask again.
         QMessageBox::warning(&dialog, title,
                              QStringLiteral("The folder %1 does not exist.").arg(QDir::toNativeSeparators(info.absolutePath())));
