@@ -5,6 +5,7 @@
 #include "app/session_log.h"
 #include "app/shown_state.h"
 #include "app/transfer_engine.h"
+#include "base/shown_text.h"
 #include "profile/pro_file.h"
 
 #include <QDir>
@@ -63,6 +64,12 @@ void Document::Drop()
     m_shown.SetEnabled(Command::FileSaveAs, false);
     m_modified = false;
     m_profile.SetDefaults();
+    m_check = {};
+}
+
+QString Document::ShownName() const
+{
+    return m_fileName.isEmpty() ? QLatin1String(UntitledName) : QFileInfo(m_fileName).fileName();
 }
 
 void Document::EnableEditingAndSending()
@@ -97,6 +104,7 @@ void Document::New()
     m_lines->clear();
     Present(QLatin1String(UntitledName));
     m_profile.SetDefaults();
+    m_check = DocumentCheck::WholeProfile();
     EnableEditingAndSending();
     m_modified = true;
     m_log.Log(QLatin1String("new file ") + m_fileName);
@@ -114,17 +122,9 @@ void Document::Open()
 
 QString Document::ShownFileLine(const QByteArray& bytes)
 {
-    const QString text = FileLineText(bytes);
-    QString shown;
-    shown.reserve(text.size());
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        if ((u < 0x20 && u != u'\t') || u == 0x7F || (u >= 0x80 && u < 0xA0))
-            shown += QStringLiteral("\\x") + QString::number(u, 16).toUpper().rightJustified(2, u'0');
-        else
-            shown += c;
-    }
-    return shown;
+    ShownTextRule rule;
+    rule.keepTab = true;
+    return ShownText(FileLineText(bytes), rule);
 }
 
 bool Document::OpenFile(const QString& path)
@@ -151,6 +151,19 @@ bool Document::OpenFile(const QString& path)
     // Nobody should send the defaults to a meter thinking they are this file.
     if (load.HeldNoProfileData())
         m_ui.ShowMessage(QStringLiteral("%1 holds no profile data").arg(QDir::toNativeSeparators(path)),
+                         QStringLiteral("Warning"), MessageButtons::Ok, MessageIcon::Warning);
+    // Lines the reader passed over leave their records at the defaults: say
+    // which, so nobody sends those defaults unawares.
+    m_check = CheckDocument(*m_lines);
+    const QStringList damaged = m_check.DamagedLineTexts(ShownName());
+    for (int i = 0; i < damaged.size(); ++i) {
+        if (m_check.damaged[i].number != load.stoppedAtLine) // that one is logged above
+            m_log.Log(damaged[i]);
+    }
+    if (!damaged.isEmpty() && !load.HeldNoProfileData() && m_ui.CanAsk())
+        m_ui.ShowMessage(QStringLiteral("Some data lines of %1 are damaged; their records keep the defaults:\n%2\n\n"
+                                        "Nothing is sent from this file without asking first.")
+                             .arg(ShownName(), damaged.join(QLatin1Char('\n'))),
                          QStringLiteral("Warning"), MessageButtons::Ok, MessageIcon::Warning);
     return true;
 }
@@ -217,10 +230,16 @@ bool Document::CompareWithFile(const QString& path, QList<ProfileDifference>* di
         *error = read.error;
         return false;
     }
+    // A file that holds no profile compares nothing: "no differences" would mislead.
+    const DocumentCheck theirCheck = CheckDocument(lines);
+    if (!theirCheck.HoldsProfile()) {
+        *error = DocumentCheck::NoProfileText(QDir::toNativeSeparators(path));
+        return false;
+    }
     TProfile other(&lines, m_models);
     other.LoadFromList();
-    const ProfileBlocks mine = BlocksOf(m_profile);
-    const ProfileBlocks theirs = BlocksOf(other);
+    const ProfileBlocks mine = m_check.blocks;
+    const ProfileBlocks theirs = theirCheck.blocks;
     *blocks = {mine.config && theirs.config, mine.points && theirs.points, mine.messages && theirs.messages};
     *differences = DiffProfiles(m_profile, other, ProfileRecords::Of(*blocks));
     return true;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "profile/document_check.h"
 #include "profile/file_lines.h"
 #include "profile/profile_blocks.h"
 #include "profile/profile_diff.h"
@@ -59,6 +60,12 @@ public:
     bool Present() const { return m_present; }
     bool Modified() const { return m_modified; }
     void MarkModified() { m_modified = true; }
+    // What the document holds (see CheckDocument): set by Open and New, and
+    // by the Receive that filled it (the blocks read).
+    const DocumentCheck& Check() const { return m_check; }
+    void SetCheck(const DocumentCheck& check) { m_check = check; }
+    // The document as messages name it ("site.pro").
+    QString ShownName() const;
 
     // A line of a file as the log shows it: control bytes (but a tab) as
     // \xHH, so that a binary file cannot put raw control codes into the pane
@@ -77,4 +84,5 @@ private:
     QString m_fileName;
     bool m_present = false;
     bool m_modified = false;
+    DocumentCheck m_check;
 };

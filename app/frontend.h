@@ -19,7 +19,11 @@ inline constexpr int StatusPanelCount = 3;
 enum class DetectImage { NotFound = 13, Found = 14 };
 
 enum class MessageIcon { Information, Warning, Stop, Question };
-enum class MessageButtons { Ok, YesNoCancel };
+// YesNo: No is the default. SendHeldBlocks: the notice of a partial
+// document before a Send, with OK, Cancel and a check box "also send the
+// defaults for the rest": Ok sends the blocks held, Yes (the box ticked)
+// sends the defaults for the rest too, Cancel sends nothing.
+enum class MessageButtons { Ok, YesNoCancel, YesNo, SendHeldBlocks };
 enum class MessageReply { Ok, Yes, No, Cancel };
 
 // What the workbench needs of whoever shows it: the main window, the
@@ -44,6 +48,9 @@ public:
     virtual QString AskOpenFileName(const QString& title, const QString& filter) = 0;
     virtual QString AskSaveFileName(const QString& title, const QString& filter,
                                     const QString& presetName, const QString& folder) = 0;
+    // Whether a question reaches a person; where none does (the command
+    // line) a workflow decides by its options instead of asking.
+    virtual bool CanAsk() const { return true; }
     // Let pending window events run (a no-op where nothing paints).
     virtual void ProcessMessages() = 0;
     // Progress of a transfer: step done of total; total 0 hides it.

@@ -70,10 +70,21 @@ bool Workbench::SendDataExecute()
     bool allSent = false;
     QString stoppedAt; // the failed line, said once the log lines are written
 
-    RefreshPorts();
-    if (!m_link.Detected())
-        Detect();
-    if (!m_link.Detected()) {
+    // What the document holds decides what may go out, before any port is touched.
+    m_lastPlan = PlanDocumentSend();
+    if (!m_lastPlan.Go()) {
+        m_ui.Beep();
+        Log(QLatin1String("ERROR: ") + m_lastPlan.refusal);
+    } else {
+        if (!m_lastPlan.notice.isEmpty())
+            Log(m_lastPlan.notice);
+        RefreshPorts();
+        if (!m_link.Detected())
+            Detect();
+    }
+    if (!m_lastPlan.Go()) {
+        // Said above; nothing was tried.
+    } else if (!m_link.Detected()) {
         m_ui.Beep();
         Log(QStringLiteral("ERROR: unable to send data. Check connection"));
     } else {
@@ -81,6 +92,7 @@ bool Workbench::SendDataExecute()
         m_document.Profile().WriteToList(m_document.Lines(), m_document.FileName());
         m_sentLines = 0;
         SendOptions options = m_sendOptions;
+        options.only = m_lastPlan.blocks;
         if (options.modelName.isEmpty())
             options.modelName = m_link.ModelName();
         m_lastSend = OpenDetectedPort().Send(m_document.Lines(), m_document.FileName(), options);
@@ -100,11 +112,46 @@ bool Workbench::SendDataExecute()
     Log(QLatin1String("Tools: send data exit at ") + TimeStamp());
     // One "error at:" line in the log is easily missed: the failure is said
     // where the user looks.
-    m_ui.ShowStatusMessage(allSent ? QStringLiteral("Sent %1 lines").arg(m_sentLines) : QStringLiteral("Send failed"));
+    m_ui.ShowStatusMessage(allSent            ? QStringLiteral("Sent %1 lines").arg(m_sentLines)
+                           : m_lastPlan.Go() ? QStringLiteral("Send failed")
+                                             : QStringLiteral("Nothing sent"));
     if (!stoppedAt.isEmpty())
         m_ui.ShowSendStopped(QStringLiteral("Unable to send data\n") + stoppedAt);
     m_shown.SetEnabled(Command::SendData, true);
     return allSent;
+}
+
+SendPlan Workbench::PlanDocumentSend()
+{
+    const QString name = m_document.ShownName();
+    const DocumentCheck& check = m_document.Check();
+    SendPlan plan = PlanSend(check, name, m_sendOptions.only, m_sendDefaults);
+    if (plan.verdict == SendPlan::Verdict::Damaged && m_ui.CanAsk()) {
+        // The default answer sends nothing.
+        if (m_ui.ShowMessage(DamagedSendQuestion(plan, name), QStringLiteral("Warning"), MessageButtons::YesNo,
+                             MessageIcon::Warning)
+            == MessageReply::Yes)
+            plan = PlanSend(check, name, m_sendOptions.only, m_sendDefaults, true);
+        else
+            plan.refusal = QStringLiteral("%1 has damaged data lines; nothing was sent").arg(name);
+    }
+    if (plan.verdict == SendPlan::Verdict::NoProfile && m_ui.CanAsk())
+        m_ui.ShowMessage(plan.refusal, QLatin1String(ErrorCaption), MessageButtons::Ok, MessageIcon::Stop);
+    if (plan.Go() && !plan.notice.isEmpty() && m_ui.CanAsk()) {
+        switch (m_ui.ShowMessage(plan.notice, QStringLiteral("Send"), MessageButtons::SendHeldBlocks,
+                                 MessageIcon::Information)) {
+        case MessageReply::Ok:
+            break;
+        case MessageReply::Yes: // the defaults for the rest too, as before
+            plan = PlanSend(check, name, m_sendOptions.only, true);
+            break;
+        default:
+            plan.verdict = SendPlan::Verdict::NothingHeld;
+            plan.refusal = QStringLiteral("the send of %1 was cancelled; nothing was sent").arg(name);
+            break;
+        }
+    }
+    return plan;
 }
 
 bool Workbench::SendSelectedExecute(ProfileBlocks blocks)
@@ -159,7 +206,8 @@ Workbench::EquipmentComparison Workbench::CompareWithEquipment()
 {
     Log(QLatin1String("Tools: compare with equipment started at ") + TimeStamp());
     EquipmentComparison comparison;
-    comparison.blocks = BlocksOf(m_document.Profile());
+    // Only what the document holds: a partial backup says nothing of the rest.
+    comparison.blocks = m_document.Check().blocks;
     RefreshPorts();
     if (!m_link.Detected())
         Detect();
@@ -218,6 +266,13 @@ bool Workbench::ReceiveDataExecute()
             // the profile holds the defaults overwritten by every record read,
             // and can be looked at, edited and sent, never saved by mistake
             // under the old name.
+            // What a later Send of this profile may write: the blocks read; a
+            // read broken off below the link trusts nothing of it.
+            const bool broken = m_lastReceive.status == TransferResult::Status::Error;
+            const QStringList& failed = m_lastReceive.failedBlocks;
+            m_document.SetCheck(DocumentCheck::Of({!broken && !failed.contains(QLatin1String("configuration")),
+                                                   !broken && !failed.contains(QLatin1String("detection points")),
+                                                   !broken && !failed.contains(QLatin1String("text messages"))}));
             if (m_lastReceive.status == TransferResult::Status::Failed) {
                 m_ui.ShowMessage(QStringLiteral("Error loading equipment data. Using default."),
                                  QStringLiteral("Warning"), MessageButtons::Ok, MessageIcon::Warning);

@@ -4,6 +4,7 @@
 #include "app/document.h"
 #include "app/equipment_link.h"
 #include "app/frontend.h"
+#include "app/send_plan.h"
 #include "app/session_log.h"
 #include "app/shown_state.h"
 #include "app/transfer_engine.h"
@@ -66,6 +67,16 @@ public:
     // workbench is made; the front ends set them from their settings or flags.
     void SetSendOptions(const SendOptions& options) { m_sendOptions = options; }
     const SendOptions& GetSendOptions() const { return m_sendOptions; }
+    // Send the defaults for what the document lacks, and despite damaged
+    // lines, instead of sending only what it holds (--defaults). Off when
+    // the workbench is made.
+    void SetSendDefaults(bool on) { m_sendDefaults = on; }
+    // What the last Send decided from the document before any port was
+    // touched (refused, or the blocks that went out).
+    const SendPlan& LastSendPlan() const { return m_lastPlan; }
+    // What the document holds (see CheckDocument).
+    const DocumentCheck& Check() const { return m_document.Check(); }
+    QString ShownDocumentName() const { return m_document.ShownName(); }
     // How the last Send ended (backup path, differences read back).
     const TransferResult& LastSendResult() const { return m_lastSend; }
 
@@ -132,6 +143,9 @@ public:
 private:
     // The message box of a Send that did not end well (nothing for a refused line).
     void ReportSendProblem(const TransferResult& sent);
+    // The document's check turned into what this Send may write, asking
+    // where the front end can ask.
+    SendPlan PlanDocumentSend();
 
     FrontEnd& m_ui;
     ShownState m_shown;
@@ -142,4 +156,6 @@ private:
     TransferResult m_lastReceive;
     SendOptions m_sendOptions;
     TransferResult m_lastSend;
+    SendPlan m_lastPlan;
+    bool m_sendDefaults = false;
 };

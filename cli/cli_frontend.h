@@ -33,6 +33,7 @@ public:
         return QString();
     }
     void ProcessMessages() override {}
+    bool CanAsk() const override { return false; }
     void ShowProgress(int done, int total) override;
 
     // What the progress line calls the transfer: "Sending", "Receiving".

@@ -252,6 +252,31 @@ void FleetWindow::SendClick()
     options.accessCode = workbench.AccessCode();
     options.verify = workbench.GetSendOptions().verify;
     options.backup = workbench.GetSendOptions().backup;
+    // The document's own check, as for the main window's Send.
+    const QString name = workbench.ShownDocumentName();
+    SendPlan plan = PlanSend(workbench.Check(), name, ProfileBlocks::All(), false);
+    if (plan.verdict == SendPlan::Verdict::Damaged) {
+        if (m_main.ShowMessage(DamagedSendQuestion(plan, name), QLatin1String(Caption), MessageButtons::YesNo,
+                               MessageIcon::Warning)
+            != MessageReply::Yes)
+            return;
+        plan = PlanSend(workbench.Check(), name, ProfileBlocks::All(), false, true);
+    }
+    if (plan.Go() && !plan.notice.isEmpty()) {
+        const MessageReply reply =
+            m_main.ShowMessage(plan.notice, QLatin1String(Caption), MessageButtons::SendHeldBlocks, MessageIcon::Information);
+        if (reply == MessageReply::Cancel)
+            return;
+        if (reply == MessageReply::Yes)
+            plan = PlanSend(workbench.Check(), name, ProfileBlocks::All(), true);
+    }
+    if (!plan.Go()) {
+        Refuse(plan.refusal);
+        return;
+    }
+    if (!plan.notice.isEmpty())
+        m_main.Log(QLatin1String("Fleet: ") + plan.notice);
+    options.only = plan.blocks;
     StartRun(FleetSendJob(workbench.GetProfile(), workbench.FileName(), options), QStringLiteral("send"));
 }
 

@@ -22,7 +22,7 @@
 #include "monitor/ui/tmonitordlg.h"
 #include "link/port_table.h"
 #include "link/port_watcher.h"
-#include "profile/program_info.h"
+#include "base/program_info.h"
 #include "tools/ui/file_dialogs.h"
 #include "tools/ui/taboutbox.h"
 #include "tools/ui/terminal_window.h"
@@ -30,6 +30,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDir>
@@ -940,10 +941,23 @@ MessageReply TMainForm::ShowMessageHere(const QString& text, const QString& capt
     QMessageBox box(BoxIcon(icon), caption, text, QMessageBox::NoButton, this);
     box.setObjectName(QStringLiteral("KestralinMessageBox"));
     box.setTextFormat(Qt::PlainText);
+    QCheckBox* defaults = nullptr;
     if (buttons == MessageButtons::YesNoCancel) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         box.setDefaultButton(QMessageBox::Yes);
         box.setEscapeButton(QMessageBox::Cancel);
+    } else if (buttons == MessageButtons::YesNo) {
+        // Nothing happens unless the user says so.
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::No);
+        box.setEscapeButton(QMessageBox::No);
+    } else if (buttons == MessageButtons::SendHeldBlocks) {
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Ok);
+        box.setEscapeButton(QMessageBox::Cancel);
+        defaults = new QCheckBox(QStringLiteral("Also send the &defaults for the blocks it lacks"), &box);
+        defaults->setObjectName(QStringLiteral("SendDefaultsCheck"));
+        box.setCheckBox(defaults);
     } else {
         box.setStandardButtons(QMessageBox::Ok);
         box.setDefaultButton(QMessageBox::Ok);
@@ -952,7 +966,7 @@ MessageReply TMainForm::ShowMessageHere(const QString& text, const QString& capt
     switch (box.exec()) {
     case QMessageBox::Yes: return MessageReply::Yes;
     case QMessageBox::No: return MessageReply::No;
-    case QMessageBox::Ok: return MessageReply::Ok;
+    case QMessageBox::Ok: return defaults && defaults->isChecked() ? MessageReply::Yes : MessageReply::Ok;
     default: return cancelled;
     }
 }
