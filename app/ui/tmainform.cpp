@@ -1052,6 +1052,8 @@ QString TMainForm::DialogFolder(FileKind kind, const QString& given) const
 
 FileKind TMainForm::KindOfFilter(const QString& filter)
 {
+    if (filter.contains(QLatin1String("Channel"), Qt::CaseInsensitive))
+        return FileKind::Channel;
     return filter.contains(QLatin1String("Trace"), Qt::CaseInsensitive) ? FileKind::Trace : FileKind::Profile;
 }
 

@@ -6,6 +6,7 @@
 #include "editors/ui/tformerror.h"
 #include "editors/ui/tradiogroup.h"
 #include "editors/ui/tupdown.h"
+#include "tools/ui/file_dialogs.h"
 #include "transponders/points_export.h"
 #include "transponders/points_import.h"
 #include "transponders/ui/timporttranspondersdlg.h"
@@ -377,8 +378,7 @@ void TDetPointsDlg::ImportTranspondersClick()
         EditorMessages::ConversionError(this, *error);
         return;
     }
-    TImportTranspondersDlg import(this, BandSetup::FromProfile(m_logic.Profile()), m_logic.DetectedModel(),
-                                  QDir::currentPath());
+    TImportTranspondersDlg import(this, BandSetup::FromProfile(m_logic.Profile()), m_logic.DetectedModel());
     if (import.exec() != QDialog::Accepted)
         return;
     const PointsImport::Result result =
@@ -400,12 +400,25 @@ void TDetPointsDlg::ExportPointsClick()
         EditorMessages::ConversionError(this, *error);
         return;
     }
-    const QString suggested = QDir::current().filePath(QStringLiteral("points.conf"));
-    const QString path = askExportFile ? askExportFile(suggested)
-                                       : QFileDialog::getSaveFileName(this, QStringLiteral("Export points"), suggested,
-                                                                      QStringLiteral("Channel files (*.conf);;All files (*)"));
+    const QString suggested = QDir(StartFolder(FileKind::Channel)).filePath(QStringLiteral("points.conf"));
+    QString path;
+    if (askExportFile) {
+        path = askExportFile(suggested);
+    } else {
+        QFileDialog dialog(this, QStringLiteral("Export points"));
+        SetUpFileDialog(dialog);
+        dialog.setObjectName(QStringLiteral("ExportPointsDialog"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setNameFilters({QStringLiteral("Channel files (*.conf)"), QStringLiteral("All files (*)")});
+        dialog.setDefaultSuffix(QStringLiteral("conf"));
+        dialog.setDirectory(QFileInfo(suggested).absolutePath());
+        dialog.selectFile(QFileInfo(suggested).fileName());
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            path = dialog.selectedFiles().first();
+    }
     if (path.isEmpty())
         return;
+    RememberFolder(FileKind::Channel, path);
     const TProfile& profile = m_logic.Profile();
     if (const auto error = PointsExport::Write(path, PointsExport::Text(profile))) {
         QMessageBox::critical(this, QLatin1String(EditorMessages::ErrorCaption), *error);

@@ -3,6 +3,7 @@
 
 #include "profile/tprofile.h"
 #include "transponders/channel_file.h"
+#include "tools/ui/file_dialogs.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -249,8 +250,19 @@ bool TImportTranspondersDlg::LoadFile(const QString& path)
 
 QString TImportTranspondersDlg::AskChannelFile()
 {
-    return QFileDialog::getOpenFileName(this, QStringLiteral("Open channel file"), m_startFolder,
-                                        QStringLiteral("Channel files (*.conf *.txt *.zap *.dvbv5 *);;All files (*)"));
+    QFileDialog dialog(this, QStringLiteral("Open channel file"));
+    SetUpFileDialog(dialog);
+    dialog.setObjectName(QStringLiteral("OpenChannelDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({QStringLiteral("Channel files (*.conf *.dvbv5 *.zap *.txt)"), QStringLiteral("All files (*)")});
+    dialog.selectNameFilter(QStringLiteral("All files (*)"));
+    dialog.setDirectory(m_startFolder.isEmpty() ? StartFolder(FileKind::Channel) : m_startFolder);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    const QString chosen = dialog.selectedFiles().first();
+    RememberFolder(FileKind::Channel, chosen);
+    return chosen;
 }
 
 void TImportTranspondersDlg::OpenFileClick()
