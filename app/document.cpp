@@ -5,6 +5,7 @@
 #include "app/session_log.h"
 #include "app/shown_state.h"
 #include "app/transfer_engine.h"
+#include "base/shown_text.h"
 #include "profile/pro_file.h"
 
 #include <QDir>
@@ -121,17 +122,9 @@ void Document::Open()
 
 QString Document::ShownFileLine(const QByteArray& bytes)
 {
-    const QString text = FileLineText(bytes);
-    QString shown;
-    shown.reserve(text.size());
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        if ((u < 0x20 && u != u'\t') || u == 0x7F || (u >= 0x80 && u < 0xA0))
-            shown += QStringLiteral("\\x") + QString::number(u, 16).toUpper().rightJustified(2, u'0');
-        else
-            shown += c;
-    }
-    return shown;
+    ShownTextRule rule;
+    rule.keepTab = true;
+    return ShownText(FileLineText(bytes), rule);
 }
 
 bool Document::OpenFile(const QString& path)

@@ -3,11 +3,11 @@
 
 #include "app/frontend.h"
 #include "base/time_stamp.h"
-#include "profile/program_info.h"
+#include "base/program_info.h"
+#include "base/whole_file.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -72,24 +72,8 @@ bool SessionLog::WriteTo(const QString& path, QString* error) const
         text += entry.toUtf8();
         text += "\r\n";
     }
-    // Renaming the new log over a device or a pipe would replace it.
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile()) {
-        *error = QStringLiteral("it is not a regular file");
-        return false;
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = file.errorString();
-        return false;
-    }
-    if (file.write(text) != text.size()) {
-        *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        *error = file.errorString();
+    if (const std::optional<QString> reason = WriteWholeFile(path, text)) {
+        *error = *reason;
         return false;
     }
     return true;

@@ -9,7 +9,7 @@
 #include "link/port_table.h"
 #include "profile/pro_file.h"
 #include "profile/profile_blocks.h"
-#include "profile/file_name.h"
+#include "base/file_name.h"
 #include "sim/equipment_emulator.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 // kestralin-cli new / show: profile files without the GUI.
 
 #include "cli/cli_command.h"
-#include "profile/file_name.h"
+#include "base/file_name.h"
 #include "profile/hex.h"
 #include "profile/document_check.h"
 #include "profile/pro_file.h"

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "profile/profile_diff.h"
 
+#include "base/shown_text.h"
 #include "profile/number_format.h"
 
 #include <initializer_list>
@@ -152,17 +153,9 @@ constexpr char TextField[] = "Text";
 
 QString ReadableText(const QByteArray& bytes)
 {
-    QString out;
-    for (char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x20 || b == 0x7F || (b >= 0x80 && b < 0xA0))
-            out += QLatin1String("\\x") + QString::number(b, 16).toUpper().rightJustified(2, QLatin1Char('0'));
-        else if (b == '\\')
-            out += QLatin1String("\\\\");
-        else
-            out += QChar(b);
-    }
-    return out;
+    ShownTextRule quoted;
+    quoted.doubleBackslash = true;
+    return ShownBytes(bytes, quoted);
 }
 
 QString DifferenceCountText(qsizetype count)

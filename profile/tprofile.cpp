@@ -5,11 +5,11 @@
 
 #include <utility>
 
-#include "profile/file_name.h"
+#include "base/file_name.h"
 #include "profile/hex.h"
 #include "profile/pro_line.h"
 #include "profile/profile_defaults.h"
-#include "profile/program_info.h"
+#include "base/program_info.h"
 
 #include <QDateTime>
 #include <QFile>

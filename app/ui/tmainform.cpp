@@ -21,7 +21,7 @@
 #include "monitor/ui/tmonitordlg.h"
 #include "link/port_table.h"
 #include "link/port_watcher.h"
-#include "profile/program_info.h"
+#include "base/program_info.h"
 #include "tools/ui/file_dialogs.h"
 #include "tools/ui/taboutbox.h"
 #include "tools/ui/terminal_window.h"

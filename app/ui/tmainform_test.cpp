@@ -8,7 +8,7 @@
 #include "app/ui/tmainform.h"
 #include "tools/ui/file_open_watch.h"
 #include "app/workbench.h"
-#include "profile/program_info.h"
+#include "base/program_info.h"
 #include "profile/tprofile.h"
 
 #include <QAction>

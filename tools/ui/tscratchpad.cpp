@@ -4,7 +4,8 @@
 #include "tools/ui/file_dialogs.h"
 #include "tools/ui/scratch_find_dialog.h"
 
-#include "profile/regular_file.h"
+#include "base/regular_file.h"
+#include "base/whole_file.h"
 
 #include <QAction>
 #include <QSpacerItem>
@@ -21,7 +22,6 @@
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QStatusBar>
 #include <QStringDecoder>
 #include <QStyle>
@@ -370,9 +370,8 @@ bool TScratchPad::SaveText(const QString& path)
             }
     bytes = latin1 ? text.toLatin1() : text.toUtf8();
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        ShowStop(tr("Unable to save %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    if (const std::optional<QString> reason = WriteWholeFile(path, bytes)) {
+        ShowStop(tr("Unable to save %1: %2").arg(QDir::toNativeSeparators(path), *reason));
         return false;
     }
     m_utf8 = !latin1;
