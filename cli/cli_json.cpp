@@ -3,6 +3,7 @@
 
 #include "cli/cli_command.h"
 #include "cli/cli_frontend.h"
+#include "app/transfer_events.h"
 
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -90,13 +91,17 @@ QJsonObject ProblemJson(const QString& port, int line, const QString& reason)
     };
 }
 
-QJsonArray LinkProblemsJson(const CliFrontEnd& ui)
+QJsonArray LinkProblemsJson(const CliFrontEnd& ui, bool withSilent)
 {
     QJsonArray list;
-    for (const QString& problem : ui.Problems()) {
-        const QRegularExpressionMatch m = portPrefix().match(problem);
-        if (m.hasMatch())
-            list.append(ProblemJson(m.captured(1), 0, problem.mid(m.capturedLength())));
+    for (const TransferProblem& problem : ui.ProblemEvents())
+        list.append(ProblemJson(problem.port, problem.line, problem.reason));
+    if (withSilent) {
+        // "COM1: no answer (no XON within 3.4 s)"
+        for (const QString& silent : ui.SilentPorts()) {
+            const qsizetype colon = silent.indexOf(QLatin1String(": "));
+            list.append(colon > 0 ? ProblemJson(silent.left(colon), 0, silent.mid(colon + 2)) : ProblemJson(QString(), 0, silent));
+        }
     }
     return list;
 }

@@ -38,9 +38,10 @@ QJsonArray DifferencesJson(const QList<ProfileDifference>& differences);
 // where they do not apply.
 QJsonObject ProblemJson(const QString& port, int line, const QString& reason);
 
-// The problems that the scan and the link reported in the log ("COM3
-// (/dev/ttyUSB0): not available: the device is busy"), one entry each.
-QJsonArray LinkProblemsJson(const CliFrontEnd& ui);
+// The problems that the scan and the transfers reported ("COM3
+// (/dev/ttyUSB0): not available: the device is busy", a refused line), one
+// entry each; withSilent: each port that opened but did not answer as well.
+QJsonArray LinkProblemsJson(const CliFrontEnd& ui, bool withSilent = false);
 
 // The reason without the "COM3 (/dev/ttyUSB0): " that names the port.
 QString ReasonWithoutPort(const QString& reason);

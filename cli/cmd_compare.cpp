@@ -113,7 +113,7 @@ int runVerify(CliCall& call)
     workbench.Detect();
     if (!workbench.Detected()) {
         if (json) {
-            QJsonArray problems = LinkProblemsJson(ui);
+            QJsonArray problems = LinkProblemsJson(ui, true);
             problems.append(ProblemJson(QString(), 0, NoEquipmentText()));
             result[QStringLiteral("problems")] = problems;
             PrintJson(result);

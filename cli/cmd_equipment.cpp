@@ -98,15 +98,23 @@ QJsonValue equipmentJson(const Workbench& workbench)
     };
 }
 
-// What went wrong, each with its port and line where it has them: the ports
-// the scan could not use, the workflow's own reasons (extra), and the
+// What went wrong, each with its port and line where it has them: what the
+// scan and the transfer reported (where no equipment was found, each silent
+// port too), the workflow's own reasons (extra) where they say more, and the
 // messages the workflow showed when nothing more exact was said.
 QJsonArray problemsJson(const CliFrontEnd& ui, const QJsonArray& extra = {}, const QString& port = QString())
 {
-    QJsonArray list = LinkProblemsJson(ui);
-    for (const QJsonValue& problem : extra)
-        list.append(problem);
-    if (extra.isEmpty()) {
+    QJsonArray list = LinkProblemsJson(ui, extra.contains(ProblemJson(QString(), 0, NoEquipmentText())));
+    for (const QJsonValue& problem : extra) {
+        const QJsonObject p = problem.toObject();
+        const bool said = std::any_of(list.begin(), list.end(), [&](const QJsonValue& known) {
+            return known[QLatin1String("port")] == p[QLatin1String("port")]
+                && known[QLatin1String("line")] == p[QLatin1String("line")] && !p[QLatin1String("line")].isNull();
+        });
+        if (!said)
+            list.append(problem);
+    }
+    if (list.isEmpty()) {
         for (const QString& message : ui.Messages())
             list.append(ProblemJson(port, 0, message));
     }

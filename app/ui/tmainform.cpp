@@ -11,9 +11,11 @@
 #include "app/ui/fleet_window.h"
 #include "app/ui/send_selected_dialog.h"
 #include "app/ui/serial_trace_control.h"
+#include "app/ui/window_geometry.h"
 #include "app/workbench.h"
 #include "editors/ui/tcfgeditordlg.h"
 #include "editors/ui/tdetpointsdlg.h"
+#include "transponders/points_export.h"
 #include "editors/ui/tformerror.h"
 #include "editors/ui/tmesseditdlg.h"
 #include "editors/ui/tpassworddlg.h"
@@ -165,7 +167,12 @@ TMainForm::TMainForm(QWidget* parent)
     {
         QSettings settings(QStringLiteral("Kestralin"), QStringLiteral("kestralin"));
         const QByteArray stored = settings.value(QLatin1String(GeometryKey)).toByteArray();
-        m_geometryRestored = !stored.isEmpty() && restoreGeometry(stored);
+        m_geometryRestored = !stored.isEmpty() && RestoreClampedGeometry(*this, stored);
+        // A place made for a larger screen (or a smaller scale) is kept for
+        // the next start there unless the user sizes the window here.
+        const std::optional<SavedPlacement> saved = DecodeSavedGeometry(stored);
+        m_geometryClamped = m_geometryRestored && saved && saved->normal.size() != size();
+        m_restoredSize = size();
     }
 
     // Window creation: initial state, the start lines, the start time.
@@ -251,6 +258,11 @@ void TMainForm::CreateSafetyActions()
          "Open a backup taken of the equipment before a Send", &TMainForm::FileOpenBackupExecute);
     make(&m_compareFileAction, "FileCompareFile", "Co&mpare with file...",
          "Show how the current profile differs from a profile file", &TMainForm::FileCompareFileExecute);
+    make(&m_importTranspondersAction, "EditImportTransponders", "Import &transponders...",
+         "Fill detection points from a satellite's transponder table or a channel file",
+         &TMainForm::EditImportTranspondersExecute);
+    make(&m_exportPointsAction, "EditExportPoints", "E&xport points...",
+         "Write the sixteen detection points as a DVBv5 channel file", &TMainForm::EditExportPointsExecute);
     make(&m_sendSelectedAction, "ToolsSendSelected", "Send se&lected...",
          "Send only some blocks of the profile to the equipment", &TMainForm::ToolsSendSelectedExecute);
     make(&m_compareEquipmentAction, "ToolsCompareEquipment", "&Compare with equipment",
@@ -324,7 +336,8 @@ void TMainForm::CreateMenus()
     const Item separator {};
     add(QStringLiteral("&File"), {{int(C::FileNew)}, {int(C::FileOpen)}, {-1, m_openBackupAction}, {int(C::FileSave)},
                                   {int(C::FileSaveAs)}, separator, {-1, m_compareFileAction}, separator, {int(C::FileExit)}});
-    add(QStringLiteral("&Edit"), {{int(C::EditPoint)}, {int(C::EditConfig)}, {int(C::EditMessage)}});
+    add(QStringLiteral("&Edit"), {{int(C::EditPoint)}, {int(C::EditConfig)}, {int(C::EditMessage)}, separator,
+                                  {-1, m_importTranspondersAction}, {-1, m_exportPointsAction}});
     add(QStringLiteral("&Tools"), {{int(C::SendData)}, {-1, m_sendSelectedAction}, {int(C::ReceiveData)}, separator,
                                    {-1, m_verifyAction}, {-1, m_backupAction}, {-1, m_compareEquipmentAction}, separator,
                                    {int(C::ToolsEditor)}, {int(C::ToolsTerm)}, {int(C::ToolsMonitor)}, separator,
@@ -521,6 +534,35 @@ void TMainForm::EditPointExecute()
 {
     if (m_detPointsDlg)
         RunModalTool(QStringLiteral("Edit: MPoints editor started at "), QStringLiteral("Edit: MPoints editor exit at "), *m_detPointsDlg);
+}
+
+void TMainForm::EditImportTranspondersExecute()
+{
+    if (!m_detPointsDlg || !m_availability.Enabled(Command::EditPoint))
+        return;
+    // The import runs inside the points editor: its OK keeps the points,
+    // its Cancel puts them back, as for any edit.
+    static_cast<TDetPointsDlg*>(m_detPointsDlg)->ImportOnNextOpening();
+    EditPointExecute();
+}
+
+void TMainForm::EditExportPointsExecute()
+{
+    if (!m_availability.Enabled(Command::EditPoint))
+        return;
+    const QString path = AskSaveHere(QStringLiteral("Export points"), QStringLiteral("Channel files (*.conf)"),
+                                     QStringLiteral("points.conf"), QString());
+    if (path.isEmpty())
+        return;
+    const TProfile& profile = GetProfile();
+    if (const auto error = PointsExport::Write(path, PointsExport::Text(profile))) {
+        ShowMessageHere(*error, QStringLiteral("Kestralin error"), MessageButtons::Ok, MessageIcon::Stop);
+        return;
+    }
+    Log(QStringLiteral("export points to %1").arg(QDir::toNativeSeparators(path)));
+    const QStringList notes = PointsExport::Notes(profile);
+    for (const QString& note : notes)
+        Log(QStringLiteral("export points: %1 (imported again it would differ)").arg(note));
 }
 
 void TMainForm::EditConfigExecute()
@@ -763,6 +805,11 @@ void TMainForm::ApplyEnabled()
         if (action)
             action->setEnabled(m_availability.Enabled(extra));
     }
+    // Both work on the detection points, as Edit Point does.
+    for (QAction* action : {m_importTranspondersAction, m_exportPointsAction}) {
+        if (action)
+            action->setEnabled(m_availability.Enabled(Command::EditPoint));
+    }
     if (m_serialTrace)
         m_serialTrace->Action()->setEnabled(m_availability.Enabled(Extra::SerialTrace));
 }
@@ -969,25 +1016,45 @@ QString TMainForm::AskOpenHere(const QString& title, const QString& filter, cons
 {
     if (m_frontEnd->ShuttingDown())
         return {};
+    const FileKind kind = KindOfFilter(filter);
+    const QString start = DialogFolder(kind, folder);
+    QString chosen;
     if (m_dialogHook) {
         DialogRequest request;
         request.kind = DialogRequest::OpenFile;
         request.caption = title;
         request.filter = filter;
-        request.folder = folder;
-        return m_dialogHook(request).fileName;
+        request.folder = start;
+        chosen = m_dialogHook(request).fileName;
+    } else {
+        QFileDialog dialog(this, title);
+        SetUpFileDialog(dialog);
+        dialog.setObjectName(QStringLiteral("OpenProDialog"));
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setNameFilter(QtFilter(filter));
+        dialog.setDefaultSuffix(DefaultSuffix(filter));
+        dialog.setDirectory(start);
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            chosen = dialog.selectedFiles().first();
     }
-    QFileDialog dialog(this, title);
-    SetUpFileDialog(dialog);
-    dialog.setObjectName(QStringLiteral("OpenProDialog"));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilter(QtFilter(filter));
-    dialog.setDefaultSuffix(DefaultSuffix(filter));
-    dialog.setDirectory(!folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::currentPath());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().first();
+    RememberFolder(kind, chosen);
+    return chosen;
+}
+
+QString TMainForm::DialogFolder(FileKind kind, const QString& given) const
+{
+    if (!given.isEmpty() && QFileInfo(given).isDir())
+        return given;
+    const Document& document = m_workbench->GetDocument();
+    return StartFolder(kind, document.Present() ? document.FileName() : QString());
+}
+
+FileKind TMainForm::KindOfFilter(const QString& filter)
+{
+    if (filter.contains(QLatin1String("Channel"), Qt::CaseInsensitive))
+        return FileKind::Channel;
+    return filter.contains(QLatin1String("Trace"), Qt::CaseInsensitive) ? FileKind::Trace : FileKind::Profile;
 }
 
 QString TMainForm::AskSaveHere(const QString& title, const QString& filter,
@@ -995,14 +1062,18 @@ QString TMainForm::AskSaveHere(const QString& title, const QString& filter,
 {
     if (m_frontEnd->ShuttingDown())
         return {};
+    const FileKind kind = KindOfFilter(filter);
+    const QString start = DialogFolder(kind, folder);
     if (m_dialogHook) {
         DialogRequest request;
         request.kind = DialogRequest::SaveFile;
         request.caption = title;
         request.filter = filter;
         request.presetName = presetName;
-        request.folder = folder;
-        return m_dialogHook(request).fileName;
+        request.folder = start;
+        const QString chosen = m_dialogHook(request).fileName;
+        RememberFolder(kind, chosen);
+        return chosen;
     }
     QFileDialog dialog(this, title);
     SetUpFileDialog(dialog);
@@ -1013,7 +1084,7 @@ QString TMainForm::AskSaveHere(const QString& title, const QString& filter,
     dialog.setNameFilter(QtFilter(filter));
     dialog.setDefaultSuffix(DefaultSuffix(filter));
     dialog.setSizeGripEnabled(true);
-    dialog.setDirectory(!folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::currentPath());
+    dialog.setDirectory(start);
     if (!presetName.isEmpty())
         dialog.selectFile(QFileInfo(presetName).fileName());
     for (;;) {
@@ -1021,8 +1092,10 @@ QString TMainForm::AskSaveHere(const QString& title, const QString& filter,
             return {};
         const QString chosen = dialog.selectedFiles().first();
         const QFileInfo info(chosen);
-        if (info.absoluteDir().exists())
+        if (info.absoluteDir().exists()) {
+            RememberFolder(kind, chosen);
             return chosen;
+        }
         // The folder must exist: say so and ask again.
         QMessageBox::warning(&dialog, title,
                              QStringLiteral("The folder %1 does not exist.").arg(QDir::toNativeSeparators(info.absolutePath())));
@@ -1095,6 +1168,8 @@ void TMainForm::closeEvent(QCloseEvent* event)
 
 void TMainForm::SaveWindowGeometry()
 {
+    if (m_geometryClamped && normalGeometry().size() == m_restoredSize)
+        return;
     QSettings settings(QStringLiteral("Kestralin"), QStringLiteral("kestralin"));
     settings.setValue(QLatin1String(GeometryKey), saveGeometry());
 }
@@ -1111,6 +1186,10 @@ void TMainForm::showEvent(QShowEvent* event)
     const int frameHeight = frameGeometry().height() - geometry().height();
     if (!m_geometryRestored && (frameWidth > 0 || frameHeight > 0))
         resize(FirstWidth - frameWidth, FirstHeight - frameHeight);
+    if (m_geometryRestored) {
+        KeepFrameOnScreen(*this);
+        m_restoredSize = size();
+    }
     for (int i = 0; i < 3; ++i)
         SetPanelText(i, StatusPanelText(i));
 }
