@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "base/settings.h"
 #include "profile/file_lines.h"
 #include "profile/profile_blocks.h"
 #include "profile/profile_diff.h"
@@ -95,7 +96,7 @@ public:
 
     // The access code the equipment expects before memory transfers, unless
     // SetAccessCode gives another.
-    static constexpr const char* DefaultAccessCode = "*58203";
+    static constexpr const char* DefaultAccessCode = Settings::AccessCode.fallback;
 
     TransferEngine(TransferSink& sink, int portIndex);
     // An engine on a port object of the caller's (one that a CancelToken can stop).

@@ -21,6 +21,10 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSettings>
+
+#include "base/settings.h"
+
+#include <memory>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -296,7 +300,8 @@ void TMainFormTest::windowLogPaneAndStatusBar()
 // The first start opens at 244, 339; later ones where the user left it.
 void TMainFormTest::windowComesBackWhereItWasLeft()
 {
-    QSettings settings(QStringLiteral("Kestralin"), QStringLiteral("kestralin"));
+    const std::unique_ptr<QSettings> store = Settings::Open();
+    QSettings& settings = *store;
     settings.remove(QStringLiteral("MainWindow"));
     const QRect left(300, 200, 700, 400);
     {
