@@ -40,6 +40,12 @@ public:
     static constexpr Flag BackupBeforeSending {"Send/BackupBeforeSending", true};
     // The main window's size and place, as the user left it.
     static constexpr Bytes MainWindowGeometry {"MainWindow/geometry"};
+    // The folder each kind of file dialog opened in last.
+    static constexpr Text LastProfileFolder {"Folders/LastProfileFolder", ""};
+    static constexpr Text LastTraceFolder {"Folders/LastTraceFolder", ""};
+    static constexpr Text LastReceiveFolder {"Folders/LastReceiveFolder", ""};
+    static constexpr Text LastTextFolder {"Folders/LastTextFolder", ""};
+    static constexpr const char* FoldersGroup = "Folders";
     // The terminal's own group of switches (read and written as a group,
     // each switch an integer, see TerminalUtility).
     static constexpr const char* TerminalGroup = "Tervix/CTL_TLM/Terminal";

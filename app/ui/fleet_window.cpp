@@ -287,7 +287,7 @@ void FleetWindow::ReceiveClick()
     const QString folder = m_folderHook
                                ? m_folderHook()
                                : QFileDialog::getExistingDirectory(this, QStringLiteral("Receive every meter's profile into"),
-                                                                   QDir::currentPath());
+                                                                   m_main.DialogFolder(FileKind::Received, QString()));
     if (folder.isEmpty())
         return;
     const QFileInfo info(folder);
@@ -297,6 +297,7 @@ void FleetWindow::ReceiveClick()
                                                                                       : QStringLiteral("no such folder")));
         return;
     }
+    RememberFolder(FileKind::Received, folder);
     StartRun(FleetReceiveJob(folder, m_main.GetWorkbench().AccessCode()), QStringLiteral("receive"));
 }
 

@@ -11,6 +11,7 @@
 #include "app/ui/fleet_window.h"
 #include "app/ui/send_selected_dialog.h"
 #include "app/ui/serial_trace_control.h"
+#include "app/ui/window_geometry.h"
 #include "app/workbench.h"
 #include "base/settings.h"
 #include "editors/ui/tcfgeditordlg.h"
@@ -163,7 +164,12 @@ TMainForm::TMainForm(QWidget* parent)
     // has always opened.
     {
         const QByteArray stored = Settings::Value(Settings::MainWindowGeometry);
-        m_geometryRestored = !stored.isEmpty() && restoreGeometry(stored);
+        m_geometryRestored = !stored.isEmpty() && RestoreClampedGeometry(*this, stored);
+        // A place made for a larger screen (or a smaller scale) is kept for
+        // the next start there unless the user sizes the window here.
+        const std::optional<SavedPlacement> saved = DecodeSavedGeometry(stored);
+        m_geometryClamped = m_geometryRestored && saved && saved->normal.size() != size();
+        m_restoredSize = size();
     }
 
     // Window creation: initial state, the start lines, the start time.
@@ -964,25 +970,43 @@ QString TMainForm::AskOpenHere(const QString& title, const QString& filter, cons
 {
     if (m_frontEnd->ShuttingDown())
         return {};
+    const FileKind kind = KindOfFilter(filter);
+    const QString start = DialogFolder(kind, folder);
+    QString chosen;
     if (m_dialogHook) {
         DialogRequest request;
         request.kind = DialogRequest::OpenFile;
         request.caption = title;
         request.filter = filter;
-        request.folder = folder;
-        return m_dialogHook(request).fileName;
+        request.folder = start;
+        chosen = m_dialogHook(request).fileName;
+    } else {
+        QFileDialog dialog(this, title);
+        SetUpFileDialog(dialog);
+        dialog.setObjectName(QStringLiteral("OpenProDialog"));
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setNameFilter(QtFilter(filter));
+        dialog.setDefaultSuffix(DefaultSuffix(filter));
+        dialog.setDirectory(start);
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            chosen = dialog.selectedFiles().first();
     }
-    QFileDialog dialog(this, title);
-    SetUpFileDialog(dialog);
-    dialog.setObjectName(QStringLiteral("OpenProDialog"));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilter(QtFilter(filter));
-    dialog.setDefaultSuffix(DefaultSuffix(filter));
-    dialog.setDirectory(!folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::currentPath());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().first();
+    RememberFolder(kind, chosen);
+    return chosen;
+}
+
+QString TMainForm::DialogFolder(FileKind kind, const QString& given) const
+{
+    if (!given.isEmpty() && QFileInfo(given).isDir())
+        return given;
+    const Document& document = m_workbench->GetDocument();
+    return StartFolder(kind, document.Present() ? document.FileName() : QString());
+}
+
+FileKind TMainForm::KindOfFilter(const QString& filter)
+{
+    return filter.contains(QLatin1String("Trace"), Qt::CaseInsensitive) ? FileKind::Trace : FileKind::Profile;
 }
 
 QString TMainForm::AskSaveHere(const QString& title, const QString& filter,
@@ -990,14 +1014,18 @@ QString TMainForm::AskSaveHere(const QString& title, const QString& filter,
 {
     if (m_frontEnd->ShuttingDown())
         return {};
+    const FileKind kind = KindOfFilter(filter);
+    const QString start = DialogFolder(kind, folder);
     if (m_dialogHook) {
         DialogRequest request;
         request.kind = DialogRequest::SaveFile;
         request.caption = title;
         request.filter = filter;
         request.presetName = presetName;
-        request.folder = folder;
-        return m_dialogHook(request).fileName;
+        request.folder = start;
+        const QString chosen = m_dialogHook(request).fileName;
+        RememberFolder(kind, chosen);
+        return chosen;
     }
     QFileDialog dialog(this, title);
     SetUpFileDialog(dialog);
@@ -1008,7 +1036,7 @@ QString TMainForm::AskSaveHere(const QString& title, const QString& filter,
     dialog.setNameFilter(QtFilter(filter));
     dialog.setDefaultSuffix(DefaultSuffix(filter));
     dialog.setSizeGripEnabled(true);
-    dialog.setDirectory(!folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::currentPath());
+    dialog.setDirectory(start);
     if (!presetName.isEmpty())
         dialog.selectFile(QFileInfo(presetName).fileName());
     for (;;) {
@@ -1016,8 +1044,10 @@ QString TMainForm::AskSaveHere(const QString& title, const QString& filter,
             return {};
         const QString chosen = dialog.selectedFiles().first();
         const QFileInfo info(chosen);
-        if (info.absoluteDir().exists())
+        if (info.absoluteDir().exists()) {
+            RememberFolder(kind, chosen);
             return chosen;
+        }
         // The folder must exist: say so and ask again.
         QMessageBox::warning(&dialog, title,
                              QStringLiteral("The folder %1 does not exist.").arg(QDir::toNativeSeparators(info.absolutePath())));
@@ -1089,6 +1119,8 @@ void TMainForm::closeEvent(QCloseEvent* event)
 
 void TMainForm::SaveWindowGeometry()
 {
+    if (m_geometryClamped && normalGeometry().size() == m_restoredSize)
+        return;
     Settings::SetValue(Settings::MainWindowGeometry, saveGeometry());
 }
 
@@ -1104,6 +1136,10 @@ void TMainForm::showEvent(QShowEvent* event)
     const int frameHeight = frameGeometry().height() - geometry().height();
     if (!m_geometryRestored && (frameWidth > 0 || frameHeight > 0))
         resize(FirstWidth - frameWidth, FirstHeight - frameHeight);
+    if (m_geometryRestored) {
+        KeepFrameOnScreen(*this);
+        m_restoredSize = size();
+    }
     for (int i = 0; i < 3; ++i)
         SetPanelText(i, StatusPanelText(i));
 }

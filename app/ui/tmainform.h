@@ -6,6 +6,7 @@
 #include "app/workflow_runner.h"
 #include "base/settings.h"
 #include "profile/profile_diff.h"
+#include "tools/ui/file_dialogs.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -139,7 +140,11 @@ public:
     void ProcessMessages() override;
     void ShowProgress(int done, int total) override;
     void ShowStatusMessage(const QString& text) override;
-    // Size and place into the settings, for the next start.
+    // Where a file dialog starts: given when it is a folder, else the open
+    // document's folder, else the folder last used for files of this kind.
+    QString DialogFolder(FileKind kind, const QString& given) const;
+    // Size and place into the settings, for the next start; a place that
+    // was shrunk onto this screen and not changed since stays as it was.
     void SaveWindowGeometry();
 
 public slots:
@@ -213,6 +218,7 @@ private:
                                  MessageButtons buttons, MessageIcon icon);
     QString AskOpenHere(const QString& title, const QString& filter, const QString& folder = QString());
     QString AskBackupHere(const QString& folder);
+    static FileKind KindOfFilter(const QString& filter);
     QString AskSaveHere(const QString& title, const QString& filter,
                         const QString& presetName, const QString& folder);
 
@@ -240,6 +246,8 @@ private:
     bool m_closed = false; // the exit steps have run
     bool m_firstShow = true;
     bool m_geometryRestored = false; // size and place as the user left them
+    bool m_geometryClamped = false;  // ... moved and shrunk onto this screen
+    QSize m_restoredSize;            // the size the start gave the window
     bool m_logFollows = true; // the log pane shows its end as lines come in
     DialogHook m_dialogHook;
 

@@ -20,6 +20,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QScreen>
 #include <QSettings>
 
 #include "base/settings.h"
@@ -249,6 +250,8 @@ void TMainFormTest::menusAndToolBar()
 
 void TMainFormTest::windowLogPaneAndStatusBar()
 {
+    // A first start: no place kept from an earlier run.
+    Settings::Open()->remove(QStringLiteral("MainWindow"));
     TMainForm form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -303,7 +306,9 @@ void TMainFormTest::windowComesBackWhereItWasLeft()
     const std::unique_ptr<QSettings> store = Settings::Open();
     QSettings& settings = *store;
     settings.remove(QStringLiteral("MainWindow"));
-    const QRect left(300, 200, 700, 400);
+    // On the screen: a place off it comes back moved onto it.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect left(area.left() + 60, area.top() + 80, std::min(700, area.width() - 120), std::min(400, area.height() - 160));
     {
         TMainForm first;
         QCOMPARE(first.pos(), QPoint(TMainForm::FirstLeft, TMainForm::FirstTop));
