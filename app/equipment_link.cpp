@@ -69,6 +69,21 @@ void EquipmentLink::EngineProbed(bool found)
     m_ui.SetDetectImage(found ? DetectImage::Found : DetectImage::NotFound);
 }
 
+void EquipmentLink::PhaseBegun(const QString& port, TransferPhase phase, int total)
+{
+    m_ui.PhaseBegun(port, phase, total);
+}
+
+void EquipmentLink::ProblemFound(const TransferProblem& problem)
+{
+    m_ui.ProblemFound(problem);
+}
+
+void EquipmentLink::PortScanned(const PortScanEvent& scan)
+{
+    m_ui.PortScanned(scan);
+}
+
 void EquipmentLink::EngineIdle()
 {
     m_ui.ProcessMessages();

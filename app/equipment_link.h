@@ -76,6 +76,10 @@ private:
     void EngineProgress(int done, int total) override;
     void EngineProbed(bool found) override;
     void EngineIdle() override;
+    // The events go to the front end as they are.
+    void PhaseBegun(const QString& port, TransferPhase phase, int total) override;
+    void ProblemFound(const TransferProblem& problem) override;
+    void PortScanned(const PortScanEvent& scan) override;
 
     FrontEnd& m_ui;
     SessionLog& m_log;
