@@ -45,6 +45,7 @@ public:
     static constexpr Text LastTraceFolder {"Folders/LastTraceFolder", ""};
     static constexpr Text LastReceiveFolder {"Folders/LastReceiveFolder", ""};
     static constexpr Text LastTextFolder {"Folders/LastTextFolder", ""};
+    static constexpr Text LastChannelFolder {"Folders/LastChannelFolder", ""};
     static constexpr const char* FoldersGroup = "Folders";
     // The terminal's own group of switches (read and written as a group,
     // each switch an integer, see TerminalUtility).

@@ -58,6 +58,7 @@ const Settings::Text& FolderKey(FileKind kind)
     case FileKind::Trace: return Settings::LastTraceFolder;
     case FileKind::Received: return Settings::LastReceiveFolder;
     case FileKind::Text: return Settings::LastTextFolder;
+    case FileKind::Channel: return Settings::LastChannelFolder;
     }
     return Settings::LastTextFolder;
 }
