@@ -234,6 +234,13 @@ void TMainForm::CreateActions()
         // Windows and desktops without a key theme bind nothing to Save As.
         if (spec.key == QKeySequence::SaveAs && action->shortcuts().isEmpty())
             action->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+        // Quitting works from the program's other windows too (the fleet
+        // window); a modal dialog still keeps it to itself.
+        if (spec.command == Command::FileExit) {
+            if (action->shortcuts().isEmpty()) // a platform without a key theme
+                action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+            action->setShortcutContext(Qt::ApplicationShortcut);
+        }
         connect(action, &QAction::triggered, this, spec.handler);
         m_actions[size_t(spec.command)] = action;
         m_availability.SetRule(spec.command, spec.enabled);
