@@ -84,13 +84,12 @@ void PortProbe::Run(Slot* slot)
     // The sequential scan's identification, step by step: an unknown name
     // still gets its "*?VER", and a version without an answer is number 0.
     outcome.kind = PortProbeOutcome::Kind::NotUsed;
-    QByteArray reply = "*?NAM";
-    if (port->Query(reply, NamQueryLimit) && !reply.isEmpty() && reply.contains('*')) {
+    QByteArray reply;
+    if (port->Ask("*?NAM", NamQueryLimit, ReplyForm {ReplyForm::Kind::Starred}, &reply)) {
         const QByteArray name = ModelNameFromReply(reply);
         const int code = ModelCodeOf(name);
         EquipmentVersion version;
-        reply = "*?VER";
-        if (port->Query(reply, NamQueryLimit) && !reply.isEmpty())
+        if (port->Ask("*?VER", NamQueryLimit, ReplyForm {ReplyForm::Kind::Text}, &reply))
             version = VersionFromReply(reply);
         if (code != ModelUnknown) {
             outcome.kind = PortProbeOutcome::Kind::Accepted;
