@@ -417,10 +417,35 @@ bool SerialPort::ReadReplyTail()
     return false;
 }
 
+void SerialPort::DropWaiting()
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (int dropped = 0; dropped < WaitDiscardLimit && clock.elapsed() < WaitTimeLimitMs; ++dropped) {
+        bool lineReady = false;
+        bool stopReady = false;
+        if (!m_device->WaitReadable(NoWaitHandle, 0, &lineReady, &stopReady) || !lineReady)
+            return;
+        std::uint8_t byte = 0;
+        bool got = false;
+        if (!m_device->ReadByte(&byte, &got) || !got)
+            return;
+        ++m_bytesHeard;
+        if (byte == XON)
+            m_xonPending = true;
+    }
+}
+
 bool SerialPort::Ask(const QByteArray& command, int limit, const ReplyForm& form, QByteArray* reply, int tries)
 {
     reply->clear();
     for (int tried = 0; tried < tries; ++tried) {
+        if (tried > 0) {
+            // A stale answer already on the line must not pass for the
+            // answer to the second try.
+            m_xonPending = false;
+            DropWaiting();
+        }
         const std::uint64_t heardBefore = m_bytesHeard;
         if (SendCommand(command) && ReadReply(*reply, limit)) {
             const QString problem = ReplyFormProblem(*reply, form);

@@ -114,6 +114,9 @@ private:
     // After a reply's line end: takes what follows at once up to the next
     // XON (kept for the next wait); false when text follows.
     bool ReadReplyTail();
+    // Before a second try: drops what already waits on the line (the rest
+    // of a wrong answer), without waiting; an XON among it is kept.
+    void DropWaiting();
     int m_index = -1;
     bool m_xonPending = false;      // an XON already read that the next wait for XON takes
     std::uint64_t m_bytesHeard = 0; // every byte read since the port was made
