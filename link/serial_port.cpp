@@ -287,6 +287,15 @@ const char* HandshakeName(std::uint8_t byte)
     }
 }
 
+// A reply that did not come: nothing at all, or only handshake bytes (the
+// equipment saying it is ready, not answering) for longer than its time.
+QString NoReplyText(int handshakes)
+{
+    if (handshakes == 0)
+        return QStringLiteral("no reply after the ACK");
+    return QStringLiteral("no reply within %1 ms of the ACK, only %2 handshake bytes").arg(ReplyStartLimitMs).arg(handshakes);
+}
+
 } // namespace
 
 bool SerialPort::ReadReply(QByteArray& reply, int len)
@@ -296,11 +305,11 @@ bool SerialPort::ReadReply(QByteArray& reply, int len)
     clock.start();
     int handshakes = 0;  // before the first character
     bool lineEnded = false;
+    bool endedByNul = false;
     for (int attempt = 0;; ++attempt) {
         if (attempt >= len) {
             if (reply.isEmpty()) {
-                RecordError(LinkError::Timeout,
-                            QStringLiteral("no reply after the ACK, only %1 handshake bytes").arg(handshakes));
+                RecordError(LinkError::Timeout, NoReplyText(handshakes));
                 return false;
             }
             RecordError(LinkError::Malformed,
@@ -319,10 +328,7 @@ bool SerialPort::ReadReply(QByteArray& reply, int len)
         }
         if (!got) {
             if (reply.isEmpty()) {
-                RecordError(LinkError::Timeout, handshakes == 0
-                                                    ? QStringLiteral("no reply after the ACK")
-                                                    : QStringLiteral("no reply after the ACK, only %1 handshake bytes")
-                                                          .arg(handshakes));
+                RecordError(LinkError::Timeout, NoReplyText(handshakes));
                 return false;
             }
             break; // silence ends a reply that has no line end
@@ -332,11 +338,7 @@ bool SerialPort::ReadReply(QByteArray& reply, int len)
             // the start (and this process's own pauses cannot make a reply
             // that was waiting look late).
             if (handshakes > 0 && clock.elapsed() > ReplyStartLimitMs) {
-                RecordError(LinkError::Timeout,
-                            QStringLiteral("the reply did not start within %1 ms of the ACK (%2 handshake bytes came "
-                                           "first)")
-                                .arg(ReplyStartLimitMs)
-                                .arg(handshakes));
+                RecordError(LinkError::Timeout, NoReplyText(handshakes));
                 return false;
             }
             if (IsHandshake(byte)) {
@@ -350,6 +352,7 @@ bool SerialPort::ReadReply(QByteArray& reply, int len)
                 return false;
             }
             lineEnded = true;
+            endedByNul = byte == 0;
             break;
         }
         if (byte == '\t')
@@ -369,8 +372,10 @@ bool SerialPort::ReadReply(QByteArray& reply, int len)
         reply.append(static_cast<char>(byte));
     }
     if (lineEnded && !ReadReplyTail()) {
-        if (m_lastError == LinkError::None)
-            RecordError(LinkError::Malformed, QStringLiteral("more text followed the reply on the line"));
+        // Text after a NUL is the rest of a reply that the NUL cut.
+        if (endedByNul && m_lastError == LinkError::Malformed)
+            RecordError(LinkError::Malformed,
+                        QStringLiteral("the reply holds the byte 0x00 at character %1").arg(reply.size() + 1));
         return false;
     }
     Record(true);
