@@ -130,9 +130,9 @@ EquipmentReadResult ReadEquipment(SerialPort& port, const ProfileRecords& record
             while (last + 1 < total && reads[std::size_t(last + 1)].block == r.block)
                 ++last;
             const bool silent = port.LastError() == LinkError::Timeout
-                                && port.LastReason() == LinkErrorReason(LinkError::Timeout, QString());
+                                && port.LastErrorReason() == LinkErrorReason(LinkError::Timeout, QString());
             const QString why = silent ? QStringLiteral("no answer to %1").arg(QString::fromLatin1(command))
-                                       : QStringLiteral("%1 (%2)").arg(port.LastReason(), QString::fromLatin1(command));
+                                       : QStringLiteral("%1 (%2)").arg(port.LastErrorReason(), QString::fromLatin1(command));
             result.problems << QStringLiteral("%1 not read: %2")
                                    .arg(restName(r, shownIndex(reads[std::size_t(last)])), why);
             complete = false;

@@ -36,7 +36,7 @@ void GuiThreadFrontEnd::AppendLog(const QString& entry)
     Post([this, entry] { m_window.AppendLog(entry); });
 }
 
-void GuiThreadFrontEnd::SetStatusPanel(int panel, const QString& text)
+void GuiThreadFrontEnd::SetStatusPanel(StatusPanel panel, const QString& text)
 {
     Post([this, panel, text] { m_window.SetStatusPanel(panel, text); });
 }
@@ -46,9 +46,9 @@ void GuiThreadFrontEnd::SetCommandEnabled(Command command, bool enabled)
     Post([this, command, enabled] { m_window.SetCommandEnabled(command, enabled); });
 }
 
-void GuiThreadFrontEnd::SetDetectImage(int imageIndex)
+void GuiThreadFrontEnd::SetDetectImage(DetectImage image)
 {
-    Post([this, imageIndex] { m_window.SetDetectImage(imageIndex); });
+    Post([this, image] { m_window.SetDetectImage(image); });
 }
 
 void GuiThreadFrontEnd::Beep()
@@ -59,6 +59,21 @@ void GuiThreadFrontEnd::Beep()
 void GuiThreadFrontEnd::ShowStatusMessage(const QString& text)
 {
     Post([this, text] { m_window.ShowStatusMessage(text); });
+}
+
+void GuiThreadFrontEnd::PhaseBegun(const QString& port, TransferPhase phase, int total)
+{
+    Post([this, port, phase, total] { m_window.PhaseBegun(port, phase, total); });
+}
+
+void GuiThreadFrontEnd::ProblemFound(const TransferProblem& problem)
+{
+    Post([this, problem] { m_window.ProblemFound(problem); });
+}
+
+void GuiThreadFrontEnd::PortScanned(const PortScanEvent& scan)
+{
+    Post([this, scan] { m_window.PortScanned(scan); });
 }
 
 void GuiThreadFrontEnd::ShowProgress(int done, int total)

@@ -23,9 +23,9 @@ public:
     bool ShuttingDown() const { return m_shuttingDown; }
 
     void AppendLog(const QString& entry) override;
-    void SetStatusPanel(int panel, const QString& text) override;
+    void SetStatusPanel(StatusPanel panel, const QString& text) override;
     void SetCommandEnabled(Command command, bool enabled) override;
-    void SetDetectImage(int imageIndex) override;
+    void SetDetectImage(DetectImage image) override;
     void Beep() override;
     MessageReply ShowMessage(const QString& text, const QString& caption,
                              MessageButtons buttons, MessageIcon icon) override;
@@ -36,6 +36,9 @@ public:
     void ProcessMessages() override;
     void ShowProgress(int done, int total) override;
     void ShowStatusMessage(const QString& text) override;
+    void PhaseBegun(const QString& port, TransferPhase phase, int total) override;
+    void ProblemFound(const TransferProblem& problem) override;
+    void PortScanned(const PortScanEvent& scan) override;
 
 private:
     bool OnWindowThread() const;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/port_probe.h"
 
+#include "app/transfer_engine.h"
+
 #include "app/model_table.h"
 #include "link/cancel_token.h"
 #include "link/port_table.h"
@@ -72,6 +74,7 @@ void PortProbe::Run(Slot* slot)
         outcome.devicePath = port->DevicePath();
         outcome.openError = port->LastError();
         outcome.openErrorText = port->LastErrorText();
+        outcome.reason = port->LastErrorReason();
         conclude();
         std::lock_guard lock(m_mutex);
         slot->closed = true;
@@ -85,7 +88,9 @@ void PortProbe::Run(Slot* slot)
     // still gets its "*?VER", and a version without an answer is number 0.
     outcome.kind = PortProbeOutcome::Kind::NotUsed;
     QByteArray reply;
-    if (port->Ask("*?NAM", NamQueryLimit, ReplyForm {ReplyForm::Kind::Starred}, &reply)) {
+    const bool answered = port->Ask("*?NAM", NamQueryLimit, ReplyForm {ReplyForm::Kind::Starred}, &reply);
+    outcome.reason = TransferEngine::SilentReason(*port, answered ? reply : QByteArray());
+    if (answered) {
         const QByteArray name = ModelNameFromReply(reply);
         const int code = ModelCodeOf(name);
         EquipmentVersion version;

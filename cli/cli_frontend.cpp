@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/cli_frontend.h"
 
+#include "base/shown_text.h"
 #include "cli/cli_command.h"
 #include "link/port_table.h"
 
-#include <QRegularExpression>
+#include "app/transfer_engine.h"
 
 namespace {
 
@@ -14,37 +15,10 @@ namespace {
 // A file name's bytes that are not UTF-8 go out as \xHH too.
 QString terminalText(const QString& entry)
 {
-    QString out;
-    out.reserve(entry.size());
-    char16_t previous = 0;
-    for (const QChar c : entry) {
-        const char16_t u = c.unicode();
-        const bool control = (u < 0x20 && u != '\n' && u != '\t') || (u >= 0x7F && u < 0xA0);
-        // A byte of a file name that is not UTF-8 (see profile/file_name.h).
-        const bool rawByte = u >= 0xDC80 && u <= 0xDCFF && !(QChar::isHighSurrogate(previous) && QChar::isLowSurrogate(u));
-        previous = u;
-        if (control)
-            out += QLatin1String("\\x") + QString::number(u, 16).toUpper().rightJustified(2, QLatin1Char('0'));
-        else if (rawByte)
-            out += QLatin1String("\\x") + QString::number(u - 0xDC00, 16).toUpper();
-        else
-            out += c;
-    }
-    return out;
-}
-
-// "COM3 (/dev/ttyUSB0): not available: ...": the reason a port failed.
-const QRegularExpression& linkProblem()
-{
-    static const QRegularExpression pattern(QStringLiteral("^COM\\d+ \\(.*\\): "));
-    return pattern;
-}
-
-// "COM3 not available", "COM3 -> KESTRALIN ver3.40", "COM3 -> not used": one port scanned.
-const QRegularExpression& portScanned()
-{
-    static const QRegularExpression pattern(QStringLiteral("^COM(\\d+) (not available$|-> )"));
-    return pattern;
+    ShownTextRule rule;
+    rule.keepTab = true;
+    rule.keepLineBreak = true;
+    return ShownText(entry, rule);
 }
 
 } // namespace
@@ -65,23 +39,52 @@ void CliFrontEnd::print(const QString& text, bool toError)
 
 void CliFrontEnd::AppendLog(const QString& entry)
 {
-    if (linkProblem().match(entry).hasMatch() || entry.startsWith(QLatin1String("error at: ")))
-        m_problems << terminalText(entry);
     if (m_printLog)
         print(terminalText(entry), false);
-    if (const QRegularExpressionMatch scanned = portScanned().match(entry); scanned.hasMatch()) {
-        if (scanned.captured(1).toInt() == 1)
-            m_progress.Begin(QStringLiteral("Detecting"));
-        m_progress.Show(QLatin1String("COM") + scanned.captured(1), scanned.captured(1).toInt(), PortSlots);
-        const bool found = scanned.captured(2) == QLatin1String("-> ") && !entry.endsWith(QLatin1String("-> not used"));
-        if (found || scanned.captured(1).toInt() == PortSlots)
-            m_progress.End();
-    }
 }
 
-void CliFrontEnd::SetStatusPanel(int panel, const QString& text)
+void CliFrontEnd::PhaseBegun(const QString& port, TransferPhase phase, int total)
 {
-    if (panel == 2)
+    m_phaseBegun = true;
+    if (phase == TransferPhase::Detecting) {
+        m_progress.Begin(PhaseTitle(phase));
+        return;
+    }
+    m_port = port;
+    m_progress.Begin(PhaseTitle(phase));
+    if (total > 0)
+        m_progress.Show(m_port, 0, total);
+}
+
+void CliFrontEnd::ProblemFound(const TransferProblem& problem)
+{
+    // As the log says them: the line that failed, then the link's reason
+    // where it is one the log names.
+    if (problem.line > 0 && !problem.lineText.isEmpty())
+        m_problems << terminalText(QLatin1String("error at: ") + problem.lineText);
+    if (TransferEngine::IsLoggedLinkError(problem.error))
+        m_problems << terminalText(problem.Text());
+}
+
+void CliFrontEnd::PortScanned(const PortScanEvent& scan)
+{
+    const int step = scan.index + 1;
+    if (scan.outcome == PortScanEvent::Outcome::Trying) {
+        m_progress.Show(scan.port, step, scan.count);
+        return;
+    }
+    if (scan.outcome == PortScanEvent::Outcome::NotAvailable && TransferEngine::IsLoggedLinkError(scan.error))
+        m_problems << terminalText(TransferProblem {scan.error, scan.port, scan.device, 0, QString(), scan.reason}.Text());
+    if (scan.outcome == PortScanEvent::Outcome::Silent)
+        m_silentPorts << terminalText(scan.Text());
+    m_progress.Show(scan.port, step, scan.count);
+    if (scan.outcome == PortScanEvent::Outcome::Found || step == scan.count)
+        m_progress.End();
+}
+
+void CliFrontEnd::SetStatusPanel(StatusPanel panel, const QString& text)
+{
+    if (panel == StatusPanel::Port)
         m_port = text;
 }
 
@@ -91,7 +94,7 @@ void CliFrontEnd::ShowProgress(int done, int total)
         m_progress.End();
         return;
     }
-    if (done <= 1)
+    if (done <= 1 && !m_phaseBegun)
         m_progress.Begin(m_transferActivity);
     m_done = done;
     m_total = total;

@@ -189,7 +189,7 @@ bool AskOnce(const Read& r, const QByteArray& answer, QByteArray* reply)
                              QueryTries);
     FUZZ_CHECK(ok == (port.LastError() == LinkError::None));
     if (!ok)
-        FUZZ_CHECK(!port.LastReason().isEmpty());
+        FUZZ_CHECK(!port.LastErrorReason().isEmpty());
     return ok;
 }
 

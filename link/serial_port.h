@@ -88,15 +88,14 @@ public:
     // reply that is missing, late or malformed, or a refused command, is
     // tried again (memory reads take QueryTries); a line that stayed silent
     // throughout, a device that failed or a stop is not. False:
-    // LastReason() says why.
+    // LastErrorReason() says why ("the reply had 38 hexadecimal digits,
+    // 40 were asked for").
     bool Ask(const QByteArray& command, int limit, const ReplyForm& form, QByteArray* reply, int tries = 1);
-    // The reason of the last failure without the port's name:
-    // "the reply had 38 hexadecimal digits, 40 were asked for".
-    QString LastReason() const;
 
     bool LastStatus() const { return m_lastStatus; }
     LinkError LastError() const { return m_lastError; }
     QString LastErrorText() const;             // "COM3 (/dev/ttyUSB0): permission denied ..."
+    QString LastErrorReason() const;           // the same without the port: "permission denied ..."
     QString DevicePath() const { return m_devicePath; } // device of the last OpenPort
     std::uint32_t BytesWritten() const { return m_bytesWritten; }
     std::uint32_t BytesRead() const { return m_bytesRead; }

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/ui/file_dialogs.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+
 #include <QFileDialog>
 #include <QMimeDatabase>
 
@@ -42,4 +46,46 @@ void SetUpFileDialog(QFileDialog& dialog)
     static NameOnlyIconProvider provider;
     dialog.setOption(QFileDialog::DontUseCustomDirectoryIcons, true);
     dialog.setIconProvider(&provider);
+}
+
+namespace {
+
+QString FolderKey(FileKind kind)
+{
+    switch (kind) {
+    case FileKind::Profile: return QStringLiteral("Folders/LastProfileFolder");
+    case FileKind::Trace: return QStringLiteral("Folders/LastTraceFolder");
+    case FileKind::Received: return QStringLiteral("Folders/LastReceiveFolder");
+    case FileKind::Text: return QStringLiteral("Folders/LastTextFolder");
+    }
+    return QString();
+}
+
+QSettings FolderSettings()
+{
+    return QSettings(QStringLiteral("Kestralin"), QStringLiteral("kestralin"));
+}
+
+} // namespace
+
+QString StartFolder(FileKind kind, const QString& documentPath)
+{
+    if (!documentPath.isEmpty()) {
+        const QFileInfo document(documentPath);
+        if (document.isAbsolute() && document.absoluteDir().exists())
+            return document.absolutePath();
+    }
+    const QString last = FolderSettings().value(FolderKey(kind)).toString();
+    if (!last.isEmpty() && QFileInfo(last).isDir())
+        return last;
+    return QDir::currentPath();
+}
+
+void RememberFolder(FileKind kind, const QString& path)
+{
+    if (path.isEmpty())
+        return;
+    const QFileInfo info(path);
+    const QString folder = kind == FileKind::Received || info.isDir() ? info.absoluteFilePath() : info.absolutePath();
+    FolderSettings().setValue(FolderKey(kind), folder);
 }

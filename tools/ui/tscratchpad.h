@@ -35,6 +35,9 @@ public:
     QString OpenFileName() const { return m_openFileName; }
     QString SaveFileName() const { return m_saveFileName; }
     bool Modified() const;
+    // Where the open and save dialogs start: the file's folder, else the
+    // folder last used for the editor's files.
+    QString DialogStartFolder() const;
     QPrinter& Printer() { return *m_printer; }
 
     struct PrintMetrics {
@@ -78,7 +81,11 @@ protected:
 
 private:
     bool SaveQuery(); // false: the command stops
-    bool LoadFile(const QString& path, QString& reason); // reason: why it did not load
+    struct LoadFailure {
+        QString reason;       // as the system says it, or the editor's own
+        bool tooLong = false; // the file is larger than MaxFileBytes
+    };
+    bool LoadFile(const QString& path, LoadFailure& failure);
     bool SaveText(const QString& path);
     void SetCaptionFor(const QString& path);
     void PrintText(QPrinter& printer);

@@ -1,0 +1,201 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What every window of the program keeps to: each menu item has its own
+// mnemonic, and each dialog closes with Esc.
+
+#include "app/ui/backup_chooser.h"
+#include "app/ui/mainform_fixture.h"
+#include "app/ui/compare_dialog.h"
+#include "app/ui/serial_trace_control.h"
+#include "app/ui/tmainform.h"
+#include "app/workbench.h"
+#include "profile/pro_file.h"
+#include "profile/tprofile.h"
+#include "app/ui/send_selected_dialog.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// The mnemonic letter of a menu text ("Save &As" -> 'a'); '\0' for none;
+// '?' when the text holds more than one.
+QChar Mnemonic(const QString& text)
+{
+    QChar found;
+    int count = 0;
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != QLatin1Char('&'))
+            continue;
+        if (text[i + 1] == QLatin1Char('&')) {
+            ++i; // "&&" is a literal ampersand
+            continue;
+        }
+        found = text[i + 1].toLower();
+        ++count;
+    }
+    return count > 1 ? QLatin1Char('?') : found;
+}
+
+// The text editor's Edit menu has always had "&Select all" and "&Search..."
+// on S; pressing S moves between the two.
+bool SharedOfOld(const QString& first, const QString& second)
+{
+    return first == QLatin1String("&Select all") && second == QLatin1String("&Search...");
+}
+
+// Every problem of one menu (and its submenus): items without a mnemonic,
+// with two, or sharing one.
+void CheckMenu(const QString& where, const QList<QAction*>& actions, QStringList& problems)
+{
+    QHash<QChar, QString> taken;
+    for (QAction* action : actions) {
+        if (action->isSeparator() || !action->isVisible())
+            continue;
+        const QString text = action->text();
+        const QChar letter = Mnemonic(text);
+        const QString item = QStringLiteral("%1 > \"%2\"").arg(where, text);
+        if (letter.isNull())
+            problems << item + QStringLiteral(": no mnemonic");
+        else if (letter == QLatin1Char('?'))
+            problems << item + QStringLiteral(": more than one mnemonic");
+        else if (taken.contains(letter) && !SharedOfOld(taken[letter], text))
+            problems << item + QStringLiteral(": shares its mnemonic with \"%1\"").arg(taken[letter]);
+        else
+            taken.insert(letter, text);
+        if (action->menu())
+            CheckMenu(QStringLiteral("%1 > %2").arg(where, text), action->menu()->actions(), problems);
+    }
+}
+
+QString WriteProfile(const QString& path)
+{
+    FileLines lines;
+    TProfile profile(&lines);
+    profile.SetDefaults();
+    profile.WriteToList(lines, path);
+    return WriteProFile(path, lines).ok ? path : QString();
+}
+
+void ForgetFolders()
+{
+    QSettings(QStringLiteral("Kestralin"), QStringLiteral("kestralin")).remove(QStringLiteral("Folders"));
+}
+
+} // namespace
+
+class DesktopConventionsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void everyMenuItemHasItsOwnMnemonic()
+    {
+        TMainForm form;
+        QStringList problems;
+        // The main window's menu bar and every menu bar of its windows
+        // (the text editor has its own).
+        for (QMenuBar* bar : form.findChildren<QMenuBar*>()) {
+            const QString owner = bar->window()->objectName();
+            CheckMenu(owner, bar->actions(), problems);
+        }
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+        // The item of old that had none.
+        QAction* trace = form.findChild<QAction*>(QStringLiteral("ToolsSerialTrace"));
+        QVERIFY(trace);
+        QVERIFY(!Mnemonic(trace->text()).isNull());
+    }
+
+    // A file dialog starts in the open document's folder, else in the folder
+    // last used for that kind of file, else in the current folder; each
+    // kind (profiles, traces, received profiles) remembers its own.
+    void fileDialogsStart_inTheDocumentsFolder_elseTheLastOne()
+    {
+        ForgetFolders();
+        QTemporaryDir profiles, traces, elsewhere;
+        const QString first = WriteProfile(profiles.filePath(QStringLiteral("first.pro")));
+        const QString other = WriteProfile(elsewhere.filePath(QStringLiteral("other.pro")));
+        QVERIFY(!first.isEmpty() && !other.isEmpty());
+        {
+            TMainForm form;
+            ScriptedDialogs dialogs(form);
+            // Nothing open, nothing used yet: the current folder.
+            dialogs.File(first);
+            form.Action(Command::FileOpen)->trigger();
+            QCOMPARE(dialogs.Asked().last().folder, QDir::currentPath());
+            QCOMPARE(form.GetWorkbench().FileName(), first);
+
+            // A document is open: Compare and Open start beside it.
+            dialogs.File(QString());
+            form.CompareFileAction()->trigger();
+            QCOMPARE(dialogs.Asked().last().folder, profiles.path());
+            dialogs.File(QString());
+            form.Action(Command::FileOpen)->trigger();
+            QCOMPARE(dialogs.Asked().last().folder, profiles.path());
+
+            // The trace beside the document too; its folder is remembered
+            // for traces only.
+            dialogs.File(traces.filePath(QStringLiteral("trace.txt")));
+            form.SerialTraceCommand()->Action()->trigger();
+            QCOMPARE(dialogs.Asked().last().folder, profiles.path());
+            form.SerialTraceCommand()->Action()->trigger(); // stop it
+            QVERIFY(form.close());
+        }
+        {
+            // The next start, with no document: each kind where it was last.
+            TMainForm form;
+            ScriptedDialogs dialogs(form);
+            dialogs.File(traces.filePath(QStringLiteral("trace2.txt")));
+            form.SerialTraceCommand()->Action()->trigger();
+            QCOMPARE(dialogs.Asked().last().folder, traces.path());
+            form.SerialTraceCommand()->Action()->trigger();
+            dialogs.File(other);
+            form.Action(Command::FileOpen)->trigger();
+            QCOMPARE(dialogs.Asked().last().folder, profiles.path());
+            // Opened from elsewhere: that folder from now on.
+            QCOMPARE(form.DialogFolder(FileKind::Profile, QString()), elsewhere.path());
+            // The folder the fleet receives into is its own kind.
+            RememberFolder(FileKind::Received, traces.path());
+            QCOMPARE(StartFolder(FileKind::Received), traces.path());
+            QCOMPARE(form.DialogFolder(FileKind::Received, QString()), elsewhere.path()); // beside the document
+            QVERIFY(form.close());
+        }
+        ForgetFolders();
+    }
+
+    void everyDialogClosesWithEscape()
+    {
+        TMainForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTemporaryDir backups;
+        QList<QDialog*> dialogs = form.findChildren<QDialog*>();
+        auto* chooser = new BackupChooser(backups.path(), &form);
+        auto* compare = new CompareDialog(&form);
+        auto* sendSelected = new SendSelectedDialog(&form);
+        dialogs << chooser << compare << sendSelected;
+        QStringList stayed;
+        for (QDialog* dialog : dialogs) {
+            dialog->show();
+            dialog->activateWindow();
+            QApplication::setActiveWindow(dialog);
+            QVERIFY(QTest::qWaitForWindowExposed(dialog));
+            QWidget* target = dialog->focusWidget() ? dialog->focusWidget() : dialog;
+            QTest::keyClick(target, Qt::Key_Escape);
+            if (dialog->isVisible()) {
+                stayed << QStringLiteral("%1 (%2, focus on %3)")
+                              .arg(dialog->objectName(), QLatin1String(dialog->metaObject()->className()),
+                                   target->objectName());
+                dialog->hide();
+            }
+        }
+        QVERIFY2(stayed.isEmpty(), qPrintable(QStringLiteral("still open after Esc: ") + stayed.join(QLatin1String(", "))));
+    }
+};
+
+QTEST_MAIN(DesktopConventionsTest)
+#include "desktop_conventions_test.moc"
