@@ -15,6 +15,7 @@
 #include "app/workbench.h"
 #include "editors/ui/tcfgeditordlg.h"
 #include "editors/ui/tdetpointsdlg.h"
+#include "transponders/points_export.h"
 #include "editors/ui/tformerror.h"
 #include "editors/ui/tmesseditdlg.h"
 #include "editors/ui/tpassworddlg.h"
@@ -235,6 +236,13 @@ void TMainForm::CreateActions()
         // Windows and desktops without a key theme bind nothing to Save As.
         if (spec.key == QKeySequence::SaveAs && action->shortcuts().isEmpty())
             action->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+        // Quitting works from the program's other windows too (the fleet
+        // window); a modal dialog still keeps it to itself.
+        if (spec.command == Command::FileExit) {
+            if (action->shortcuts().isEmpty()) // a platform without a key theme
+                action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+            action->setShortcutContext(Qt::ApplicationShortcut);
+        }
         connect(action, &QAction::triggered, this, spec.handler);
         m_actions[size_t(spec.command)] = action;
         m_availability.SetRule(spec.command, spec.enabled);
@@ -257,6 +265,11 @@ void TMainForm::CreateSafetyActions()
          "Open a backup taken of the equipment before a Send", &TMainForm::FileOpenBackupExecute);
     make(&m_compareFileAction, "FileCompareFile", "Co&mpare with file...",
          "Show how the current profile differs from a profile file", &TMainForm::FileCompareFileExecute);
+    make(&m_importTranspondersAction, "EditImportTransponders", "Import &transponders...",
+         "Fill detection points from a satellite's transponder table or a channel file",
+         &TMainForm::EditImportTranspondersExecute);
+    make(&m_exportPointsAction, "EditExportPoints", "E&xport points...",
+         "Write the sixteen detection points as a DVBv5 channel file", &TMainForm::EditExportPointsExecute);
     make(&m_sendSelectedAction, "ToolsSendSelected", "Send se&lected...",
          "Send only some blocks of the profile to the equipment", &TMainForm::ToolsSendSelectedExecute);
     make(&m_compareEquipmentAction, "ToolsCompareEquipment", "&Compare with equipment",
@@ -330,7 +343,8 @@ void TMainForm::CreateMenus()
     const Item separator {};
     add(QStringLiteral("&File"), {{int(C::FileNew)}, {int(C::FileOpen)}, {-1, m_openBackupAction}, {int(C::FileSave)},
                                   {int(C::FileSaveAs)}, separator, {-1, m_compareFileAction}, separator, {int(C::FileExit)}});
-    add(QStringLiteral("&Edit"), {{int(C::EditPoint)}, {int(C::EditConfig)}, {int(C::EditMessage)}});
+    add(QStringLiteral("&Edit"), {{int(C::EditPoint)}, {int(C::EditConfig)}, {int(C::EditMessage)}, separator,
+                                  {-1, m_importTranspondersAction}, {-1, m_exportPointsAction}});
     add(QStringLiteral("&Tools"), {{int(C::SendData)}, {-1, m_sendSelectedAction}, {int(C::ReceiveData)}, separator,
                                    {-1, m_verifyAction}, {-1, m_backupAction}, {-1, m_compareEquipmentAction}, separator,
                                    {int(C::ToolsEditor)}, {int(C::ToolsTerm)}, {int(C::ToolsMonitor)}, separator,
@@ -527,6 +541,35 @@ void TMainForm::EditPointExecute()
 {
     if (m_detPointsDlg)
         RunModalTool(QStringLiteral("Edit: MPoints editor started at "), QStringLiteral("Edit: MPoints editor exit at "), *m_detPointsDlg);
+}
+
+void TMainForm::EditImportTranspondersExecute()
+{
+    if (!m_detPointsDlg || !m_availability.Enabled(Command::EditPoint))
+        return;
+    // The import runs inside the points editor: its OK keeps the points,
+    // its Cancel puts them back, as for any edit.
+    static_cast<TDetPointsDlg*>(m_detPointsDlg)->ImportOnNextOpening();
+    EditPointExecute();
+}
+
+void TMainForm::EditExportPointsExecute()
+{
+    if (!m_availability.Enabled(Command::EditPoint))
+        return;
+    const QString path = AskSaveHere(QStringLiteral("Export points"), QStringLiteral("Channel files (*.conf)"),
+                                     QStringLiteral("points.conf"), QString());
+    if (path.isEmpty())
+        return;
+    const TProfile& profile = GetProfile();
+    if (const auto error = PointsExport::Write(path, PointsExport::Text(profile))) {
+        ShowMessageHere(*error, QStringLiteral("Kestralin error"), MessageButtons::Ok, MessageIcon::Stop);
+        return;
+    }
+    Log(QStringLiteral("export points to %1").arg(QDir::toNativeSeparators(path)));
+    const QStringList notes = PointsExport::Notes(profile);
+    for (const QString& note : notes)
+        Log(QStringLiteral("export points: %1 (imported again it would differ)").arg(note));
 }
 
 void TMainForm::EditConfigExecute()
@@ -768,6 +811,11 @@ void TMainForm::ApplyEnabled()
                                  std::pair {m_openBackupAction, Extra::OpenBackup}}) {
         if (action)
             action->setEnabled(m_availability.Enabled(extra));
+    }
+    // Both work on the detection points, as Edit Point does.
+    for (QAction* action : {m_importTranspondersAction, m_exportPointsAction}) {
+        if (action)
+            action->setEnabled(m_availability.Enabled(Command::EditPoint));
     }
     if (m_serialTrace)
         m_serialTrace->Action()->setEnabled(m_availability.Enabled(Extra::SerialTrace));
@@ -1011,6 +1059,8 @@ QString TMainForm::DialogFolder(FileKind kind, const QString& given) const
 
 FileKind TMainForm::KindOfFilter(const QString& filter)
 {
+    if (filter.contains(QLatin1String("Channel"), Qt::CaseInsensitive))
+        return FileKind::Channel;
     return filter.contains(QLatin1String("Trace"), Qt::CaseInsensitive) ? FileKind::Trace : FileKind::Profile;
 }
 

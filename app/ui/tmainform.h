@@ -165,6 +165,8 @@ public slots:
     // The safe-programming commands (not among the 15 commands of old).
     void FileOpenBackupExecute();
     void FileCompareFileExecute();
+    void EditImportTranspondersExecute();
+    void EditExportPointsExecute();
     void ToolsSendSelectedExecute();
     void ToolsCompareEquipmentExecute();
     void ToolsFleetExecute();
@@ -267,6 +269,8 @@ private:
     QAction* m_compareEquipmentAction = nullptr;
     QAction* m_openBackupAction = nullptr;
     QAction* m_compareFileAction = nullptr;
+    QAction* m_importTranspondersAction = nullptr;
+    QAction* m_exportPointsAction = nullptr;
     FleetWindow* m_fleetWindow = nullptr;     // made at first use
     QAction* m_fleetAction = nullptr;
     QAction* m_fastDetectionAction = nullptr;

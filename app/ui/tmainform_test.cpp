@@ -218,7 +218,8 @@ void TMainFormTest::menusAndToolBar()
     QCOMPARE(names(menus[0]->menu()->actions()),
              QStringList({"FileNew", "FileOpen", "FileOpenBackup", "FileSave", "FileSaveAs", "-", "FileCompareFile", "-",
                           "FileExit"}));
-    QCOMPARE(names(menus[1]->menu()->actions()), QStringList({"EditPoint", "EditConfig", "EditMessage"}));
+    QCOMPARE(names(menus[1]->menu()->actions()),
+             QStringList({"EditPoint", "EditConfig", "EditMessage", "-", "EditImportTransponders", "EditExportPoints"}));
     QCOMPARE(names(menus[2]->menu()->actions()),
              QStringList({"SendData", "ToolsSendSelected", "ReceiveData", "-", "ToolsVerifyAfterSending",
                           "ToolsBackupBeforeSending", "ToolsCompareEquipment", "-", "ToolsEditor", "ToolsTerm",

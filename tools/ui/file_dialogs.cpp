@@ -57,6 +57,7 @@ QString FolderKey(FileKind kind)
     case FileKind::Trace: return QStringLiteral("Folders/LastTraceFolder");
     case FileKind::Received: return QStringLiteral("Folders/LastReceiveFolder");
     case FileKind::Text: return QStringLiteral("Folders/LastTextFolder");
+    case FileKind::Channel: return QStringLiteral("Folders/LastChannelFolder");
     }
     return QString();
 }
