@@ -15,6 +15,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QHeaderView>
+#include <QTableWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
@@ -165,6 +167,25 @@ private slots:
             QVERIFY(form.close());
         }
         ForgetFolders();
+    }
+
+    // The sort arrow cut the short Record column's caption to "Recor".
+    void compareTable_showsEveryCaptionWhole()
+    {
+        CompareDialog dialog;
+        dialog.ShowDifferences(QStringLiteral("b.pro"),
+                               {{ProfileBlock::Points, 3, "Symbol rate", "SymRate", "27500 KS", "28000 KS"},
+                                {ProfileBlock::Config, 0, "SAT BAND", "SatBand", "Ku-Band", "C-Band"}},
+                               ProfileBlocks::All());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTableWidget* table = dialog.Table();
+        QHeaderView* header = table->horizontalHeader();
+        QVERIFY(header->isSortIndicatorShown());
+        for (int c = 0; c < table->columnCount(); ++c)
+            QVERIFY2(table->columnWidth(c) >= header->sectionSizeHint(c),
+                     qPrintable(QStringLiteral("%1: %2 < %3").arg(table->horizontalHeaderItem(c)->text())
+                                    .arg(table->columnWidth(c)).arg(header->sectionSizeHint(c))));
     }
 
     void everyDialogClosesWithEscape()
