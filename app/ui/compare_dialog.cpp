@@ -40,6 +40,7 @@ CompareDialog::CompareDialog(QWidget* parent)
     layout->addWidget(m_summary);
     m_table = new QTableWidget(0, ColumnCount, this);
     m_table->setObjectName(QStringLiteral("DifferenceTable"));
+    m_table->setAccessibleName(QStringLiteral("Differences"));
     m_table->setHorizontalHeaderLabels(
         {QStringLiteral("Block"), QStringLiteral("Record"), QStringLiteral("Field"), QStringLiteral("This value"),
          QStringLiteral("Other value")});
