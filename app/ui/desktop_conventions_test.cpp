@@ -36,6 +36,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
+
+#include "base/settings.h"
+
+#include <memory>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -102,7 +106,7 @@ QString WriteProfile(const QString& path)
 
 void ForgetFolders()
 {
-    QSettings(QStringLiteral("Kestralin"), QStringLiteral("kestralin")).remove(QStringLiteral("Folders"));
+    Settings::Open()->remove(QStringLiteral("Folders"));
 }
 
 // A control a user works with: reached by Tab or a mnemonic, and read by a

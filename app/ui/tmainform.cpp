@@ -13,6 +13,7 @@
 #include "app/ui/serial_trace_control.h"
 #include "app/ui/window_geometry.h"
 #include "app/workbench.h"
+#include "base/settings.h"
 #include "editors/ui/tcfgeditordlg.h"
 #include "editors/ui/tdetpointsdlg.h"
 #include "transponders/points_export.h"
@@ -46,7 +47,6 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScrollBar>
-#include <QSettings>
 #include <QTextCursor>
 #include <QRegularExpression>
 #include <QStackedLayout>
@@ -94,7 +94,6 @@ const QColor LogText(0x00, 0x00, 0x80);       // navy
 const char* const ProgressFormat = "line %v of %m";
 const char* const ClosingProgressFormat = "line %v of %m, then closing";
 const char* const ClosingMessage = "Kestralin closes when the transfer with the equipment has ended.";
-const char* const GeometryKey = "MainWindow/geometry";
 constexpr int StatusMessageMs = 15000; // how long a transfer's result stays in the status bar
 const QColor LogBackground(0xC0, 0xC0, 0xC0); // silver
 
@@ -165,8 +164,7 @@ TMainForm::TMainForm(QWidget* parent)
     // Where the user left the window last time; the first time, where it
     // has always opened.
     {
-        QSettings settings(QStringLiteral("Kestralin"), QStringLiteral("kestralin"));
-        const QByteArray stored = settings.value(QLatin1String(GeometryKey)).toByteArray();
+        const QByteArray stored = Settings::Value(Settings::MainWindowGeometry);
         m_geometryRestored = !stored.isEmpty() && RestoreClampedGeometry(*this, stored);
         // A place made for a larger screen (or a smaller scale) is kept for
         // the next start there unless the user sizes the window here.
@@ -281,16 +279,13 @@ void TMainForm::CreateSafetyActions()
          "Save what the equipment holds as a backup file before a Send overwrites it", nullptr);
 
     // Both protections are on unless the user turned them off.
-    const QSettings settings(QStringLiteral("Kestralin"), QStringLiteral("kestralin"));
     m_verifyAction->setCheckable(true);
-    m_verifyAction->setChecked(settings.value(QLatin1String(VerifySettingsKey), true).toBool());
+    m_verifyAction->setChecked(Settings::Value(Settings::VerifyAfterSending));
     m_backupAction->setCheckable(true);
-    m_backupAction->setChecked(settings.value(QLatin1String(BackupSettingsKey), true).toBool());
-    for (auto [action, key] : {std::pair {m_verifyAction, VerifySettingsKey}, std::pair {m_backupAction, BackupSettingsKey}}) {
-        connect(action, &QAction::toggled, this, [key](bool on) {
-            QSettings settings(QStringLiteral("Kestralin"), QStringLiteral("kestralin"));
-            settings.setValue(QLatin1String(key), on);
-        });
+    m_backupAction->setChecked(Settings::Value(Settings::BackupBeforeSending));
+    for (auto [action, flag] : {std::pair {m_verifyAction, &Settings::VerifyAfterSending},
+                                std::pair {m_backupAction, &Settings::BackupBeforeSending}}) {
+        connect(action, &QAction::toggled, this, [flag](bool on) { Settings::SetValue(*flag, on); });
     }
     ApplySendOptions();
     ApplyEnabled();
@@ -1116,8 +1111,7 @@ QString TMainForm::AskSaveHere(const QString& title, const QString& filter,
 void TMainForm::ToolsFastDetectionToggled(bool on)
 {
     m_workbench->SetFastDetection(on);
-    QSettings settings(QStringLiteral("Kestralin"), QStringLiteral("kestralin"));
-    settings.setValue(QLatin1String(Workbench::FastDetectionSettingsKey), on);
+    Settings::SetValue(Settings::FastDetection, on);
 }
 
 void TMainForm::ToolsFleetExecute()
@@ -1178,8 +1172,7 @@ void TMainForm::SaveWindowGeometry()
 {
     if (m_geometryClamped && normalGeometry().size() == m_restoredSize)
         return;
-    QSettings settings(QStringLiteral("Kestralin"), QStringLiteral("kestralin"));
-    settings.setValue(QLatin1String(GeometryKey), saveGeometry());
+    Settings::SetValue(Settings::MainWindowGeometry, saveGeometry());
 }
 
 void TMainForm::showEvent(QShowEvent* event)
