@@ -4,6 +4,7 @@
 // one line per polling step with the texts of Freq1 and Freq2.
 
 #include "app/workbench.h"
+#include "base/end_signals.h"
 #include "cli/cli_command.h"
 #include "cli/cli_frontend.h"
 #include "cli/cli_link.h"
@@ -15,42 +16,11 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include <csignal>
 #include <memory>
 
 namespace {
 
 constexpr int InterruptPollMs = 50;
-
-volatile std::sig_atomic_t g_interrupted = 0;
-
-extern "C" void onInterrupt(int)
-{
-    g_interrupted = 1;
-}
-
-// SIGINT (and SIGTERM) end the monitor at the next look instead of killing the
-// process with the port open; the old handlers come back afterwards.
-class InterruptGuard {
-public:
-    InterruptGuard()
-    {
-        g_interrupted = 0;
-        m_oldInt = std::signal(SIGINT, onInterrupt);
-        m_oldTerm = std::signal(SIGTERM, onInterrupt);
-    }
-    ~InterruptGuard()
-    {
-        std::signal(SIGINT, m_oldInt == SIG_ERR ? SIG_DFL : m_oldInt);
-        std::signal(SIGTERM, m_oldTerm == SIG_ERR ? SIG_DFL : m_oldTerm);
-    }
-    InterruptGuard(const InterruptGuard&) = delete;
-    InterruptGuard& operator=(const InterruptGuard&) = delete;
-
-private:
-    void (*m_oldInt)(int);
-    void (*m_oldTerm)(int);
-};
 
 // One line per polling step.
 QString stepLine(const QString& freq1, const QString& freq2)
@@ -58,12 +28,13 @@ QString stepLine(const QString& freq1, const QString& freq2)
     return QStringLiteral("Freq1: %1\tFreq2: %2").arg(freq1, freq2);
 }
 
-// A time-out or a refusal (NAK) is the equipment's answer of the moment; any
+// A time-out, a refusal (NAK) or a malformed reply is the equipment's answer of the moment; any
 // other error of the link (the device missing, gone, busy or forbidden, an
 // input/output error) stays until someone mends the line.
 bool isLasting(LinkError error)
 {
-    return error != LinkError::None && error != LinkError::Timeout && error != LinkError::Rejected;
+    return error != LinkError::None && error != LinkError::Timeout && error != LinkError::Rejected
+           && error != LinkError::Malformed;
 }
 
 // The monitor's run on the launcher's port: until interrupted or `ticks` steps (0: no limit).
@@ -101,14 +72,14 @@ bool runMonitor(SerialPort& port, TProfile& profile, int ticks)
     QTimer interrupt;
     interrupt.setInterval(InterruptPollMs);
     QObject::connect(&interrupt, &QTimer::timeout, &loop, [&] {
-        if (g_interrupted)
+        if (EndSignalGuard::Requested())
             loop.quit();
     });
     interrupt.start();
 
     session.SetPort(&port);
     session.StartMonitor(&profile);
-    if (!g_interrupted)
+    if (!EndSignalGuard::Requested())
         loop.exec();
     session.Stop();
     return !session.Faulted() && !gone;
@@ -128,7 +99,9 @@ int runMonitorCommand(CliCall& call)
         return ExitUsage;
     }
 
-    InterruptGuard interrupts;
+    // SIGINT, SIGTERM and SIGHUP end the monitor at the next look instead
+    // of killing the process with the port open.
+    const EndSignalGuard interrupts;
     CliFrontEnd ui;
     Workbench workbench(ui);
     if (call.IsSet("fast-detection"))

@@ -2,6 +2,7 @@
 // kestralin-sim: the equipment on a pseudo-terminal, for trying the program
 // and its tools without hardware.
 
+#include "base/end_signals.h"
 #include "sim/emulator_fleet.h"
 #include "cmdline/command_line.h"
 #include "sim/equipment_emulator.h"
@@ -53,13 +54,6 @@ const char* const Description =
 // One pseudo-terminal and one serving thread each.
 constexpr int MaxMeters = 64;
 
-volatile std::sig_atomic_t g_stop = 0;
-
-void OnSignal(int)
-{
-    g_stop = 1;
-}
-
 int Fail(const QString& message, int status)
 {
     std::fprintf(stderr, "kestralin-sim: %s\n", qPrintable(message));
@@ -82,6 +76,16 @@ QString FaultText(const EmulatorFaults& f)
         parts << QStringLiteral("no line ends");
     if (f.replyDelayMs > 0)
         parts << QStringLiteral("replies %1 ms late").arg(f.replyDelayMs);
+    if (f.replyFault != ReplyFault::None)
+        parts << (f.replyFaultAt > 0 ? QStringLiteral("%1 at memory read %2%3")
+                                           .arg(QLatin1String(ReplyFaultName(f.replyFault)))
+                                           .arg(f.replyFaultAt)
+                                           .arg(f.replyFaultReads == 1 ? QString()
+                                                : f.replyFaultReads == 0 ? QStringLiteral(" and on")
+                                                                         : QStringLiteral(" and the %1 after it").arg(f.replyFaultReads - 1))
+                                     : QStringLiteral("%1 at every memory read").arg(QLatin1String(ReplyFaultName(f.replyFault))));
+    if (f.xonFloodAfter >= 0)
+        parts << QStringLiteral("XON flood after %1 commands").arg(f.xonFloodAfter);
     return parts.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(parts.join(QLatin1String(", ")));
 }
 
@@ -143,6 +147,12 @@ int main(int argc, char* argv[])
          "n", 0, &options.faults.garbageAfter},
         {"reply-delay", "Fault: wait this many ms between ACK and the reply line (over 105 ms the program reads no answer).", "ms", 0,
          &options.faults.replyDelayMs},
+        {"reply-fault-at", "The memory read (1 = first) that --reply-fault bends; 0, the default: every one.", "n", 0,
+         &options.faults.replyFaultAt},
+        {"reply-fault-reads", "How many memory reads from --reply-fault-at on are bent (default 1; 0: all from there).",
+         "n", 0, &options.faults.replyFaultReads},
+        {"xon-flood-after", "Fault: after the n-th command send XON without pause and answer nothing (0 = from the start).",
+         "n", 0, &options.faults.xonFloodAfter},
         {"xon-interval", "Repeat XON this often while idle, ms (default 50).", "ms", 1, &options.xonIntervalMs},
     };
     const SwitchOption switches[] = {
@@ -168,14 +178,19 @@ int main(int argc, char* argv[])
         MakeOption("dump-memory", "At exit, write the memory (8192 raw bytes) to this file.", "file");
     const QCommandLineOption dumpCommands =
         MakeOption("dump-commands", "At exit, write every command line received, one a line.", "file");
+    const QString replyFaultHelp =
+        QStringLiteral("Fault: bend the answer to memory reads (see --reply-fault-at) one way: %1. late-xon sends the "
+                       "reply --reply-delay ms late (400 when not given) with idle XONs meanwhile.")
+            .arg(ReplyFaultNames());
+    const QCommandLineOption replyFault(QStringLiteral("reply-fault"), replyFaultHelp, QStringLiteral("kind"));
     const QCommandLineOption count = MakeOption("count", "Run this many meters, each on its own pseudo-terminal (default 1).", "n");
     const QCommandLineOption fault = MakeOption(
         "fault",
         "One meter's own fault or identity, METER:KEY=VALUE[,KEY=VALUE...] with the keys nak-at=n, corrupt-write=n, silent-after=n, "
-        "garbage-after=n, reply-delay=ms, no-line-end, model=NAME, version=TEXT (for example 3:nak-at=10). May be "
+        "garbage-after=n, reply-delay=ms, no-line-end, reply-fault=KIND, reply-fault-at=n, xon-flood-after=n, model=NAME, version=TEXT (for example 3:nak-at=10). May be "
         "given several times.",
         "meter:key=value");
-    parser.addOptions({model, version, reg, pro, memory, dumpMemory, dumpCommands});
+    parser.addOptions({model, version, reg, pro, memory, dumpMemory, dumpCommands, replyFault});
     for (const CountOption& c : counts)
         parser.addOption(MakeOption(c.name, c.help, c.valueName));
     for (const SwitchOption& s : switches)
@@ -231,6 +246,8 @@ int main(int argc, char* argv[])
     }
     for (const SwitchOption& s : switches)
         *s.target = parser.isSet(QLatin1String(s.name));
+    if (parser.isSet(replyFault) && !ReplyFaultFromName(parser.value(replyFault), &options.faults.replyFault))
+        return Fail(QStringLiteral("--reply-fault needs one of %1, not '%2'").arg(ReplyFaultNames(), parser.value(replyFault)), 2);
     options.rawLine = !cookedLine;
 
     int meters = 1;
@@ -249,9 +266,8 @@ int main(int argc, char* argv[])
             return Fail(error, 2);
     }
 
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
-    std::signal(SIGHUP, OnSignal);
+    // Ctrl+C, a kill or the terminal going away end the serving loop.
+    const EndSignalGuard endSignals;
 
     EmulatorFleet fleet;
     if (!fleet.Start(perMeter, &error))
@@ -268,7 +284,7 @@ int main(int argc, char* argv[])
     }
 
     std::vector<qsizetype> shown(std::size_t(meters), 0);
-    while (!g_stop) {
+    while (!EndSignalGuard::Requested()) {
         const timespec pause {0, 50 * 1000 * 1000};
         nanosleep(&pause, nullptr);
         if (!verbose)
