@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/cli_progress.h"
 
+#include "cmdline/command_line.h"
+
 #include <QtGlobal>
 
 #include <cstdio>
@@ -19,8 +21,7 @@ constexpr int BarWidth = 10;
 
 void writeErr(const QByteArray& bytes)
 {
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
-    std::fflush(stderr);
+    WriteStream(stderr, bytes);
 }
 
 } // namespace

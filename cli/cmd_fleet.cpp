@@ -9,6 +9,7 @@
 #include "base/settings.h"
 #include "cli/cli_command.h"
 #include "cli/cli_link.h"
+#include "cmdline/command_line.h"
 #include "link/port_table.h"
 #include "profile/pro_file.h"
 #include "profile/profile_blocks.h"
@@ -170,8 +171,7 @@ private:
                                      .arg(row.state);
             text += "\r\x1b[2K" + line.toUtf8() + "\n";
         }
-        std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
-        std::fflush(stdout);
+        WriteStream(stdout, text);
     }
 
     QList<FleetMeter> m_meters;
