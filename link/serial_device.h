@@ -23,6 +23,9 @@ struct LineSettings {
 // Something to wait on besides the line: a descriptor on POSIX, an event
 // handle on Windows (the terminal's console input).
 using WaitHandle = std::intptr_t;
+// Whether the handle is signalled now (never waits); false for the platform's
+// "none" (-1 on POSIX, 0 on Windows).
+bool WaitHandleSignalled(WaitHandle handle);
 
 // The serial line under a SerialPort and the terminal: one platform file
 // implements it (serial_device_posix.cpp, serial_device_win.cpp), tests may
@@ -90,6 +93,10 @@ public:
 
     // The device of this platform.
     static std::unique_ptr<SerialDevice> CreatePlatform();
+    // An in-process line (LoopbackLine, loopback_serial_device.cpp).
+    static std::unique_ptr<SerialDevice> CreateLoopback();
+    // The device that opens `path`: a loopback line's or the platform's.
+    static std::unique_ptr<SerialDevice> CreateFor(const QString& path);
 
 protected:
     virtual bool OpenDevice(const QString& path) = 0;

@@ -9,6 +9,7 @@
 
 SerialPort::SerialPort()
     : m_device(SerialDevice::CreatePlatform())
+    , m_chooseDevice(true)
 {
 }
 
@@ -63,6 +64,8 @@ bool SerialPort::OpenPort()
         RecordError(LinkError::NotMapped, QString());
         return false;
     }
+    if (m_chooseDevice)
+        m_device = SerialDevice::CreateFor(m_devicePath);
     m_device->SetTraceName(m_name);
     if (!m_device->Open(m_devicePath)) {
         Record(false);
