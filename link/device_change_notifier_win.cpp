@@ -9,11 +9,11 @@
 #endif
 #include <windows.h>
 #include <dbt.h>
-#include <initguid.h>
-#include <devguid.h>
-#include <ntddser.h>
 
 namespace {
+
+// The COM port device interface (ntddser.h's, which is a driver header).
+constexpr GUID ComPortInterface = {0x86E0D1E0, 0x8089, 0x11D0, {0x9C, 0xE4, 0x08, 0x00, 0x3E, 0x30, 0x1F, 0x73}};
 
 constexpr const wchar_t* WindowClass = L"KestralinDeviceChangeNotifier";
 
@@ -53,7 +53,7 @@ DeviceChangeNotifier::DeviceChangeNotifier(QObject* parent)
     DEV_BROADCAST_DEVICEINTERFACE_W filter {};
     filter.dbcc_size = sizeof filter;
     filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
-    filter.dbcc_classguid = GUID_DEVINTERFACE_COMPORT;
+    filter.dbcc_classguid = ComPortInterface;
     m_platform->registration = ::RegisterDeviceNotificationW(m_platform->window, &filter, DEVICE_NOTIFY_WINDOW_HANDLE);
 }
 
