@@ -131,6 +131,20 @@ QString BackupStore::Save(TProfile& profile, ProfileBlocks blocks, const QString
     return path;
 }
 
+std::optional<ProfileBlocks> BackupStore::BlocksIn(const QString& path, QString* error)
+{
+    FileLines lines;
+    const ProFileResult read = ReadProFile(path, lines);
+    if (!read.ok) {
+        if (error)
+            *error = read.error;
+        return std::nullopt;
+    }
+    TProfile profile(&lines);
+    profile.LoadFromList();
+    return BlocksOf(profile);
+}
+
 QList<BackupEntry> BackupStore::List() const
 {
     QList<BackupEntry> entries;

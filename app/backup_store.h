@@ -49,6 +49,10 @@ public:
     QString Save(TProfile& profile, ProfileBlocks blocks, const QString& port, const QString& model,
                  const QDateTime& now, QString* error);
 
+    // The blocks a backup file holds (a backup of a partly read equipment
+    // holds only those); nothing when it cannot be read, with the reason.
+    static std::optional<ProfileBlocks> BlocksIn(const QString& path, QString* error);
+
     // Every backup in the folder, newest first.
     QList<BackupEntry> List() const;
     // Removes what the keeping rule lets go for one model; the removed paths.

@@ -12,8 +12,18 @@ enum class Command {
 };
 inline constexpr int CommandCount = 15;
 
+// The panels of the main window's status bar.
+enum class StatusPanel { FileName, Model, Port };
+inline constexpr int StatusPanelCount = 3;
+// What the Detect tool button shows (the numbers are its images in the image list).
+enum class DetectImage { NotFound = 13, Found = 14 };
+
 enum class MessageIcon { Information, Warning, Stop, Question };
-enum class MessageButtons { Ok, YesNoCancel };
+// YesNo: No is the default. SendHeldBlocks: the notice of a partial
+// document before a Send, with OK, Cancel and a check box "also send the
+// defaults for the rest": Ok sends the blocks held, Yes (the box ticked)
+// sends the defaults for the rest too, Cancel sends nothing.
+enum class MessageButtons { Ok, YesNoCancel, YesNo, SendHeldBlocks };
 enum class MessageReply { Ok, Yes, No, Cancel };
 
 // What the workbench needs of whoever shows it: the main window, the
@@ -26,11 +36,11 @@ public:
 
     // One log entry; an entry holding a line break shows as two lines.
     virtual void AppendLog(const QString& entry) = 0;
-    // Status panels: 0 file name, 1 model name, 2 port name.
-    virtual void SetStatusPanel(int panel, const QString& text) = 0;
+    // The file name, the model name, the port name.
+    virtual void SetStatusPanel(StatusPanel panel, const QString& text) = 0;
     virtual void SetCommandEnabled(Command command, bool enabled) = 0;
-    // Image of the Detect tool button: 13 not found, 14 found.
-    virtual void SetDetectImage(int imageIndex) = 0;
+    // The Detect tool button: equipment found or not.
+    virtual void SetDetectImage(DetectImage image) = 0;
     virtual void Beep() = 0;
     virtual MessageReply ShowMessage(const QString& text, const QString& caption,
                                      MessageButtons buttons, MessageIcon icon) = 0;
@@ -38,6 +48,9 @@ public:
     virtual QString AskOpenFileName(const QString& title, const QString& filter) = 0;
     virtual QString AskSaveFileName(const QString& title, const QString& filter,
                                     const QString& presetName, const QString& folder) = 0;
+    // Whether a question reaches a person; where none does (the command
+    // line) a workflow decides by its options instead of asking.
+    virtual bool CanAsk() const { return true; }
     // Let pending window events run (a no-op where nothing paints).
     virtual void ProcessMessages() = 0;
     // Progress of a transfer: step done of total; total 0 hides it.

@@ -36,7 +36,7 @@ void GuiThreadFrontEnd::AppendLog(const QString& entry)
     Post([this, entry] { m_window.AppendLog(entry); });
 }
 
-void GuiThreadFrontEnd::SetStatusPanel(int panel, const QString& text)
+void GuiThreadFrontEnd::SetStatusPanel(StatusPanel panel, const QString& text)
 {
     Post([this, panel, text] { m_window.SetStatusPanel(panel, text); });
 }
@@ -46,9 +46,9 @@ void GuiThreadFrontEnd::SetCommandEnabled(Command command, bool enabled)
     Post([this, command, enabled] { m_window.SetCommandEnabled(command, enabled); });
 }
 
-void GuiThreadFrontEnd::SetDetectImage(int imageIndex)
+void GuiThreadFrontEnd::SetDetectImage(DetectImage image)
 {
-    Post([this, imageIndex] { m_window.SetDetectImage(imageIndex); });
+    Post([this, image] { m_window.SetDetectImage(image); });
 }
 
 void GuiThreadFrontEnd::Beep()

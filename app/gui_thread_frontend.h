@@ -23,9 +23,9 @@ public:
     bool ShuttingDown() const { return m_shuttingDown; }
 
     void AppendLog(const QString& entry) override;
-    void SetStatusPanel(int panel, const QString& text) override;
+    void SetStatusPanel(StatusPanel panel, const QString& text) override;
     void SetCommandEnabled(Command command, bool enabled) override;
-    void SetDetectImage(int imageIndex) override;
+    void SetDetectImage(DetectImage image) override;
     void Beep() override;
     MessageReply ShowMessage(const QString& text, const QString& caption,
                              MessageButtons buttons, MessageIcon icon) override;

@@ -27,12 +27,12 @@ struct WindowSide : FrontEnd {
         calls << call;
     }
     void AppendLog(const QString& entry) override { Note(QStringLiteral("log:") + entry); }
-    void SetStatusPanel(int panel, const QString& text) override { Note(QStringLiteral("panel%1:%2").arg(panel).arg(text)); }
+    void SetStatusPanel(StatusPanel panel, const QString& text) override { Note(QStringLiteral("panel%1:%2").arg(int(panel)).arg(text)); }
     void SetCommandEnabled(Command command, bool enabled) override
     {
         Note(QStringLiteral("enable%1:%2").arg(int(command)).arg(int(enabled)));
     }
-    void SetDetectImage(int imageIndex) override { Note(QStringLiteral("image:%1").arg(imageIndex)); }
+    void SetDetectImage(DetectImage image) override { Note(QStringLiteral("image:%1").arg(int(image))); }
     void Beep() override { Note(QStringLiteral("beep")); }
     MessageReply ShowMessage(const QString& text, const QString&, MessageButtons, MessageIcon) override
     {
@@ -83,14 +83,14 @@ private slots:
 
         RunOnWorker([&] {
             front.AppendLog(QStringLiteral("one"));
-            front.SetStatusPanel(1, QStringLiteral("KESTRALIN"));
+            front.SetStatusPanel(StatusPanel::Model, QStringLiteral("KESTRALIN"));
             front.ProcessMessages(); // nothing to do on a worker
             reply = front.ShowMessage(QStringLiteral("Save changes?"), QString(), MessageButtons::YesNoCancel,
                                       MessageIcon::Question);
             opened = front.AskOpenFileName(QStringLiteral("Open"), QString());
             saved = front.AskSaveFileName(QStringLiteral("Save As"), QString(), QString(), QString());
             front.SetCommandEnabled(Command::SendData, false);
-            front.SetDetectImage(14);
+            front.SetDetectImage(DetectImage::Found);
             front.ShowProgress(3, 78);
             front.Beep();
             front.AppendLog(QStringLiteral("two"));

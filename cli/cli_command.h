@@ -14,7 +14,7 @@
 //         const int tries = call.Count("tries", 1, &badCount).value_or(3);
 //         if (badCount)
 //             return ExitUsage;                       // Count said why
-//         FileNameAccess access(file);                // profile/file_name.h, for QFile & co.
+//         FileNameAccess access(file);                // base/file_name.h, for QFile & co.
 //         if (cannot read)
 //             return call.FileError(QStringLiteral("cannot read %1: %2").arg(CliCall::Shown(file), why));
 //         if (the equipment refused)
@@ -61,7 +61,7 @@
 //   error (the calls above, call.Note, ExplainNoEquipment in cli_link.h);
 // - a file name from the command line reaches the file system exactly as its
 //   bytes were given: ReadProFile/WriteProFile do it themselves, other file
-//   code opens FileNameAccess(name).Path() (profile/file_name.h); messages
+//   code opens FileNameAccess(name).Path() (base/file_name.h); messages
 //   show names with CliCall::Shown();
 // - work on the equipment shows progress on a terminal: a CliFrontEnd made
 //   with CliProgress::Wanted(call.Global().quiet) does it for the workbench.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/cli_frontend.h"
 
+#include "base/shown_text.h"
 #include "cli/cli_command.h"
 #include "link/port_table.h"
 
@@ -14,23 +15,10 @@ namespace {
 // A file name's bytes that are not UTF-8 go out as \xHH too.
 QString terminalText(const QString& entry)
 {
-    QString out;
-    out.reserve(entry.size());
-    char16_t previous = 0;
-    for (const QChar c : entry) {
-        const char16_t u = c.unicode();
-        const bool control = (u < 0x20 && u != '\n' && u != '\t') || (u >= 0x7F && u < 0xA0);
-        // A byte of a file name that is not UTF-8 (see profile/file_name.h).
-        const bool rawByte = u >= 0xDC80 && u <= 0xDCFF && !(QChar::isHighSurrogate(previous) && QChar::isLowSurrogate(u));
-        previous = u;
-        if (control)
-            out += QLatin1String("\\x") + QString::number(u, 16).toUpper().rightJustified(2, QLatin1Char('0'));
-        else if (rawByte)
-            out += QLatin1String("\\x") + QString::number(u - 0xDC00, 16).toUpper();
-        else
-            out += c;
-    }
-    return out;
+    ShownTextRule rule;
+    rule.keepTab = true;
+    rule.keepLineBreak = true;
+    return ShownText(entry, rule);
 }
 
 // "COM3 (/dev/ttyUSB0): not available: ...": the reason a port failed.
@@ -79,9 +67,9 @@ void CliFrontEnd::AppendLog(const QString& entry)
     }
 }
 
-void CliFrontEnd::SetStatusPanel(int panel, const QString& text)
+void CliFrontEnd::SetStatusPanel(StatusPanel panel, const QString& text)
 {
-    if (panel == 2)
+    if (panel == StatusPanel::Port)
         m_port = text;
 }
 

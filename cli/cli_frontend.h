@@ -19,9 +19,9 @@ public:
     explicit CliFrontEnd(bool printLog = true, bool progressWanted = false);
 
     void AppendLog(const QString& entry) override;
-    void SetStatusPanel(int panel, const QString& text) override;
+    void SetStatusPanel(StatusPanel panel, const QString& text) override;
     void SetCommandEnabled(Command, bool) override {}
-    void SetDetectImage(int) override {}
+    void SetDetectImage(DetectImage) override {}
     void Beep() override {}
     // The command says which line failed itself, on standard error.
     void ShowSendStopped(const QString&) override {}
@@ -33,6 +33,7 @@ public:
         return QString();
     }
     void ProcessMessages() override {}
+    bool CanAsk() const override { return false; }
     void ShowProgress(int done, int total) override;
 
     // What the progress line calls the transfer: "Sending", "Receiving".

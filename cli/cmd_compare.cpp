@@ -7,6 +7,7 @@
 #include "cli/cli_command.h"
 #include "cli/cli_frontend.h"
 #include "cli/cli_link.h"
+#include "profile/document_check.h"
 #include "profile/pro_file.h"
 #include "profile/profile_diff.h"
 #include "sim/equipment_emulator.h"
@@ -43,6 +44,21 @@ int printDifferences(const CliCall& call, const QList<ProfileDifference>& differ
     return differences.isEmpty() ? ExitOk : ExitFailed;
 }
 
+// A file with damaged data lines compares defaults where its writer meant
+// something else: refused unless --defaults; false (after saying so) then.
+bool refuseDamaged(const CliCall& call, const QString& file, const DocumentCheck& check, int* status)
+{
+    if (!check.Damaged() || call.IsSet("defaults"))
+        return false;
+    for (const QString& line : check.DamagedLineTexts(CliCall::Shown(file)))
+        call.Note(line);
+    *status = call.FileError(QStringLiteral("%1 has %2 damaged data line(s); nothing was compared "
+                                            "(--defaults compares their defaults)")
+                                 .arg(CliCall::Shown(file))
+                                 .arg(check.damaged.size()));
+    return true;
+}
+
 QString blockList(ProfileBlocks blocks)
 {
     QStringList names;
@@ -73,6 +89,9 @@ int runVerify(CliCall& call)
     const ProFileResult read = ReadProFile(file, lines);
     if (!read.ok)
         return call.FileError(read.error);
+    int refused = ExitOk;
+    if (refuseDamaged(call, file, CheckDocument(lines), &refused))
+        return refused;
     workbench.Detect();
     if (!workbench.Detected()) {
         ExplainNoEquipment(call, ui, QStringLiteral("; nothing was compared"));
@@ -82,7 +101,7 @@ int runVerify(CliCall& call)
     // would write it.
     if (!workbench.OpenFile(file))
         return ExitUsage;
-    const ProfileBlocks blocks = BlocksOf(workbench.GetProfile());
+    const ProfileBlocks blocks = workbench.Check().blocks;
     if (blocks.IsEmpty())
         return call.FileError(QStringLiteral("%1 holds no profile data").arg(CliCall::Shown(file)));
     if (!blocks.IsAll())
@@ -92,7 +111,7 @@ int runVerify(CliCall& call)
     if (!comparison.read) {
         for (const QString& problem : comparison.problems)
             call.Note(problem);
-        return call.Fail(QStringLiteral("the equipment on %1 could not be read completely").arg(workbench.StatusPanel(2)));
+        return call.Fail(QStringLiteral("the equipment on %1 could not be read completely").arg(workbench.DetectedPortName()));
     }
     return status;
 }
@@ -111,12 +130,17 @@ int runDiff(CliCall& call)
     }
     // As File Open right after start-up reads them: message 0 is the same
     // model name on both sides.
+    const DocumentCheck checkA = CheckDocument(linesA);
+    const DocumentCheck checkB = CheckDocument(linesB);
+    int refused = ExitOk;
+    if (refuseDamaged(call, fileA, checkA, &refused) || refuseDamaged(call, fileB, checkB, &refused))
+        return refused;
     TProfile a(&linesA, nullptr);
     TProfile b(&linesB, nullptr);
     a.LoadFromList();
     b.LoadFromList();
-    const ProfileBlocks inA = BlocksOf(a);
-    const ProfileBlocks inB = BlocksOf(b);
+    const ProfileBlocks inA = checkA.blocks;
+    const ProfileBlocks inB = checkB.blocks;
     for (const auto& [file, in] : {std::pair {fileA, inA}, std::pair {fileB, inB}}) {
         if (in.IsEmpty())
             return call.FileError(QStringLiteral("%1 holds no profile data").arg(CliCall::Shown(file)));
@@ -169,6 +193,7 @@ const CliCommandRegistration verifyCommand({
             "Exit status: 0 when the equipment holds what FILE holds, 1 when they differ\n"
             "or the equipment cannot be found or read, 2 for a usage or file error.",
     .options = {
+        {"defaults", "Compare FILE even when data lines of it are damaged (their records as defaults)."},
         {"json", "Print a JSON list of {block, record, field, a, b}: a is FILE's value, b the "
                  "equipment's; record is the point (1..16) or message (0..51), null for the configuration."},
     },
@@ -187,6 +212,7 @@ const CliCommandRegistration diffCommand({
             "\n"
             "Exit status: 0 when they are equal, 1 when they differ, 2 for a usage or file error.",
     .options = {
+        {"defaults", "Compare even when data lines are damaged (their records as defaults)."},
         {"json", "Print a JSON list of {block, record, field, a, b}; record is the point (1..16) "
                  "or message (0..51), null for the configuration."},
     },

@@ -9,7 +9,7 @@
 #include "link/port_table.h"
 #include "profile/pro_file.h"
 #include "profile/profile_blocks.h"
-#include "profile/file_name.h"
+#include "base/file_name.h"
 #include "sim/equipment_emulator.h"
 
 #include <QDir>
@@ -149,26 +149,37 @@ int runSend(CliCall& call)
     UseFastDetection(call, workbench);
     if (!workbench.OpenFile(file))
         return ExitUsage;
-    // A file with no profile in it at all (empty, random bytes, a mistyped
-    // name) would put the whole default profile into the meter: only on purpose.
-    if (workbench.GetProfile().LastLoad().HeldNoProfileData() && !call.IsSet("defaults"))
-        return call.FileError(QStringLiteral("%1 holds no profile data; nothing was sent").arg(CliCall::Shown(file)));
-    // What goes out is the whole profile; a block the file lacks (a cut file,
-    // a "send" line without a command) goes out as its defaults. Say so, so
-    // that nobody overwrites a meter's points with the factory ones unawares.
-    const TProfile& profile = workbench.GetProfile();
+    // What the file holds decides what goes out (see SendPlan): a file with
+    // no profile or with damaged lines only with --defaults, a partial file
+    // only its blocks.
+    const bool defaults = call.IsSet("defaults");
+    workbench.SetSendDefaults(defaults);
+    const DocumentCheck& check = workbench.Check();
     QStringList missing;
-    if (!profile.HasConfig() && options->only.config)
-        missing << QStringLiteral("no configuration");
-    if (!profile.HasPoints() && options->only.points)
-        missing << QStringLiteral("no detection points");
-    if (!profile.HasMessages() && options->only.messages)
-        missing << QStringLiteral("no text messages");
-    if (!missing.isEmpty())
-        call.Note(QStringLiteral("%1 holds %2; the defaults are sent in their place")
-                      .arg(CliCall::Shown(file), missing.join(QLatin1String(" and "))));
+    if (defaults) {
+        if (!check.blocks.config && options->only.config)
+            missing << QStringLiteral("no configuration");
+        if (!check.blocks.points && options->only.points)
+            missing << QStringLiteral("no detection points");
+        if (!check.blocks.messages && options->only.messages)
+            missing << QStringLiteral("no text messages");
+        if (!missing.isEmpty())
+            call.Note(QStringLiteral("%1 holds %2; the defaults are sent in their place")
+                          .arg(CliCall::Shown(file), missing.join(QLatin1String(" and "))));
+    }
     workbench.SetSendOptions(*options);
     const bool sent = workbench.SendDataExecute();
+    const SendPlan& plan = workbench.LastSendPlan();
+    if (!plan.Go()) {
+        for (const QString& line : plan.damagedLines)
+            call.Note(line);
+        return call.FileError(plan.refusal
+                              + (plan.verdict == SendPlan::Verdict::Damaged
+                                     ? QStringLiteral(" (--defaults sends the defaults in their place)")
+                                     : QString()));
+    }
+    if (!plan.notice.isEmpty())
+        call.Note(plan.notice + QStringLiteral(" (--defaults sends the defaults for the rest)"));
     if (call.IsSet("json"))
         printJson({
             {QStringLiteral("file"), CliCall::Shown(file)},
@@ -193,7 +204,7 @@ int runSend(CliCall& call)
     if (result.status == TransferResult::Status::Failed) {
         // The link's reason names the port and its device; without one, the port.
         const QString why = result.reason.isEmpty()
-            ? QStringLiteral("%1: the equipment refused it or did not answer").arg(workbench.StatusPanel(2))
+            ? QStringLiteral("%1: the equipment refused it or did not answer").arg(workbench.DetectedPortName())
             : result.reason;
         return call.Fail(QStringLiteral("%1 not sent completely: line %2 of %3 failed: %4")
                              .arg(CliCall::Shown(file))
@@ -332,7 +343,10 @@ const CliCommandRegistration sendCommand({
     .help = "Opens the profile FILE and sends it into the equipment's memory, detecting the\n"
             "equipment first. A FILE that holds no configuration, point or message line\n"
             "at all is refused (nothing is sent) unless --defaults asks for the default\n"
-            "profile in its place.\n"
+            "profile in its place; so is a FILE with damaged data lines (each named with\n"
+            "its line number on standard error), whose records would go out as defaults.\n"
+            "A FILE that holds only some blocks sends only those, and says so; --defaults\n"
+            "sends the defaults for the rest.\n"
             "\n"
             "Before the first write the equipment's present contents of the blocks about to\n"
             "be written are saved as a .pro backup in the data folder (see `backups`); a\n"
@@ -346,7 +360,8 @@ const CliCommandRegistration sendCommand({
             "equipment was not found, a line failed, the backup failed or the read-back\n"
             "differs, 2 for a usage or file error.",
     .options = {
-        {"defaults", "Send the default profile when FILE holds no profile data, instead of refusing it."},
+        {"defaults", "Send the defaults for whatever FILE lacks (no profile data, damaged lines, "
+                     "missing blocks) instead of refusing it or sending only its blocks."},
         {"verify", "Read back and compare what was sent before restarting the equipment (the default)."},
         {"no-verify", "Do not read back what was sent."},
         {"backup", "Back up the equipment's blocks before overwriting them (the default)."},

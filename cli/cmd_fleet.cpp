@@ -4,6 +4,7 @@
 // per meter while they work and a summary table at the end.
 
 #include "app/fleet_run.h"
+#include "app/send_plan.h"
 #include "cli/cli_command.h"
 #include "cli/cli_link.h"
 #include "link/port_table.h"
@@ -333,16 +334,18 @@ int runSend(CliCall& call, const QString& file)
         return call.FileError(opened.error);
     TProfile profile(&read);
     profile.LoadFromList();
-    QStringList missing;
-    if (!profile.HasConfig())
-        missing << QStringLiteral("no configuration");
-    if (!profile.HasPoints())
-        missing << QStringLiteral("no detection points");
-    if (!profile.HasMessages())
-        missing << QStringLiteral("no text messages");
-    if (!missing.isEmpty() && options.only.IsAll())
-        call.Note(QStringLiteral("%1 holds %2; the defaults are sent in their place")
-                      .arg(CliCall::Shown(file), missing.join(QLatin1String(" and "))));
+    // The same decision as a single send: no profile or damaged lines only
+    // with --defaults, a partial file only its blocks.
+    const SendPlan plan =
+        PlanSend(CheckDocument(read), QFileInfo(file).fileName(), options.only, call.IsSet("defaults"));
+    if (!plan.Go()) {
+        for (const QString& line : plan.damagedLines)
+            call.Note(line);
+        return call.FileError(plan.refusal);
+    }
+    if (!plan.notice.isEmpty())
+        call.Note(plan.notice + QStringLiteral(" (--defaults sends the defaults for the rest)"));
+    options.only = plan.blocks;
 
     CliDemo demo;
     QList<FleetMeter> meters;
@@ -390,7 +393,7 @@ int runFleet(CliCall& call)
             call.UsageError(QStringLiteral("unexpected argument '%1'").arg(CliCall::Shown(path)));
             return false;
         }
-        for (const char* option : {"json", "only", "no-verify", "no-backup", "log-dir"}) {
+        for (const char* option : {"json", "only", "no-verify", "no-backup", "log-dir", "defaults"}) {
             if (call.IsSet(option) && !options.contains(QLatin1String(option))) {
                 call.UsageError(QStringLiteral("--%1 does not apply to fleet %2").arg(QLatin1String(option), QLatin1String(name)));
                 return false;
@@ -401,7 +404,7 @@ int runFleet(CliCall& call)
     if (action == QLatin1String("detect"))
         return only("detect", false, {QStringLiteral("json")}) ? runDetect(call) : ExitUsage;
     if (action == QLatin1String("send"))
-        return only("send", true, {QStringLiteral("only"), QStringLiteral("no-verify"), QStringLiteral("no-backup"), QStringLiteral("log-dir")})
+        return only("send", true, {QStringLiteral("only"), QStringLiteral("no-verify"), QStringLiteral("no-backup"), QStringLiteral("log-dir"), QStringLiteral("defaults")})
                    ? runSend(call, path)
                    : ExitUsage;
     if (action == QLatin1String("receive"))
@@ -442,6 +445,8 @@ const CliCommandRegistration fleetCommand({
         {"only", "fleet send: send only these blocks (config, points, messages; comma-separated).", "BLOCKS"},
         {"no-verify", "fleet send: do not read back what was sent."},
         {"no-backup", "fleet send: do not back up the meters before sending."},
+        {"defaults", "fleet send: send the defaults for whatever FILE lacks (no profile data, damaged "
+                     "lines, missing blocks) instead of refusing it or sending only its blocks."},
     },
     .run = runFleet,
 });

@@ -2,8 +2,9 @@
 // kestralin-cli new / show: profile files without the GUI.
 
 #include "cli/cli_command.h"
-#include "profile/file_name.h"
+#include "base/file_name.h"
 #include "profile/hex.h"
+#include "profile/document_check.h"
 #include "profile/pro_file.h"
 #include "profile/profile_diff.h"
 #include "profile/tprofile.h"
@@ -199,6 +200,9 @@ int runShow(CliCall& call)
     // As at File Open right after start-up: no block filled yet, no model detected.
     TProfile profile(&lines, nullptr);
     const bool loaded = profile.LoadFromList();
+    // The lines the reader passed over: their records show the defaults.
+    for (const QString& line : CheckDocument(lines).DamagedLineTexts(CliCall::Shown(file)))
+        call.Note(line);
     if (call.IsSet("json"))
         showJson(profile, loaded);
     else

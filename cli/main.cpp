@@ -4,7 +4,7 @@
 
 #include "cli/cli_command.h"
 #include "link/serial_trace.h"
-#include "profile/file_name.h"
+#include "base/file_name.h"
 
 #include <QCommandLineOption>
 #include <QCoreApplication>

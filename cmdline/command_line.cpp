@@ -2,8 +2,8 @@
 #include "cmdline/command_line.h"
 
 #include "kestralin_version.h"
-#include "profile/file_name.h"
-#include "profile/program_info.h"
+#include "base/file_name.h"
+#include "base/program_info.h"
 
 #include <cstdio>
 

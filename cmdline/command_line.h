@@ -20,7 +20,7 @@ QString VersionLine(const QString& program);
 
 // The arguments of main, the program name first. A file name is a string of
 // bytes, not always UTF-8: bytes that do not form UTF-8 come through as the
-// code units U+DC80..U+DCFF (one per byte, see profile/file_name.h), so that
+// code units U+DC80..U+DCFF (one per byte, see base/file_name.h), so that
 // ArgumentBytes gives back exactly what was passed, and the file functions of
 // profile/ (ReadProFile, WriteProFile, FileNameAccess) reach that very file.
 QStringList ArgumentsFromBytes(int argc, char** argv);

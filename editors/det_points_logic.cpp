@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editors/det_points_logic.h"
 
+#include "profile/number_format.h"
+
 #include "editors/cfg_editor_logic.h"
 #include "editors/number_text.h"
 #include "editors/wrapping_selector.h"
@@ -159,12 +161,14 @@ void DetPointsLogic::LoadPoint()
     m_form.freqEnabled = !band.DownlinkEntry();
 
     const std::int64_t freqKHz = m_profile.GetPointFreq(p);
-    m_form.freqMHz = NumberText::FromScaled(freqKHz, KiloDecimals);
+    // The stored kHz as they are: a box rounded to the tenth would store
+    // the rounded value back at OK and move the point by up to 50 kHz.
+    m_form.freqMHz = LocaleDecimal(freqKHz, KiloDecimals);
     const bool toneOn = m_profile.GetPointR22kHz(p) == 1;
     const std::int64_t oscKHz = std::int64_t(OscillatorMHz(band, toneOn)) * 1000;
     const std::int64_t downlinkKHz = band.CBand() ? oscKHz - freqKHz : freqKHz + oscKHz;
-    m_form.freqDLMHz = NumberText::FromScaled(downlinkKHz, KiloDecimals);
-    m_form.oscFreq = NumberText::FromScaled(oscKHz, KiloDecimals);
+    m_form.freqDLMHz = LocaleDecimal(downlinkKHz, KiloDecimals);
+    m_form.oscFreq = LocaleDecimal(oscKHz, KiloDecimals);
 
     m_form.symRate = QString::number(m_profile.GetPointSymRate(p));
     m_form.vlnb = m_profile.GetPointVLNB(p) == 1 ? 0 : 1;
@@ -232,7 +236,7 @@ std::optional<QString> DetPointsLogic::Recompute(bool typing)
 {
     const BandSetup band = BandSetup::FromProfile(m_profile);
     const std::int64_t oscHz = std::int64_t(OscillatorMHz(band, m_form.r22kHz == 0)) * HzPerMHz;
-    m_form.oscFreq = NumberText::FromScaled(oscHz, MicroDecimals);
+    m_form.oscFreq = LocaleDecimal(oscHz, MicroDecimals);
     m_form.selectorLocked = true;
 
     QString& typed = band.DownlinkEntry() ? m_form.freqDLMHz : m_form.freqMHz;
@@ -252,7 +256,7 @@ std::optional<QString> DetPointsLogic::Recompute(bool typing)
         result = band.CBand() ? oscHz - *hz : *hz - oscHz;
     else
         result = band.CBand() ? oscHz - *hz : *hz + oscHz;
-    derived = NumberText::FromScaled(result, MicroDecimals);
+    derived = LocaleDecimal(result, MicroDecimals);
     return std::nullopt;
 }
 

@@ -118,6 +118,9 @@ private slots:
         QTest::newRow("downlink, Ku") << 1 << 0;
         QTest::newRow("downlink, C") << 1 << 170;
     }
+    // A stored frequency shows to its last kHz and goes back unchanged: a box
+    // rounded to the tenth ("1384,6") stored 1384600 at OK and moved the
+    // point by 33 kHz that nobody typed.
     void tenthsPassThrough()
     {
         QFETCH(int, freqOption);
@@ -127,9 +130,9 @@ private slots:
         f.profile.SetSatBand(std::uint8_t(satBand));
         f.profile.SetPointFreq(0, 1384567);
         f.open();
-        QCOMPARE(f.form().freqMHz, QStringLiteral("1384,6"));
+        QCOMPARE(f.form().freqMHz, QStringLiteral("1384,567"));
         QVERIFY(f.logic.OKBtnClick().accepted);
-        QCOMPARE(f.profile.GetPointFreq(0), 1384600u);
+        QCOMPARE(f.profile.GetPointFreq(0), 1384567u);
         QCOMPARE(f.modified, 1);
     }
 

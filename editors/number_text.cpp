@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editors/number_text.h"
 
+#include "profile/number_format.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -199,10 +201,8 @@ QString NumberText::FromScaled(std::int64_t value, int decimals, const QLocale& 
     } else if (decimals == 0) {
         magnitude *= 10;
     }
-    const QString whole = QString::number(magnitude / 10);
-    const QString tenth = QString::number(magnitude % 10);
-    const QString sign = (negative && magnitude != 0) ? locale.negativeSign() : QString();
-    return sign + whole + locale.decimalPoint() + tenth;
+    const std::int64_t tenths = std::int64_t(std::min<std::uint64_t>(magnitude, std::uint64_t(ScaledLimit)));
+    return LocaleDecimal(negative ? -tenths : tenths, 1, 1, locale);
 }
 
 QString NumberText::OneDecimal(double value, const QLocale& locale)

@@ -25,13 +25,13 @@ public:
     struct Message { QString text, caption; MessageIcon icon; };
 
     void AppendLog(const QString&) override {}
-    void SetStatusPanel(int, const QString&) override {}
+    void SetStatusPanel(StatusPanel, const QString&) override {}
     void SetCommandEnabled(Command command, bool enabled) override
     {
         if (command == Command::ToolsMonitor)
             monitorEnabled << enabled;
     }
-    void SetDetectImage(int) override {}
+    void SetDetectImage(DetectImage) override {}
     void Beep() override { ++beeps; }
     MessageReply ShowMessage(const QString& text, const QString& caption, MessageButtons,
                              MessageIcon icon) override

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "base/whole_file.h" // IsLinkLoop, LinkLoopReason
 #include "profile/file_lines.h"
 
 #include <QString>
@@ -23,8 +24,3 @@ ProFileResult ReadProFile(const QString& path, FileLines& lines);
 FileLines SplitProText(const QByteArray& bytes);
 ProFileResult WriteProFile(const QString& path, const FileLines& lines);
 
-// A symbolic link that never leads to a file name (it points to itself, or
-// round in a loop): nothing can be read or written through it, and a save
-// must not replace the link with a file.
-bool IsLinkLoop(const QString& path);
-QString LinkLoopReason();

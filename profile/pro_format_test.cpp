@@ -4,7 +4,7 @@
 
 #include "profile/hex.h"
 #include "profile/pro_file.h"
-#include "profile/program_info.h"
+#include "base/program_info.h"
 #include "profile/tprofile.h"
 
 #include <QtTest>

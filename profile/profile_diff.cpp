@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "profile/profile_diff.h"
 
+#include "base/shown_text.h"
+#include "profile/number_format.h"
+
 #include <initializer_list>
 #include <utility>
 
@@ -23,14 +26,15 @@ QString choice(unsigned value, Choices names)
 
 QString oneDecimal(unsigned tenths, const char* unit)
 {
-    return QStringLiteral("%1.%2 %3").arg(tenths / 10).arg(tenths % 10).arg(QLatin1String(unit));
+    return LocaleDecimal(tenths, 1) + QLatin1Char(' ') + QLatin1String(unit);
 }
 
 // kHz as MHz to the kHz: a point's frequency differs in its last kHz when
-// the equipment stored one byte wrong, and one decimal would hide that.
+// the equipment stored one byte wrong, and one decimal would hide that; all
+// three decimals, so the values of a column line up.
 QString mhzFromKhz(std::uint32_t khz)
 {
-    return QStringLiteral("%1.%2 MHz").arg(khz / 1000).arg(khz % 1000, 3, 10, QLatin1Char('0'));
+    return LocaleDecimal(khz, 3, 3) + QLatin1String(" MHz");
 }
 
 QString berText(unsigned bits, const char* second)
@@ -149,17 +153,9 @@ constexpr char TextField[] = "Text";
 
 QString ReadableText(const QByteArray& bytes)
 {
-    QString out;
-    for (char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x20 || b == 0x7F || (b >= 0x80 && b < 0xA0))
-            out += QLatin1String("\\x") + QString::number(b, 16).toUpper().rightJustified(2, QLatin1Char('0'));
-        else if (b == '\\')
-            out += QLatin1String("\\\\");
-        else
-            out += QChar(b);
-    }
-    return out;
+    ShownTextRule quoted;
+    quoted.doubleBackslash = true;
+    return ShownBytes(bytes, quoted);
 }
 
 QString DifferenceCountText(qsizetype count)

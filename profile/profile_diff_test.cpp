@@ -112,6 +112,42 @@ private slots:
         QCOMPARE(back[0].b, a);
     }
 
+    // The values read as the editors write them in the user's locale: a
+    // decimal comma where the locale has one, no thousands separators.
+    void values_inTheUsersLocale_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("snr");
+        QTest::addColumn<QString>("freq");
+        QTest::addColumn<QString>("osc");
+        QTest::newRow("de_DE") << QLocale(QLocale::German, QLocale::Germany) << "5,1 dB" << "1178,001 MHz" << "10750,0 MHz";
+        QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates) << "5.1 dB" << "1178.001 MHz" << "10750.0 MHz";
+        QTest::newRow("ar_EG (Latin digits)") << QLocale(QLocale::Arabic, QLocale::Egypt) << QStringLiteral("5\u066B1 dB")
+                                              << QStringLiteral("1178\u066B001 MHz") << QStringLiteral("10750\u066B0 MHz");
+    }
+    void values_inTheUsersLocale()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, snr);
+        QFETCH(QString, freq);
+        QFETCH(QString, osc);
+        const QLocale before;
+        QLocale::setDefault(locale);
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+        const TProfile first = defaults();
+        TProfile second = defaults();
+        second.SetSNRHiQ(51);
+        second.SetOscHighLNB(10750);
+        second.SetPointFreq(2, 1178001);
+        const QList<ProfileDifference> diff = DiffProfiles(first, second);
+        QStringList seen;
+        for (const ProfileDifference& d : diff)
+            seen << d.b;
+        QVERIFY2(seen.contains(snr), qPrintable(seen.join(QLatin1String(" | "))));
+        QVERIFY2(seen.contains(freq), qPrintable(seen.join(QLatin1String(" | "))));
+        QVERIFY2(seen.contains(osc), qPrintable(seen.join(QLatin1String(" | "))));
+    }
+
     void differences_comeInProfileOrder_andOnlyForChosenRecords()
     {
         const TProfile a = defaults();

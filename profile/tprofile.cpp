@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "profile/tprofile.h"
 
+#include "base/time_stamp.h"
+
 #include <utility>
 
-#include "profile/file_name.h"
+#include "base/file_name.h"
 #include "profile/hex.h"
 #include "profile/pro_line.h"
 #include "profile/profile_defaults.h"
-#include "profile/program_info.h"
+#include "base/program_info.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -159,10 +161,7 @@ void TProfile::WriteToList(FileLines& list, const QString& fileName)
     list.reserve(78);
 
     const QByteArray name = commentText(FileNameBytes(fileName));
-    const QLocale locale;
-    const QDateTime now = QDateTime::currentDateTime();
-    const QString stamp = locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-        + locale.toString(now.time(), QLocale::LongFormat);
+    const QString stamp = TimeStamp();
 
     list.append(HeaderRule);
     list.append("# " + name + " created at " + commentText(stamp.toUtf8()));

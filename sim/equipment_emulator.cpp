@@ -3,6 +3,7 @@
 
 #include "sim/emulator_engine.h"
 
+#include "base/whole_file.h"
 #include "profile/detected_model_source.h"
 #include "profile/pro_file.h"
 #include "profile/pro_line.h"
@@ -10,7 +11,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -220,11 +220,11 @@ bool WriteWhole(const QString& path, const QByteArray& bytes, QString* reason)
         *reason = device.errorString();
         return false;
     }
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
-        return true;
-    *reason = file.errorString();
-    return false;
+    if (const std::optional<QString> problem = WriteWholeFile(path, bytes)) {
+        *reason = *problem;
+        return false;
+    }
+    return true;
 }
 
 } // namespace

@@ -210,8 +210,9 @@ private slots:
 
     void sendOfAPartialFileWarns()
     {
-        // The file ends after its configuration line: the points and the
-        // messages go out as defaults, and the tool says so.
+        // The file ends after its configuration line: only the configuration
+        // goes out, the meter keeps its points and messages, and the tool
+        // says so; --defaults sends the defaults for the rest.
         QVERIFY(run({ QStringLiteral("new"), QStringLiteral("full.pro") }).exitCode == 0);
         QFile full(m_dir.filePath(QStringLiteral("full.pro")));
         QVERIFY(full.open(QIODevice::ReadOnly));
@@ -223,11 +224,21 @@ private slots:
 
         const CliRun r = run({ QStringLiteral("--demo"), QStringLiteral("send"), QStringLiteral("cut.pro") });
         QCOMPARE(r.exitCode, 0);
-        QCOMPARE(r.err, QStringLiteral("kestralin-cli send: cut.pro holds no detection points and no text messages; "
-                                       "the defaults are sent in their place\n"));
+        QCOMPARE(r.err, QStringLiteral("kestralin-cli send: cut.pro holds only the configuration: the meter's "
+                                       "detection points and text messages are kept (--defaults sends the "
+                                       "defaults for the rest)\n"));
+        QVERIFY(r.out.contains(QStringLiteral("cut.pro holds only the configuration: the meter's detection points "
+                                              "and text messages are kept")));
         // Read back by default: the verify lines follow the count.
-        QCOMPARE(r.out.at(r.out.size() - 4), QStringLiteral("processed 69 data lines of 78"));
-        QCOMPARE(r.out.at(r.out.size() - 2), QStringLiteral("verified: 69 records read back as sent"));
+        QCOMPARE(r.out.at(r.out.size() - 4), QStringLiteral("processed 1 data lines of 8"));
+        QCOMPARE(r.out.at(r.out.size() - 2), QStringLiteral("verified: 1 records read back as sent"));
+
+        const CliRun defaults = run({QStringLiteral("--demo"), QStringLiteral("send"), QStringLiteral("--defaults"),
+                                     QStringLiteral("cut.pro")});
+        QCOMPARE(defaults.exitCode, 0);
+        QCOMPARE(defaults.err, QStringLiteral("kestralin-cli send: cut.pro holds no detection points and no text "
+                                              "messages; the defaults are sent in their place\n"));
+        QCOMPARE(defaults.out.at(defaults.out.size() - 4), QStringLiteral("processed 69 data lines of 78"));
 
         const CliRun whole = run({ QStringLiteral("--demo"), QStringLiteral("send"), QStringLiteral("full.pro") });
         QCOMPARE(whole.exitCode, 0);

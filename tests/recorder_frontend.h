@@ -27,20 +27,20 @@ public:
         log << entry;
         events << QStringLiteral("log:") + entry;
     }
-    void SetStatusPanel(int panel, const QString& text) override
+    void SetStatusPanel(StatusPanel panel, const QString& text) override
     {
-        panels[panel] = text;
-        events << QStringLiteral("panel%1:%2").arg(panel).arg(text);
+        panels[int(panel)] = text;
+        events << QStringLiteral("panel%1:%2").arg(int(panel)).arg(text);
     }
     void SetCommandEnabled(Command command, bool enabled) override
     {
         enabledState[int(command)] = enabled;
         events << QStringLiteral("enable%1:%2").arg(int(command)).arg(enabled ? 1 : 0);
     }
-    void SetDetectImage(int imageIndex) override
+    void SetDetectImage(DetectImage image) override
     {
-        detectImage = imageIndex;
-        events << QStringLiteral("image:%1").arg(imageIndex);
+        detectImage = int(image);
+        events << QStringLiteral("image:%1").arg(int(image));
     }
     void Beep() override
     {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/build_version_provider.h"
 
-#include "profile/program_info.h"
+#include "base/program_info.h"
 #include "tools/build_version.h"
 
 std::optional<VersionBlock> BuildVersionProvider::Load(const QString& fileName) const

@@ -4,7 +4,7 @@
 // own title names the running program's file.
 #include "tools/platform_version_provider.h"
 
-#include "profile/program_info.h"
+#include "base/program_info.h"
 #include "tools/build_version_provider.h"
 
 #ifndef NOMINMAX

@@ -3,7 +3,7 @@
 
 #include "link/port_table.h"
 #include "link/serial_port.h"
-#include "profile/program_info.h"
+#include "base/program_info.h"
 
 #include <QSettings>
 

@@ -4,7 +4,7 @@
 #include "link/port_table.h"
 #include "link/serial_lock_file.h"
 #include "link/serial_port.h"
-#include "profile/program_info.h"
+#include "base/program_info.h"
 #include "tools/pty_peer.h"
 
 #include <QSettings>

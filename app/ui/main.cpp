@@ -7,7 +7,7 @@
 #include "link/port_table.h"
 #include "cmdline/command_line.h"
 #include "kestralin_version.h"
-#include "profile/program_info.h"
+#include "base/program_info.h"
 #include "sim/emulator_fleet.h"
 #include "sim/equipment_emulator.h"
 

@@ -18,7 +18,7 @@ class SerialTraceControl : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr const char* Caption = "Serial trace...";
+    static constexpr const char* Caption = "Serial tr&ace...";
     static constexpr const char* DefaultFileName = "kestralin-trace.txt";
 
     SerialTraceControl(TMainForm& form, QMenu& toolsMenu, QStatusBar& statusBar);

@@ -2,11 +2,14 @@
 #include "app/ui/tmainform.h"
 
 #include "app/backup_store.h"
+#include "app/command_availability.h"
 #include "app/gui_thread_frontend.h"
+#include "app/workflow_runner.h"
+#include "app/ui/backup_chooser.h"
 #include "app/ui/image_list.h"
-#include "app/ui/tcomparedlg.h"
-#include "app/ui/tfleetdlg.h"
-#include "app/ui/tsendselecteddlg.h"
+#include "app/ui/compare_dialog.h"
+#include "app/ui/fleet_window.h"
+#include "app/ui/send_selected_dialog.h"
 #include "app/ui/serial_trace_control.h"
 #include "app/workbench.h"
 #include "editors/ui/tcfgeditordlg.h"
@@ -18,7 +21,7 @@
 #include "monitor/ui/tmonitordlg.h"
 #include "link/port_table.h"
 #include "link/port_watcher.h"
-#include "profile/program_info.h"
+#include "base/program_info.h"
 #include "tools/ui/file_dialogs.h"
 #include "tools/ui/taboutbox.h"
 #include "tools/ui/terminal_window.h"
@@ -26,6 +29,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDir>
@@ -45,11 +49,9 @@
 #include <QRegularExpression>
 #include <QStackedLayout>
 #include <QStatusBar>
-#include <QThread>
 #include <QToolBar>
 #include <QToolButton>
 
-#include <exception>
 
 namespace {
 
@@ -82,21 +84,6 @@ const ActionSpec ActionSpecs[CommandCount] = {
     {Command::ToolsDetect, "ToolsDetect", "Tools", "&Detect", "Detect COM port", 13, true, &TMainForm::ToolsDetectExecute, QKeySequence::UnknownKey},
     {Command::HelpAbout, "HelpAbout", "Help", "&About", "Show application info", 11, true, &TMainForm::HelpAboutExecute, QKeySequence::UnknownKey},
 };
-
-// Commands that stay usable while a transfer runs: they touch neither the
-// port, the profile, the file-lines list nor the log the workflow is writing
-// (the text editor's launcher logs, so it waits too).
-bool UsableDuringTransfer(Command command)
-{
-    return command == Command::FileExit || command == Command::HelpAbout;
-}
-
-// The commands held disabled while the fleet window works: they open ports.
-bool UsesPorts(Command command)
-{
-    return command == Command::SendData || command == Command::ReceiveData || command == Command::ToolsDetect
-           || command == Command::ToolsTerm || command == Command::ToolsMonitor;
-}
 
 const QColor LogText(0x00, 0x00, 0x80);       // navy
 
@@ -154,6 +141,12 @@ TMainForm::TMainForm(QWidget* parent)
 
     m_frontEnd = std::make_unique<GuiThreadFrontEnd>(*this, this);
     m_workbench = std::make_unique<Workbench>(*m_frontEnd);
+    m_runner = std::make_unique<WorkflowRunner>(*m_frontEnd);
+    connect(m_runner.get(), &WorkflowRunner::Starting, this, [this] {
+        ApplyEnabled();
+        emit TransferStarted();
+    });
+    connect(m_runner.get(), &WorkflowRunner::Finished, this, &TMainForm::WorkerFinished);
 
     CreateActions();
     CreateSafetyActions();
@@ -176,7 +169,7 @@ TMainForm::TMainForm(QWidget* parent)
     }
 
     // Window creation: initial state, the start lines, the start time.
-    m_logRichEdit->clear();
+    m_logPane->clear();
     m_workbench->FormCreate();
     UpdatePortToolTip();
     WatchPorts();
@@ -198,7 +191,7 @@ void TMainForm::PortsChanged()
 {
     // A running workflow has the workbench to itself: the table is brought
     // up to date when it has ended.
-    if (m_worker) {
+    if (TransferRunning()) {
         m_portsChangedMeanwhile = true;
         return;
     }
@@ -217,8 +210,8 @@ TMainForm::~TMainForm()
     for (auto it = dialogs.crbegin(); it != dialogs.crend(); ++it)
         delete *it;
     m_aboutBox = m_scratchPad = m_cfgEditorDlg = m_detPointsDlg = m_messEditDlg = nullptr;
-    m_sendSelectedDlg = nullptr;
-    m_compareDlg = nullptr;
+    m_sendSelectedDialog = nullptr;
+    m_compareDialog = nullptr;
 }
 
 void TMainForm::CreateActions()
@@ -238,7 +231,7 @@ void TMainForm::CreateActions()
             action->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
         connect(action, &QAction::triggered, this, spec.handler);
         m_actions[size_t(spec.command)] = action;
-        m_ruleEnabled[size_t(spec.command)] = spec.enabled;
+        m_availability.SetRule(spec.command, spec.enabled);
     }
     ApplyEnabled();
 }
@@ -287,7 +280,7 @@ void TMainForm::CreateSafetyActions()
 void TMainForm::ApplySendOptions()
 {
     // Only between transfers: a running Send keeps the options it started with.
-    if (m_worker)
+    if (TransferRunning())
         return;
     SendOptions options = m_workbench->GetSendOptions();
     options.verify = m_verifyAction->isChecked();
@@ -367,33 +360,33 @@ void TMainForm::CreateToolBar()
 
 void TMainForm::CreateLogPane()
 {
-    m_logRichEdit = new QPlainTextEdit(this);
-    m_logRichEdit->setObjectName(QStringLiteral("LogRichEdit"));
-    m_logRichEdit->setReadOnly(true);
-    m_logRichEdit->setUndoRedoEnabled(false);
-    m_logRichEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_logRichEdit->setWordWrapMode(QTextOption::NoWrap);
-    m_logRichEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_logRichEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_logRichEdit->setTabChangesFocus(false);
-    m_logRichEdit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_logPane = new QPlainTextEdit(this);
+    m_logPane->setObjectName(QStringLiteral("LogRichEdit"));
+    m_logPane->setReadOnly(true);
+    m_logPane->setUndoRedoEnabled(false);
+    m_logPane->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_logPane->setWordWrapMode(QTextOption::NoWrap);
+    m_logPane->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_logPane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_logPane->setTabChangesFocus(false);
+    m_logPane->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     // Memory lines line up in a fixed-pitch font.
-    m_logRichEdit->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    QPalette palette = m_logRichEdit->palette();
+    m_logPane->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    QPalette palette = m_logPane->palette();
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         palette.setColor(group, QPalette::Base, LogBackground);
         palette.setColor(group, QPalette::Text, LogText);
     }
-    m_logRichEdit->setPalette(palette);
-    setCentralWidget(m_logRichEdit);
+    m_logPane->setPalette(palette);
+    setCentralWidget(m_logPane);
     // Following the log ends when the user scrolls away from its end and
     // starts again when he scrolls back to it; a change of size keeps it.
-    QScrollBar* logScroll = m_logRichEdit->verticalScrollBar();
+    QScrollBar* logScroll = m_logPane->verticalScrollBar();
     connect(logScroll, &QAbstractSlider::actionTriggered, this, [this, logScroll] {
         m_logFollows = logScroll->sliderPosition() >= logScroll->maximum();
     });
     connect(logScroll, &QAbstractSlider::rangeChanged, this, [this, logScroll](int, int maximum) {
-        if (m_logFollows && !m_logRichEdit->textCursor().hasSelection())
+        if (m_logFollows && !m_logPane->textCursor().hasSelection())
             logScroll->setValue(maximum);
     });
 }
@@ -444,7 +437,7 @@ void TMainForm::CreateDialogs()
     auto* passwordDlg = new TPasswordDlg(this);
     const auto modified = [this] { MarkModified(); };
     m_cfgEditorDlg = new TCfgEditorDlg(this, GetProfile(), modified);
-    m_detPointsDlg = new TDetPointsDlg(this, GetProfile(), *m_workbench, *formError, modified);
+    m_detPointsDlg = new TDetPointsDlg(this, GetProfile(), m_workbench->Models(), *formError, modified);
     m_messEditDlg = new TMessEditDlg(this, GetProfile(), *passwordDlg, modified);
     m_monitorDlg = new TMonitorDlg(this);
 }
@@ -491,8 +484,8 @@ bool TMainForm::OpenFileAtStart(const QString& path)
 
 void TMainForm::AllowMonitor(bool allowed)
 {
-    m_monitorAllowed = allowed;
-    m_ruleEnabled[size_t(Command::ToolsMonitor)] = allowed;
+    m_availability.SetMonitorAllowed(allowed);
+    m_availability.SetRule(Command::ToolsMonitor, allowed);
     ApplyEnabled();
 }
 
@@ -550,14 +543,14 @@ void TMainForm::SendDataExecute()
 
 void TMainForm::ToolsSendSelectedExecute()
 {
-    if (m_worker || !m_ruleEnabled[size_t(Command::SendData)])
+    if (TransferRunning() || !m_availability.Rule(Command::SendData))
         return;
-    if (!m_sendSelectedDlg) {
-        m_sendSelectedDlg = new TSendSelectedDlg(this);
+    if (!m_sendSelectedDialog) {
+        m_sendSelectedDialog = new SendSelectedDialog(this);
     }
-    if (m_sendSelectedDlg->exec() != QDialog::Accepted)
+    if (m_sendSelectedDialog->exec() != QDialog::Accepted)
         return;
-    const ProfileBlocks blocks = m_sendSelectedDlg->Blocks();
+    const ProfileBlocks blocks = m_sendSelectedDialog->Blocks();
     if (blocks.IsEmpty())
         return;
     ApplySendOptions();
@@ -566,7 +559,7 @@ void TMainForm::ToolsSendSelectedExecute()
 
 void TMainForm::ToolsCompareEquipmentExecute()
 {
-    if (m_worker || !m_ruleEnabled[size_t(Command::SendData)])
+    if (TransferRunning() || !m_availability.Rule(Command::SendData))
         return;
     Workbench::EquipmentComparison comparison;
     if (!RunWorkflowAndWait([this, &comparison] { comparison = m_workbench->CompareWithEquipment(); }))
@@ -577,12 +570,13 @@ void TMainForm::ToolsCompareEquipmentExecute()
                         QStringLiteral("Kestralin error"), MessageButtons::Ok, MessageIcon::Stop);
         return;
     }
-    ShowComparison(QStringLiteral("the equipment on %1").arg(StatusPanelText(2)), comparison.differences, comparison.blocks);
+    ShowComparison(QStringLiteral("the equipment on %1").arg(m_workbench->DetectedPortName()), comparison.differences,
+                   comparison.blocks);
 }
 
 void TMainForm::FileCompareFileExecute()
 {
-    if (m_worker || !m_ruleEnabled[size_t(Command::SendData)])
+    if (TransferRunning() || !m_availability.Rule(Command::SendData))
         return;
     const QString path = AskOpenHere(QStringLiteral("Compare with file"), QStringLiteral("PRO files (*.pro)"));
     if (path.isEmpty())
@@ -602,22 +596,41 @@ void TMainForm::FileCompareFileExecute()
 
 void TMainForm::FileOpenBackupExecute()
 {
-    if (m_worker || !m_workbench->UnsavedChangesPrompt())
+    if (TransferRunning() || !m_workbench->UnsavedChangesPrompt())
         return;
     const QString folder = BackupStore::DefaultFolder();
     QDir().mkpath(folder);
-    const QString path = AskOpenHere(QStringLiteral("Open backup"), QStringLiteral("PRO files (*.pro)"), folder);
+    const QString path = AskBackupHere(folder);
     if (!path.isEmpty())
         m_workbench->OpenFile(path);
+}
+
+QString TMainForm::AskBackupHere(const QString& folder)
+{
+    if (m_frontEnd->ShuttingDown())
+        return {};
+    if (m_dialogHook) {
+        DialogRequest request;
+        request.kind = DialogRequest::OpenBackup;
+        request.caption = QStringLiteral("Open backup");
+        request.folder = folder;
+        return m_dialogHook(request).fileName;
+    }
+    BackupChooser chooser(folder, this);
+    if (chooser.exec() == QDialog::Accepted)
+        return chooser.ChosenPath();
+    if (chooser.OtherFileWanted())
+        return AskOpenHere(QStringLiteral("Open backup"), QStringLiteral("PRO files (*.pro)"), folder);
+    return {};
 }
 
 void TMainForm::ShowComparison(const QString& otherName, const QList<ProfileDifference>& differences,
                                ProfileBlocks compared)
 {
-    if (!m_compareDlg)
-        m_compareDlg = new TCompareDlg(this);
-    m_compareDlg->ShowDifferences(otherName, differences, compared);
-    m_compareDlg->exec();
+    if (!m_compareDialog)
+        m_compareDialog = new CompareDialog(this);
+    m_compareDialog->ShowDifferences(otherName, differences, compared);
+    m_compareDialog->exec();
 }
 
 void TMainForm::ReceiveDataExecute()
@@ -649,7 +662,7 @@ void TMainForm::ToolsTermExecute()
         TerminalHost host;
         host.log = [this](const QString& line) { Log(line); };
         host.detected = Detected();
-        host.detectedPortName = StatusPanelText(2);
+        host.detectedPortName = m_workbench->DetectedPortName();
         TerminalWindow::RunSession(host, this);
     });
     m_workbench->EnableCommand(Command::ToolsTerm, true);
@@ -660,7 +673,7 @@ void TMainForm::ToolsMonitorExecute()
     // The command is only enabled by `kestralin --monitor` (AllowMonitor).
     // The scan, when nothing was found yet, runs on the worker thread; the
     // dialog runs its exchanges on its own thread.
-    if (!m_monitorDlg || m_worker)
+    if (!m_monitorDlg || TransferRunning())
         return;
     MonitorLauncher launcher(
         *m_workbench,
@@ -692,35 +705,11 @@ void TMainForm::RunModalTool(const QString& startText, const QString& exitText, 
 
 void TMainForm::RunOnWorker(const std::function<void()>& job)
 {
-    if (m_worker)
-        return; // the commands are disabled meanwhile; a queued trigger changes nothing
-    m_worker = QThread::create([this, job] {
-        try {
-            job();
-        } catch (const std::exception& e) {
-            m_frontEnd->ShowMessage(QStringLiteral("Unexpected failure: %1").arg(QString::fromLocal8Bit(e.what())),
-                        QStringLiteral("Kestralin error"), MessageButtons::Ok, MessageIcon::Stop);
-        } catch (...) {
-            m_frontEnd->ShowMessage(QStringLiteral("Unexpected failure"), QStringLiteral("Kestralin error"),
-                        MessageButtons::Ok, MessageIcon::Stop);
-        }
-    });
-    m_worker->setObjectName(QStringLiteral("KestralinWorkflow"));
-    // finished is emitted on the worker thread and queued here, after every
-    // log line and state change the workflow posted before it ended.
-    connect(m_worker, &QThread::finished, this, &TMainForm::WorkerFinished);
-    ApplyEnabled();
-    m_worker->start();
-    emit TransferStarted();
+    m_runner->Start(job); // Starting: the commands are held, TransferStarted
 }
 
 void TMainForm::WorkerFinished()
 {
-    if (!m_worker)
-        return;
-    m_worker->wait();
-    delete m_worker;
-    m_worker = nullptr;
     m_firstPanelStack->setCurrentWidget(m_panels[0]);
     m_progress->setFormat(QLatin1String(ProgressFormat));
     // The note of the coming close goes; the transfer's result stays.
@@ -733,7 +722,7 @@ void TMainForm::WorkerFinished()
     }
     UpdatePortToolTip();
     emit TransferFinished();
-    if (m_closeAfterTransfer && m_waitDepth == 0 && !m_frontEnd->ShuttingDown()) {
+    if (m_closeAfterTransfer && m_runner->WaitDepth() == 0 && !m_frontEnd->ShuttingDown()) {
         m_closeAfterTransfer = false;
         close();
     }
@@ -741,15 +730,8 @@ void TMainForm::WorkerFinished()
 
 bool TMainForm::RunWorkflowAndWait(const std::function<void()>& job)
 {
-    if (m_worker)
+    if (!m_runner->RunAndWait(job))
         return false;
-    QEventLoop loop;
-    connect(this, &TMainForm::TransferFinished, &loop, &QEventLoop::quit);
-    ++m_waitDepth;
-    RunOnWorker(job);
-    if (m_worker)
-        loop.exec();
-    --m_waitDepth;
     if (m_closeAfterTransfer) {
         // Closed while waiting: close once the launcher has returned.
         m_closeAfterTransfer = false;
@@ -761,50 +743,28 @@ bool TMainForm::RunWorkflowAndWait(const std::function<void()>& job)
 
 void TMainForm::WaitForWorker()
 {
-    if (!m_worker)
-        return;
-    // Questions the worker still asks are answered Cancel; its queued calls
-    // are delivered while it winds down (WorkerFinished may run among them).
-    m_frontEnd->SetShuttingDown(true);
     m_closeAfterTransfer = false;
-    while (m_worker && !m_worker->wait(20))
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    delete m_worker;
-    m_worker = nullptr;
+    m_runner->WaitForEnd();
 }
 
 void TMainForm::ApplyEnabled()
 {
-    const bool busy = m_worker != nullptr;
-    const bool fleetBusy = m_fleetDlg && m_fleetDlg->Busy();
+    m_availability.SetBusy(TransferRunning());
+    m_availability.SetFleetBusy(m_fleetWindow && m_fleetWindow->Busy());
     for (int i = 0; i < CommandCount; ++i) {
-        const Command command = Command(i);
-        bool enabled = m_ruleEnabled[size_t(i)];
-        if (command == Command::ToolsMonitor && !m_monitorAllowed)
-            enabled = false;
-        if (busy && !UsableDuringTransfer(command))
-            enabled = false;
-        if (fleetBusy && UsesPorts(command))
-            enabled = false;
         if (m_actions[size_t(i)])
-            m_actions[size_t(i)]->setEnabled(enabled);
+            m_actions[size_t(i)]->setEnabled(m_availability.Enabled(Command(i)));
     }
-    // The commands that read the profile or the equipment go with Send; the
-    // backup opens as a file does. The two switches only shape the next Send.
-    // The two that open the port wait for the fleet window as Send does.
-    const bool sendable = m_ruleEnabled[size_t(Command::SendData)] && !busy;
-    for (QAction* action : {m_sendSelectedAction, m_compareEquipmentAction}) {
+    using Extra = CommandAvailability::Extra;
+    for (auto [action, extra] : {std::pair {m_sendSelectedAction, Extra::SendSelected},
+                                 std::pair {m_compareEquipmentAction, Extra::CompareEquipment},
+                                 std::pair {m_compareFileAction, Extra::CompareFile},
+                                 std::pair {m_openBackupAction, Extra::OpenBackup}}) {
         if (action)
-            action->setEnabled(sendable && !fleetBusy);
+            action->setEnabled(m_availability.Enabled(extra));
     }
-    if (m_compareFileAction)
-        m_compareFileAction->setEnabled(sendable);
-    if (m_openBackupAction)
-        m_openBackupAction->setEnabled(m_ruleEnabled[size_t(Command::FileOpen)] && !busy);
-    // A trace starts or stops between transfers, so that it holds whole
-    // exchanges; the toggle also asks for a file and logs.
     if (m_serialTrace)
-        m_serialTrace->Action()->setEnabled(!busy);
+        m_serialTrace->Action()->setEnabled(m_availability.Enabled(Extra::SerialTrace));
 }
 
 // ---------------------------------------------------------------------------
@@ -814,31 +774,31 @@ void TMainForm::AppendLog(const QString& entry)
 {
     // Text the user has selected (to copy it) stays as selected: a selection
     // that reaches the end would otherwise take in every new line.
-    const QTextCursor user = m_logRichEdit->textCursor();
+    const QTextCursor user = m_logPane->textCursor();
     if (!user.hasSelection()) {
-        m_logRichEdit->appendPlainText(entry);
+        m_logPane->appendPlainText(entry);
         // The pane's own rule (follow when the view is at the end) loses the
         // end once the window grew and shrank again: it follows the log
         // unless the user scrolled up.
         if (m_logFollows)
-            m_logRichEdit->verticalScrollBar()->setValue(m_logRichEdit->verticalScrollBar()->maximum());
+            m_logPane->verticalScrollBar()->setValue(m_logPane->verticalScrollBar()->maximum());
         return;
     }
     const int anchor = user.anchor();
     const int position = user.position();
-    m_logRichEdit->appendPlainText(entry);
-    QScrollBar* scroll = m_logRichEdit->verticalScrollBar();
+    m_logPane->appendPlainText(entry);
+    QScrollBar* scroll = m_logPane->verticalScrollBar();
     const int shown = scroll->value();
-    QTextCursor kept(m_logRichEdit->document());
+    QTextCursor kept(m_logPane->document());
     kept.setPosition(anchor);
     kept.setPosition(position, QTextCursor::KeepAnchor);
-    m_logRichEdit->setTextCursor(kept);
+    m_logPane->setTextCursor(kept);
     scroll->setValue(shown); // the view follows the log, not the selection
 }
 
-void TMainForm::SetStatusPanel(int panel, const QString& text)
+void TMainForm::SetStatusPanel(StatusPanel panel, const QString& text)
 {
-    SetPanelText(panel, text);
+    SetPanelText(int(panel), text);
 }
 
 void TMainForm::SetPanelText(int panel, const QString& text)
@@ -852,8 +812,10 @@ void TMainForm::SetPanelText(int panel, const QString& text)
     label->setText(label->fontMetrics().elidedText(text, Qt::ElideMiddle, qMax(room, 20)));
     if (panel == 0)
         label->setToolTip(text);
-    if (panel == 2)
+    if (panel == 2) {
+        m_portPanelText = text; // the detected port, or empty
         UpdatePortToolTip();
+    }
 }
 
 void TMainForm::UpdatePortToolTip()
@@ -869,7 +831,7 @@ void TMainForm::UpdatePortToolTip()
         lines << QStringLiteral("Set KESTRALIN_PORTS, as in COM1=/dev/ttyUSB0, to name one.");
     } else {
         lines << QStringLiteral("Serial ports:");
-        const QString detected = StatusPanelText(2);
+        const QString detected = m_portPanelText;
         for (const PortEntry& entry : entries) {
             QString line = QStringLiteral("%1 -> %2").arg(entry.name, entry.device);
             // A stable name also shows the node behind it, which other tools name.
@@ -893,12 +855,13 @@ void TMainForm::SetCommandEnabled(Command command, bool enabled)
     const int i = int(command);
     if (i < 0 || i >= CommandCount)
         return;
-    m_ruleEnabled[size_t(i)] = enabled;
+    m_availability.SetRule(command, enabled);
     ApplyEnabled();
 }
 
-void TMainForm::SetDetectImage(int imageIndex)
+void TMainForm::SetDetectImage(DetectImage image)
 {
+    const int imageIndex = int(image);
     QAction* detect = Action(Command::ToolsDetect);
     detect->setIcon(ImageListIcon(imageIndex));
     detect->setProperty("imageIndex", imageIndex);
@@ -972,10 +935,23 @@ MessageReply TMainForm::ShowMessageHere(const QString& text, const QString& capt
     QMessageBox box(BoxIcon(icon), caption, text, QMessageBox::NoButton, this);
     box.setObjectName(QStringLiteral("KestralinMessageBox"));
     box.setTextFormat(Qt::PlainText);
+    QCheckBox* defaults = nullptr;
     if (buttons == MessageButtons::YesNoCancel) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         box.setDefaultButton(QMessageBox::Yes);
         box.setEscapeButton(QMessageBox::Cancel);
+    } else if (buttons == MessageButtons::YesNo) {
+        // Nothing happens unless the user says so.
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::No);
+        box.setEscapeButton(QMessageBox::No);
+    } else if (buttons == MessageButtons::SendHeldBlocks) {
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Ok);
+        box.setEscapeButton(QMessageBox::Cancel);
+        defaults = new QCheckBox(QStringLiteral("Also send the &defaults for the blocks it lacks"), &box);
+        defaults->setObjectName(QStringLiteral("SendDefaultsCheck"));
+        box.setCheckBox(defaults);
     } else {
         box.setStandardButtons(QMessageBox::Ok);
         box.setDefaultButton(QMessageBox::Ok);
@@ -984,7 +960,7 @@ MessageReply TMainForm::ShowMessageHere(const QString& text, const QString& capt
     switch (box.exec()) {
     case QMessageBox::Yes: return MessageReply::Yes;
     case QMessageBox::No: return MessageReply::No;
-    case QMessageBox::Ok: return MessageReply::Ok;
+    case QMessageBox::Ok: return defaults && defaults->isChecked() ? MessageReply::Yes : MessageReply::Ok;
     default: return cancelled;
     }
 }
@@ -1065,31 +1041,31 @@ void TMainForm::ToolsFastDetectionToggled(bool on)
 
 void TMainForm::ToolsFleetExecute()
 {
-    if (!m_fleetDlg) {
-        m_fleetDlg = new TFleetDlg(*this);
-        connect(m_fleetDlg, &TFleetDlg::BusyChanged, this, [this](bool busy) {
+    if (!m_fleetWindow) {
+        m_fleetWindow = new FleetWindow(*this);
+        connect(m_fleetWindow, &FleetWindow::BusyChanged, this, [this](bool busy) {
             ApplyEnabled();
-            if (!busy && m_closeAfterTransfer && !m_worker) {
+            if (!busy && m_closeAfterTransfer && !TransferRunning()) {
                 m_closeAfterTransfer = false;
                 close();
             }
         });
     }
-    m_fleetDlg->show();
-    m_fleetDlg->raise();
-    m_fleetDlg->activateWindow();
+    m_fleetWindow->show();
+    m_fleetWindow->raise();
+    m_fleetWindow->activateWindow();
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
-    if (m_fleetDlg && m_fleetDlg->Busy()) {
+    if (m_fleetWindow && m_fleetWindow->Busy()) {
         // The meters are mid-transfer: the window closes when they are done.
         m_closeAfterTransfer = true;
         statusBar()->showMessage(QStringLiteral("Kestralin closes when the meters of the fleet window are done."));
         event->ignore();
         return;
     }
-    if (m_worker) {
+    if (TransferRunning()) {
         // Closing now would cut the line in the middle of a transfer: the
         // window closes as soon as it has ended.
         m_closeAfterTransfer = true;

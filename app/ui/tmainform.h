@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "app/command_availability.h"
 #include "app/frontend.h"
+#include "app/workflow_runner.h"
 #include "profile/profile_diff.h"
 
 #include <QMainWindow>
@@ -21,12 +23,12 @@ class QStackedLayout;
 class QThread;
 class QToolBar;
 class QToolButton;
-class TFleetDlg;
+class FleetWindow;
 class PortWatcher;
 class SerialTraceControl;
 class TMonitorDlg;
-class TCompareDlg;
-class TSendSelectedDlg;
+class CompareDialog;
+class SendSelectedDialog;
 class GuiThreadFrontEnd;
 class TProfile;
 class Workbench;
@@ -60,7 +62,7 @@ public:
     QString StatusPanelText(int panel) const;
     // The log sink: one entry into the log pane and the log file. GUI thread only.
     void Log(const QString& entry);
-    QPlainTextEdit* LogPane() const { return m_logRichEdit; }
+    QPlainTextEdit* LogPane() const { return m_logPane; }
 
     QAction* Action(Command command) const { return m_actions[size_t(command)]; }
     QToolButton* DetectButton() const { return m_toolButDetect; }
@@ -85,14 +87,14 @@ public:
     void AllowMonitor(bool allowed);
 
     // A Detect, Send or Receive is running on the worker thread.
-    bool TransferRunning() const { return m_worker != nullptr; }
+    bool TransferRunning() const { return m_runner && m_runner->Running(); }
 
     // Tools > "Program several meters..." and Tools > "Fast detection (all
     // ports at once)" (checkable, kept in the settings).
     QAction* FleetAction() const { return m_fleetAction; }
     QAction* FastDetectionAction() const { return m_fastDetectionAction; }
     // The fleet window, once it has been opened (null before).
-    TFleetDlg* FleetDialog() const { return m_fleetDlg; }
+    FleetWindow* GetFleetWindow() const { return m_fleetWindow; }
 
     // For a launcher that needs a workflow's result before it goes on (the
     // monitor's detection): runs job on the worker thread as Detect runs,
@@ -105,7 +107,8 @@ public:
     // Tests answer the window's message boxes and file dialogs through this
     // hook instead of showing them. It runs on the GUI thread.
     struct DialogRequest {
-        enum Kind { Message, OpenFile, SaveFile } kind = Message;
+        // OpenBackup: File > "Open backup..." (folder: the backup folder).
+        enum Kind { Message, OpenFile, SaveFile, OpenBackup } kind = Message;
         QString text;      // message text
         QString caption;   // message caption or dialog title
         MessageButtons buttons = MessageButtons::Ok;
@@ -123,9 +126,9 @@ public:
 
     // FrontEnd, GUI thread only (the workbench reaches it through m_frontEnd).
     void AppendLog(const QString& entry) override;
-    void SetStatusPanel(int panel, const QString& text) override;
+    void SetStatusPanel(StatusPanel panel, const QString& text) override;
     void SetCommandEnabled(Command command, bool enabled) override;
-    void SetDetectImage(int imageIndex) override;
+    void SetDetectImage(DetectImage image) override;
     void Beep() override;
     MessageReply ShowMessage(const QString& text, const QString& caption,
                              MessageButtons buttons, MessageIcon icon) override;
@@ -208,6 +211,7 @@ private:
     MessageReply ShowMessageHere(const QString& text, const QString& caption,
                                  MessageButtons buttons, MessageIcon icon);
     QString AskOpenHere(const QString& title, const QString& filter, const QString& folder = QString());
+    QString AskBackupHere(const QString& folder);
     QString AskSaveHere(const QString& title, const QString& filter,
                         const QString& presetName, const QString& folder);
 
@@ -215,21 +219,23 @@ private:
     std::unique_ptr<GuiThreadFrontEnd> m_frontEnd;
     std::unique_ptr<Workbench> m_workbench;
     std::array<QAction*, CommandCount> m_actions{};
+    // Runs Detect, Send and Receive off the GUI thread; made after the
+    // workbench, so it goes (and waits for its workflow) first.
+    std::unique_ptr<WorkflowRunner> m_runner;
     // What the workbench's rules say for each command; while a transfer runs
     // the commands it could disturb are held disabled on top of this.
-    std::array<bool, CommandCount> m_ruleEnabled{};
-    bool m_monitorAllowed = false;
+    CommandAvailability m_availability;
+    // The port panel's text as the workbench gave it: the detected port.
+    QString m_portPanelText;
     QToolBar* m_toolBar1 = nullptr;
     QToolButton* m_toolButDetect = nullptr;
-    QPlainTextEdit* m_logRichEdit = nullptr;
+    QPlainTextEdit* m_logPane = nullptr;
     std::array<QLabel*, 3> m_panels{};
     QProgressBar* m_progress = nullptr;
     QStackedLayout* m_firstPanelStack = nullptr;
-    QThread* m_worker = nullptr;
     PortWatcher* m_portWatcher = nullptr;
     bool m_portsChangedMeanwhile = false; // devices changed while a workflow ran
     bool m_closeAfterTransfer = false;
-    int m_waitDepth = 0; // RunWorkflowAndWait calls under way
     bool m_closed = false; // the exit steps have run
     bool m_firstShow = true;
     bool m_geometryRestored = false; // size and place as the user left them
@@ -244,8 +250,8 @@ private:
     QDialog* m_detPointsDlg = nullptr;
     QDialog* m_messEditDlg = nullptr;
     TMonitorDlg* m_monitorDlg = nullptr;
-    TSendSelectedDlg* m_sendSelectedDlg = nullptr;
-    TCompareDlg* m_compareDlg = nullptr;
+    SendSelectedDialog* m_sendSelectedDialog = nullptr;
+    CompareDialog* m_compareDialog = nullptr;
 
     QAction* m_verifyAction = nullptr;
     QAction* m_backupAction = nullptr;
@@ -253,7 +259,7 @@ private:
     QAction* m_compareEquipmentAction = nullptr;
     QAction* m_openBackupAction = nullptr;
     QAction* m_compareFileAction = nullptr;
-    TFleetDlg* m_fleetDlg = nullptr;     // made at first use
+    FleetWindow* m_fleetWindow = nullptr;     // made at first use
     QAction* m_fleetAction = nullptr;
     QAction* m_fastDetectionAction = nullptr;
     SerialTraceControl* m_serialTrace = nullptr; // Tools > "Serial trace..."

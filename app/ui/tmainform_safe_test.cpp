@@ -6,9 +6,9 @@
 
 #include "app/backup_store.h"
 #include "app/ui/mainform_fixture.h"
-#include "app/ui/tcomparedlg.h"
+#include "app/ui/compare_dialog.h"
 #include "app/ui/tmainform.h"
-#include "app/ui/tsendselecteddlg.h"
+#include "app/ui/send_selected_dialog.h"
 #include "app/workbench.h"
 #include "editors/ui/modal_watcher.h"
 #include "link/port_table.h"
@@ -127,8 +127,8 @@ private slots:
         QVERIFY(form.SendSelectedAction()->isEnabled());
         ModalWatcher watcher(&form);
         bool allCheckedAtFirst = false;
-        watcher.On(QStringLiteral("TSendSelectedDlg"), [&](QWidget* w) {
-            auto* dlg = static_cast<TSendSelectedDlg*>(w);
+        watcher.On(QStringLiteral("SendSelectedDialog"), [&](QWidget* w) {
+            auto* dlg = static_cast<SendSelectedDialog*>(w);
             allCheckedAtFirst = dlg->Blocks().IsAll();
             dlg->ConfigCheck()->setChecked(false);
             dlg->PointsCheck()->setChecked(false);
@@ -160,17 +160,17 @@ private slots:
         ModalWatcher watcher(&form);
         QStringList rows;
         QString summary;
-        watcher.On(QStringLiteral("TCompareDlg"), [&](QWidget* w) {
-            auto* dlg = static_cast<TCompareDlg*>(w);
+        watcher.On(QStringLiteral("CompareDialog"), [&](QWidget* w) {
+            auto* dlg = static_cast<CompareDialog*>(w);
             summary = dlg->Summary()->text();
             rows.clear();
             QTableWidget* table = dlg->Table();
             // Sorted by record, point 3 comes before point 12.
-            table->sortByColumn(TCompareDlg::RecordColumn, Qt::DescendingOrder);
-            table->sortByColumn(TCompareDlg::RecordColumn, Qt::AscendingOrder);
+            table->sortByColumn(CompareDialog::RecordColumn, Qt::DescendingOrder);
+            table->sortByColumn(CompareDialog::RecordColumn, Qt::AscendingOrder);
             for (int r = 0; r < table->rowCount(); ++r) {
                 QStringList cells;
-                for (int c = 0; c < TCompareDlg::ColumnCount; ++c)
+                for (int c = 0; c < CompareDialog::ColumnCount; ++c)
                     cells << table->item(r, c)->text();
                 rows << cells.join(QLatin1Char('|'));
             }
@@ -211,14 +211,14 @@ private slots:
         dialogs.File(QString());
         form.OpenBackupAction()->trigger();
         QCOMPARE(dialogs.Asked().size(), 1);
-        QCOMPARE(dialogs.Asked()[0].kind, TMainForm::DialogRequest::OpenFile);
+        QCOMPARE(dialogs.Asked()[0].kind, TMainForm::DialogRequest::OpenBackup);
         QCOMPARE(dialogs.Asked()[0].folder, BackupStore::DefaultFolder());
         QVERIFY(QFileInfo(BackupStore::DefaultFolder()).isDir());
     }
 
     void compareDialog_onItsOwn()
     {
-        TCompareDlg dlg;
+        CompareDialog dlg;
         dlg.ShowDifferences(QStringLiteral("b.pro"),
                             {{ProfileBlock::Messages, 3, "Text", "Text", "\"A\"", "\"B\""},
                              {ProfileBlock::Config, 0, "SAT BAND", "SatBand", "Ku-Band", "C-Band"}},
@@ -228,12 +228,12 @@ private slots:
         QTableWidget* table = dlg.Table();
         QCOMPARE(table->rowCount(), 2);
         // The block column sorts in the profile's order.
-        QCOMPARE(table->item(0, TCompareDlg::BlockColumn)->text(), QStringLiteral("Configuration"));
-        QCOMPARE(table->item(0, TCompareDlg::RecordColumn)->text(), QString());
-        QCOMPARE(table->horizontalHeaderItem(TCompareDlg::ThisColumn)->text(), QStringLiteral("This value"));
-        QCOMPARE(table->horizontalHeaderItem(TCompareDlg::OtherColumn)->text(), QStringLiteral("Other value"));
-        table->sortByColumn(TCompareDlg::BlockColumn, Qt::DescendingOrder);
-        QCOMPARE(table->item(0, TCompareDlg::BlockColumn)->text(), QStringLiteral("Text messages"));
+        QCOMPARE(table->item(0, CompareDialog::BlockColumn)->text(), QStringLiteral("Configuration"));
+        QCOMPARE(table->item(0, CompareDialog::RecordColumn)->text(), QString());
+        QCOMPARE(table->horizontalHeaderItem(CompareDialog::ThisColumn)->text(), QStringLiteral("This value"));
+        QCOMPARE(table->horizontalHeaderItem(CompareDialog::OtherColumn)->text(), QStringLiteral("Other value"));
+        table->sortByColumn(CompareDialog::BlockColumn, Qt::DescendingOrder);
+        QCOMPARE(table->item(0, CompareDialog::BlockColumn)->text(), QStringLiteral("Text messages"));
         dlg.ShowDifferences(QStringLiteral("b.pro"), {});
         QCOMPARE(dlg.Summary()->text(), QStringLiteral("No differences"));
         QCOMPARE(table->rowCount(), 0);

@@ -8,7 +8,7 @@
 #include "app/ui/tmainform.h"
 #include "tools/ui/file_open_watch.h"
 #include "app/workbench.h"
-#include "profile/program_info.h"
+#include "base/program_info.h"
 #include "profile/tprofile.h"
 
 #include <QAction>
@@ -238,7 +238,7 @@ void TMainFormTest::menusAndToolBar()
     QCOMPARE(detect->defaultAction(), form.Action(Command::ToolsDetect));
 
     // Detection's image switch reaches the button.
-    form.SetDetectImage(14);
+    form.SetDetectImage(DetectImage::Found);
     QCOMPARE(form.Action(Command::ToolsDetect)->property("imageIndex").toInt(), 14);
     QCOMPARE(detect->icon().cacheKey(), form.Action(Command::ToolsDetect)->icon().cacheKey());
 }
@@ -462,7 +462,7 @@ void TMainFormTest::openFileWithoutProfile_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QStringList>("logged");  // after "open file ..."
-    QTest::addColumn<bool>("warned");
+    QTest::addColumn<bool>("warned");  // "holds no profile data"
     QTest::newRow("binary") << QByteArray("\x7f" "ELF\x02\x01\x1b[2J\x01\nsecond\x07\n")
                             << QStringList{QStringLiteral("\\x7FELF\\x02\\x01\\x1B[2J\\x01"), QStringLiteral("second\\x07")}
                             << true;
@@ -472,7 +472,7 @@ void TMainFormTest::openFileWithoutProfile_data()
         << (DefaultConfigLine() + "\r\n# note\r\nsend\r\n" + DefaultPointLine(0) + "\r\n")
         << QStringList{QString::fromLatin1(DefaultConfigLine()), QStringLiteral("# note"), QStringLiteral("send"),
                        QStringLiteral("line 3: \"send\" without a command; the rest of the file was not read")}
-        << false;
+        << false; // but its damaged line is (see openFileWithDamagedLines)
 }
 
 void TMainFormTest::openFileWithoutProfile()
@@ -491,7 +491,9 @@ void TMainFormTest::openFileWithoutProfile()
     dialogs.File(path).Reply(MessageReply::Ok);
     form.Action(Command::FileOpen)->trigger();
     QCOMPARE(LogLines(form).mid(4), logged);
-    QCOMPARE(dialogs.Asked().size(), warned ? 2 : 1);
+    QCOMPARE(dialogs.Asked().size(), 2);
+    if (!warned)
+        QVERIFY(dialogs.Asked()[1].text.startsWith(QStringLiteral("Some data lines of odd.pro are damaged")));
     if (warned) {
         QCOMPARE(dialogs.Asked()[1].text, QDir::toNativeSeparators(path) + QStringLiteral(" holds no profile data"));
         QCOMPARE(dialogs.Asked()[1].caption, QStringLiteral("Warning"));

@@ -377,7 +377,7 @@ void TMainFormTransferTest::serialTraceOfAReceive()
     ScriptedDialogs dialogs(form);
     QAction* trace = form.findChild<QAction*>(QStringLiteral("ToolsSerialTrace"));
     QVERIFY(trace);
-    QCOMPARE(trace->text(), QStringLiteral("Serial trace..."));
+    QCOMPARE(trace->text(), QStringLiteral("Serial tr&ace..."));
     QVERIFY(trace->isCheckable());
     auto* panel = form.findChild<QLabel*>(QStringLiteral("SerialTracePanel"));
     QVERIFY(panel);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/ui/taboutbox.h"
 
-#include "profile/program_info.h"
+#include "base/program_info.h"
 #include "tools/build_version_provider.h"
 #include "tools/tversioninfo.h"
 

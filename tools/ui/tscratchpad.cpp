@@ -4,7 +4,8 @@
 #include "tools/ui/file_dialogs.h"
 #include "tools/ui/scratch_find_dialog.h"
 
-#include "profile/regular_file.h"
+#include "base/regular_file.h"
+#include "base/whole_file.h"
 
 #include <QAction>
 #include <QSpacerItem>
@@ -21,7 +22,6 @@
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QStatusBar>
 #include <QStringDecoder>
 #include <QStyle>
@@ -280,30 +280,32 @@ void TScratchPad::FileNewClick()
     setWindowTitle(QLatin1String(Caption)); // the text no longer belongs to a file
 }
 
-bool TScratchPad::LoadFile(const QString& path, QString& reason)
+bool TScratchPad::LoadFile(const QString& path, LoadFailure& failure)
 {
     // A named pipe or a device would hold the window until someone writes.
     if (const auto problem = NotRegularFileReason(path)) {
-        reason = *problem;
+        failure.reason = *problem;
         return false;
     }
     QFile file(path);
     const QString tooLarge = tr("it is larger than %1 MB").arg(MaxFileBytes / (1024 * 1024));
     if (!file.open(QIODevice::ReadOnly)) {
-        reason = file.errorString();
+        failure.reason = file.errorString();
         return false;
     }
     if (file.size() > MaxFileBytes) {
-        reason = tooLarge;
+        failure.reason = tooLarge;
+        failure.tooLong = true;
         return false;
     }
     const QByteArray bytes = file.read(MaxFileBytes + 1);
     if (file.error() != QFileDevice::NoError) {
-        reason = file.errorString();
+        failure.reason = file.errorString();
         return false;
     }
     if (bytes.size() > MaxFileBytes) {
-        reason = tooLarge;
+        failure.reason = tooLarge;
+        failure.tooLong = true;
         return false;
     }
 
@@ -330,11 +332,12 @@ void TScratchPad::FileOpenClick()
     if (path.isEmpty())
         return;
     // The old text stays until the new one has been read whole.
-    QString reason;
-    if (!LoadFile(path, reason)) {
-        // The editor's own message, then which file and why.
-        ShowStop(tr("Unable to edit: the file is too long") + QLatin1Char('\n')
-                 + tr("%1: %2").arg(QDir::toNativeSeparators(path), reason));
+    LoadFailure failure;
+    if (!LoadFile(path, failure)) {
+        // The editor's own message, then which file and the real reason: a
+        // file that cannot be opened is not "too long".
+        ShowStop((failure.tooLong ? tr("Unable to edit: the file is too long") : tr("Unable to edit the file"))
+                 + QLatin1Char('\n') + tr("%1: %2").arg(QDir::toNativeSeparators(path), failure.reason));
         return;
     }
     m_openFileName = path;
@@ -367,9 +370,8 @@ bool TScratchPad::SaveText(const QString& path)
             }
     bytes = latin1 ? text.toLatin1() : text.toUtf8();
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        ShowStop(tr("Unable to save %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    if (const std::optional<QString> reason = WriteWholeFile(path, bytes)) {
+        ShowStop(tr("Unable to save %1: %2").arg(QDir::toNativeSeparators(path), *reason));
         return false;
     }
     m_utf8 = !latin1;
@@ -567,9 +569,10 @@ void TScratchPad::closeEvent(QCloseEvent* event)
 
 void TScratchPad::keyPressEvent(QKeyEvent* event)
 {
-    // Escape is no way out of an editor window.
-    if (event->key() == Qt::Key_Escape) {
-        event->ignore();
+    // Escape leaves the editor as its title-bar button does: the text, the
+    // file names and the modified flag stay for the next opening.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
         return;
     }
     QDialog::keyPressEvent(event);

@@ -78,7 +78,11 @@ protected:
 
 private:
     bool SaveQuery(); // false: the command stops
-    bool LoadFile(const QString& path, QString& reason); // reason: why it did not load
+    struct LoadFailure {
+        QString reason;       // as the system says it, or the editor's own
+        bool tooLong = false; // the file is larger than MaxFileBytes
+    };
+    bool LoadFile(const QString& path, LoadFailure& failure);
     bool SaveText(const QString& path);
     void SetCaptionFor(const QString& path);
     void PrintText(QPrinter& printer);

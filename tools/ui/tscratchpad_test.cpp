@@ -120,6 +120,7 @@ private slots:
     void printPageBreak();
     void printCancelled();
     void ctrlIPrints();
+    void closeAndReopenKeepsTextAndCaption_data();
     void closeAndReopenKeepsTextAndCaption();
     void exitEmptiesEverything();
 
@@ -260,15 +261,28 @@ void TScratchPadTest::saveOnOpenedFileWritesBack()
 void TScratchPadTest::failedLoadKeepsTextAndCaption_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::newRow("missing file") << QStringLiteral("missing.txt");
-    QTest::newRow("a folder") << QStringLiteral(".");
-    QTest::newRow("too long") << QStringLiteral("big.log");
-    QTest::newRow("a named pipe") << QStringLiteral("pipe");
+    QTest::addColumn<QString>("message"); // the editor's line; the second names the file and why
+    QTest::addColumn<QString>("reason");  // empty: whatever the system says
+    const QString cannot = QStringLiteral("Unable to edit the file");
+    QTest::newRow("missing file") << QStringLiteral("missing.txt") << cannot << QStringLiteral("No such file or directory");
+    QTest::newRow("a folder") << QStringLiteral(".") << cannot << QString();
+    QTest::newRow("too long") << QStringLiteral("big.log") << QStringLiteral("Unable to edit: the file is too long")
+                              << QStringLiteral("it is larger than 16 MB");
+    QTest::newRow("a named pipe") << QStringLiteral("pipe") << cannot << QStringLiteral("it is not a regular file");
+    QTest::newRow("permission denied") << QStringLiteral("locked.txt") << cannot << QStringLiteral("Permission denied");
 }
 
 void TScratchPadTest::failedLoadKeepsTextAndCaption()
 {
     QFETCH(QString, name);
+    QFETCH(QString, message);
+    QFETCH(QString, reason);
+    if (name == QLatin1String("locked.txt")) {
+        if (::geteuid() == 0)
+            QSKIP("root reads a file whatever its permissions");
+        WriteFile(m_dir.filePath(name), "locked\n");
+        QVERIFY(QFile::setPermissions(m_dir.filePath(name), QFileDevice::WriteOwner));
+    }
     const QString big = m_dir.filePath(QStringLiteral("big.log"));
     if (!QFile::exists(big)) {
         QFile file(big);
@@ -308,11 +322,14 @@ void TScratchPadTest::failedLoadKeepsTextAndCaption()
     // The editor's message first, then the file and the reason.
     const QStringList said = pad.stops.first().split(QLatin1Char('\n'));
     QCOMPARE(said.size(), 2);
-    QCOMPARE(said[0], QStringLiteral("Unable to edit: the file is too long"));
+    QCOMPARE(said[0], message);
     const QString prefix = QDir::toNativeSeparators(m_dir.filePath(name)) + QStringLiteral(": ");
     QVERIFY2(said[1].startsWith(prefix) && said[1].size() > prefix.size(), qPrintable(said[1]));
-    if (name == QLatin1String("pipe"))
-        QCOMPARE(said[1], prefix + QStringLiteral("it is not a regular file"));
+    if (!reason.isEmpty())
+        QCOMPARE(said[1], prefix + reason);
+    else
+        QVERIFY2(!said[1].contains(QLatin1String("too long")) && !said[1].contains(QLatin1String("larger")),
+                 qPrintable(said[1]));
     QCOMPARE(pad.Memo()->toPlainText(), QStringLiteral("kept"));
     QCOMPARE(pad.windowTitle(), caption);
     QCOMPARE(pad.SaveFileName(), kept);
@@ -489,8 +506,16 @@ void TScratchPadTest::ctrlIPrints()
     QCOMPARE(pad.printDialogs, 1);
 }
 
+void TScratchPadTest::closeAndReopenKeepsTextAndCaption_data()
+{
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("the title-bar button") << false;
+    QTest::newRow("Escape in the text") << true;
+}
+
 void TScratchPadTest::closeAndReopenKeepsTextAndCaption()
 {
+    QFETCH(bool, escape);
     const QString path = m_dir.filePath(QStringLiteral("keep.log"));
     WriteFile(path, "log line\n");
     AnsweredPad pad;
@@ -501,7 +526,12 @@ void TScratchPadTest::closeAndReopenKeepsTextAndCaption()
     pad.SpeedSearchBtnClick();
     QVERIFY(pad.FindDlg()->isVisible());
 
-    QVERIFY(pad.close()); // the title-bar button
+    if (escape) {
+        pad.activateWindow();
+        QTest::keyClick(pad.Memo(), Qt::Key_Escape);
+    } else {
+        QVERIFY(pad.close()); // the title-bar button
+    }
     QVERIFY(!pad.isVisible());
     QVERIFY(!pad.FindDlg()->isVisible()); // the find dialog goes with the window
     QCOMPARE(pad.saveQuestions, 0);

@@ -11,13 +11,13 @@ class QTableWidget;
 // The differences of the current profile against another (a file or the
 // equipment): a sortable table of block, record, field, this value and the
 // other value, or "No differences". It shows, it changes nothing.
-class TCompareDlg : public QDialog {
+class CompareDialog : public QDialog {
     Q_OBJECT
 
 public:
     enum Column { BlockColumn, RecordColumn, FieldColumn, ThisColumn, OtherColumn, ColumnCount };
 
-    explicit TCompareDlg(QWidget* parent = nullptr);
+    explicit CompareDialog(QWidget* parent = nullptr);
 
     // otherName: "the equipment on COM3", "site.pro"; compared: the blocks
     // that both sides hold (the others are named as not compared).

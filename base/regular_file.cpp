@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "profile/regular_file.h"
+#include "base/regular_file.h"
 
 #include <QFileInfo>
 

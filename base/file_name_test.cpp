@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // File names as bytes: every byte string comes back exactly, UTF-8 reads as text.
 
-#include "profile/file_name.h"
+#include "base/file_name.h"
 
 #include <QTest>
 

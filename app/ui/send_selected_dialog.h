@@ -10,11 +10,11 @@ class QPushButton;
 
 // Tools > Send selected...: which blocks of the profile go out. All three
 // are checked at every opening; Send needs at least one.
-class TSendSelectedDlg : public QDialog {
+class SendSelectedDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TSendSelectedDlg(QWidget* parent = nullptr);
+    explicit SendSelectedDialog(QWidget* parent = nullptr);
 
     ProfileBlocks Blocks() const;
     void SetBlocks(ProfileBlocks blocks);

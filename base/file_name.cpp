@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "profile/file_name.h"
+#include "base/file_name.h"
+
+#include "base/shown_text.h"
 
 #include <QDir>
 #include <QFile>
@@ -115,27 +117,7 @@ bool HasRawBytes(const QString& name)
 
 QString ShownFileName(const QString& name)
 {
-    QString shown;
-    shown.reserve(name.size());
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        if (pairAt(name, i)) {
-            shown += name[i];
-            shown += name[++i];
-            continue;
-        }
-        const char16_t u = name[i].unicode();
-        unsigned byte = 0;
-        if (isRawByte(u))
-            byte = u - RawByteBase;
-        else if (u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0))
-            byte = u;
-        else {
-            shown += name[i];
-            continue;
-        }
-        shown += QLatin1String("\\x") + QString::number(byte, 16).toUpper().rightJustified(2, QLatin1Char('0'));
-    }
-    return shown;
+    return ShownText(name);
 }
 
 QString AbsoluteFileName(const QString& name)

@@ -5,7 +5,7 @@
 // meter is shown as such and stops nobody, Stop ends the rest.
 
 #include "app/ui/mainform_fixture.h"
-#include "app/ui/tfleetdlg.h"
+#include "app/ui/fleet_window.h"
 #include "app/ui/tmainform.h"
 #include "app/send_line.h"
 #include "app/workbench.h"
@@ -44,7 +44,7 @@ QString Cell(QTableWidget* table, int row, int column)
 
 } // namespace
 
-class TFleetDlgTest : public QObject {
+class FleetWindowTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -80,7 +80,7 @@ private slots:
         QVERIFY(form.FleetAction());
         QCOMPARE(form.FleetAction()->text(), QStringLiteral("&Program several meters..."));
         form.FleetAction()->trigger();
-        TFleetDlg* fleetDlg = form.FleetDialog();
+        FleetWindow* fleetDlg = form.GetFleetWindow();
         QVERIFY(fleetDlg && fleetDlg->isVisible());
         auto* detect = fleetDlg->findChild<QPushButton*>(QStringLiteral("BtDetect"));
         auto* send = fleetDlg->findChild<QPushButton*>(QStringLiteral("BtSend"));
@@ -89,25 +89,25 @@ private slots:
         QVERIFY(detect && send && receive && stop);
         QVERIFY(!send->isEnabled()); // nothing detected yet
 
-        QSignalSpy detected(fleetDlg, &TFleetDlg::DetectionFinished);
+        QSignalSpy detected(fleetDlg, &FleetWindow::DetectionFinished);
         QTest::mouseClick(detect, Qt::LeftButton);
         QVERIFY(detected.wait(20000));
         QTableWidget* table = fleetDlg->Table();
         QCOMPARE(table->rowCount(), 3);
         const QStringList models {"KESTRALIN+", "QUARTEL-3S", "KESTRALIN+"};
         for (int row = 0; row < 3; ++row) {
-            QCOMPARE(Cell(table, row, TFleetDlg::PortColumn), QStringLiteral("COM%1").arg(row + 1));
-            QCOMPARE(Cell(table, row, TFleetDlg::DeviceColumn), fleet.Meter(row).DevicePath());
-            QCOMPARE(Cell(table, row, TFleetDlg::ModelColumn), models[row]);
+            QCOMPARE(Cell(table, row, FleetWindow::PortColumn), QStringLiteral("COM%1").arg(row + 1));
+            QCOMPARE(Cell(table, row, FleetWindow::DeviceColumn), fleet.Meter(row).DevicePath());
+            QCOMPARE(Cell(table, row, FleetWindow::ModelColumn), models[row]);
         }
-        QCOMPARE(Cell(table, 1, TFleetDlg::VersionColumn), QStringLiteral("2.10"));
+        QCOMPARE(Cell(table, 1, FleetWindow::VersionColumn), QStringLiteral("2.10"));
         QVERIFY(send->isEnabled() && receive->isEnabled() && !stop->isEnabled());
 
         // Send: at every step a meter reports, the windows are checked.
         bool portsHeld = true, stopOffered = true;
         int steps = 0;
         for (int row = 0; row < 3; ++row) {
-            auto* bar = qobject_cast<QProgressBar*>(table->cellWidget(row, TFleetDlg::ProgressColumn));
+            auto* bar = qobject_cast<QProgressBar*>(table->cellWidget(row, FleetWindow::ProgressColumn));
             QVERIFY(bar);
             connect(bar, &QProgressBar::valueChanged, &form, [&](int value) {
                 if (value <= 0)
@@ -121,29 +121,29 @@ private slots:
                 stopOffered = stopOffered && stop->isEnabled() && !send->isEnabled() && !detect->isEnabled();
             });
         }
-        QSignalSpy finished(fleetDlg, &TFleetDlg::TransferFinished);
+        QSignalSpy finished(fleetDlg, &FleetWindow::TransferFinished);
         QTest::mouseClick(send, Qt::LeftButton);
         QVERIFY(!form.Action(Command::SendData)->isEnabled());
         QVERIFY(finished.wait(60000));
         QVERIFY(steps >= 69 + 78 + 69 && portsHeld && stopOffered);
         for (int row = 0; row < 3; ++row)
-            disconnect(table->cellWidget(row, TFleetDlg::ProgressColumn), nullptr, &form, nullptr);
+            disconnect(table->cellWidget(row, FleetWindow::ProgressColumn), nullptr, &form, nullptr);
         QVERIFY(form.Action(Command::SendData)->isEnabled());
         QVERIFY(form.Action(Command::ToolsDetect)->isEnabled());
         QVERIFY(form.findChild<QAction*>(QStringLiteral("ToolsSendSelected"))->isEnabled());
         QVERIFY(form.findChild<QAction*>(QStringLiteral("ToolsCompareEquipment"))->isEnabled());
 
         for (int row : {0, 1}) {
-            QVERIFY2(Cell(table, row, TFleetDlg::ResultColumn).startsWith(QStringLiteral("sent and verified (")),
-                     qPrintable(Cell(table, row, TFleetDlg::ResultColumn)));
+            QVERIFY2(Cell(table, row, FleetWindow::ResultColumn).startsWith(QStringLiteral("sent and verified (")),
+                     qPrintable(Cell(table, row, FleetWindow::ResultColumn)));
             const FileLines sent = FleetLinesFor(form.GetProfile(), QStringLiteral("Untitled.PRO"), fleetDlg->Meters()[row].modelCode);
             QCOMPARE(fleet.Meter(row).Memory(), Applied(EquipmentEmulator::DefaultMemory(models[row].toLatin1()), sent));
         }
         // Lines 1-5 header, 6 comment, 7 configuration, 8 comment, 9.. points: the fifth write is line 12.
-        QVERIFY2(Cell(table, 2, TFleetDlg::ResultColumn).startsWith(QStringLiteral("failed at line 12")),
-                 qPrintable(Cell(table, 2, TFleetDlg::ResultColumn)));
+        QVERIFY2(Cell(table, 2, FleetWindow::ResultColumn).startsWith(QStringLiteral("failed at line 12")),
+                 qPrintable(Cell(table, 2, FleetWindow::ResultColumn)));
         QCOMPARE(fleetDlg->Results()[2].kind, FleetResult::Kind::Failed);
-        auto* bar = qobject_cast<QProgressBar*>(table->cellWidget(0, TFleetDlg::ProgressColumn));
+        auto* bar = qobject_cast<QProgressBar*>(table->cellWidget(0, FleetWindow::ProgressColumn));
         QCOMPARE(bar->value(), bar->maximum());
         QVERIFY2(bar->text().startsWith(QStringLiteral("verifying ")), qPrintable(bar->text()));
 
@@ -169,7 +169,7 @@ private slots:
             const QString file = into.filePath(QStringLiteral("COM%1_%2.pro").arg(row + 1).arg(models[row]));
             QVERIFY2(QFile::exists(file), qPrintable(file));
             QCOMPARE(fleetDlg->Results()[row].file, file);
-            QVERIFY(Cell(table, row, TFleetDlg::ResultColumn).startsWith(QStringLiteral("received into ")));
+            QVERIFY(Cell(table, row, FleetWindow::ResultColumn).startsWith(QStringLiteral("received into ")));
         }
         QCOMPARE(dialogs.Unexpected(), 0);
     }
@@ -188,8 +188,8 @@ private slots:
         form.show();
         ScriptedDialogs dialogs(form);
         form.FleetAction()->trigger();
-        TFleetDlg* fleetDlg = form.FleetDialog();
-        QSignalSpy detected(fleetDlg, &TFleetDlg::DetectionFinished);
+        FleetWindow* fleetDlg = form.GetFleetWindow();
+        QSignalSpy detected(fleetDlg, &FleetWindow::DetectionFinished);
         fleetDlg->DetectClick();
         QVERIFY(detected.wait(20000));
         QCOMPARE(fleetDlg->Meters().size(), 3);
@@ -202,9 +202,9 @@ private slots:
         QVERIFY(!fleetDlg->Busy());
 
         form.Action(Command::FileNew)->trigger();
-        QSignalSpy finished(fleetDlg, &TFleetDlg::TransferFinished);
+        QSignalSpy finished(fleetDlg, &FleetWindow::TransferFinished);
         fleetDlg->SendClick();
-        QTRY_VERIFY(fleetDlg->Table()->item(0, TFleetDlg::ResultColumn)->text() == QStringLiteral("backing up"));
+        QTRY_VERIFY(fleetDlg->Table()->item(0, FleetWindow::ResultColumn)->text() == QStringLiteral("backing up"));
         fleetDlg->StopClick();
         QVERIFY(finished.wait(20000));
         for (int row = 0; row < 3; ++row) {
@@ -233,5 +233,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TFleetDlgTest)
-#include "tfleetdlg_test.moc"
+QTEST_MAIN(FleetWindowTest)
+#include "fleet_window_test.moc"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/ui/tsendselecteddlg.h"
+#include "app/ui/send_selected_dialog.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -7,10 +7,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TSendSelectedDlg::TSendSelectedDlg(QWidget* parent)
+SendSelectedDialog::SendSelectedDialog(QWidget* parent)
     : QDialog(parent)
 {
-    setObjectName(QStringLiteral("TSendSelectedDlg"));
+    setObjectName(QStringLiteral("SendSelectedDialog"));
     setWindowTitle(QStringLiteral("Send selected"));
     auto* layout = new QVBoxLayout(this);
     auto* label = new QLabel(QStringLiteral("Send the data lines of:"), this);
@@ -20,7 +20,7 @@ TSendSelectedDlg::TSendSelectedDlg(QWidget* parent)
         auto* box = new QCheckBox(QString::fromLatin1(text), this);
         box->setObjectName(QLatin1String(name));
         box->setChecked(true);
-        connect(box, &QCheckBox::toggled, this, &TSendSelectedDlg::UpdateSendButton);
+        connect(box, &QCheckBox::toggled, this, &SendSelectedDialog::UpdateSendButton);
         layout->addWidget(box);
         return box;
     };
@@ -38,26 +38,26 @@ TSendSelectedDlg::TSendSelectedDlg(QWidget* parent)
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-ProfileBlocks TSendSelectedDlg::Blocks() const
+ProfileBlocks SendSelectedDialog::Blocks() const
 {
     return {m_config->isChecked(), m_points->isChecked(), m_messages->isChecked()};
 }
 
-void TSendSelectedDlg::SetBlocks(ProfileBlocks blocks)
+void SendSelectedDialog::SetBlocks(ProfileBlocks blocks)
 {
     m_config->setChecked(blocks.config);
     m_points->setChecked(blocks.points);
     m_messages->setChecked(blocks.messages);
 }
 
-void TSendSelectedDlg::showEvent(QShowEvent* event)
+void SendSelectedDialog::showEvent(QShowEvent* event)
 {
     SetBlocks(ProfileBlocks::All());
     m_config->setFocus();
     QDialog::showEvent(event);
 }
 
-void TSendSelectedDlg::UpdateSendButton()
+void SendSelectedDialog::UpdateSendButton()
 {
     m_send->setEnabled(!Blocks().IsEmpty());
 }

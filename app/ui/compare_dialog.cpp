@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/ui/tcomparedlg.h"
+#include "app/ui/compare_dialog.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -27,10 +27,10 @@ public:
 
 } // namespace
 
-TCompareDlg::TCompareDlg(QWidget* parent)
+CompareDialog::CompareDialog(QWidget* parent)
     : QDialog(parent)
 {
-    setObjectName(QStringLiteral("TCompareDlg"));
+    setObjectName(QStringLiteral("CompareDialog"));
     setWindowTitle(QStringLiteral("Compare"));
     auto* layout = new QVBoxLayout(this);
     m_summary = new QLabel(this);
@@ -58,7 +58,7 @@ TCompareDlg::TCompareDlg(QWidget* parent)
     resize(760, 360);
 }
 
-void TCompareDlg::ShowDifferences(const QString& otherName, const QList<ProfileDifference>& differences,
+void CompareDialog::ShowDifferences(const QString& otherName, const QList<ProfileDifference>& differences,
                                   ProfileBlocks compared)
 {
     setWindowTitle(QStringLiteral("Compare with %1").arg(otherName));

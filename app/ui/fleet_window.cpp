@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/ui/tfleetdlg.h"
+#include "app/ui/fleet_window.h"
 
 #include "app/ui/tmainform.h"
 #include "app/workbench.h"
@@ -41,9 +41,9 @@ QString Stamp()
 
 // The meters' threads tell the window through this; every call is queued to
 // the window's thread and dropped if the window has gone.
-class TFleetDlg::Forwarder : public FleetRun::Observer {
+class FleetWindow::Forwarder : public FleetRun::Observer {
 public:
-    explicit Forwarder(TFleetDlg* dialog) : m_dialog(dialog) {}
+    explicit Forwarder(FleetWindow* dialog) : m_dialog(dialog) {}
     void MeterStarted(int row) override
     {
         QMetaObject::invokeMethod(m_dialog, [d = m_dialog, row] { d->OnStarted(row); }, Qt::QueuedConnection);
@@ -64,15 +64,15 @@ public:
     }
 
 private:
-    TFleetDlg* m_dialog;
+    FleetWindow* m_dialog;
 };
 
-TFleetDlg::TFleetDlg(TMainForm& mainForm)
+FleetWindow::FleetWindow(TMainForm& mainForm)
     : QDialog(&mainForm)
     , m_main(mainForm)
     , m_forwarder(std::make_unique<Forwarder>(this))
 {
-    setObjectName(QStringLiteral("TFleetDlg"));
+    setObjectName(QStringLiteral("FleetWindow"));
     setWindowTitle(QLatin1String(Caption));
     setModal(false);
 
@@ -111,10 +111,10 @@ TFleetDlg::TFleetDlg(TMainForm& mainForm)
                        QStringLiteral("Read every meter's profile into a folder, one file per meter"));
     m_stop = button("BtStop", QStringLiteral("S&top"), QStringLiteral("Stop every meter still at work"));
     m_close = button("BtClose", QStringLiteral("&Close"), QStringLiteral("Close this window; work under way goes on"));
-    connect(m_detect, &QPushButton::clicked, this, &TFleetDlg::DetectClick);
-    connect(m_send, &QPushButton::clicked, this, &TFleetDlg::SendClick);
-    connect(m_receive, &QPushButton::clicked, this, &TFleetDlg::ReceiveClick);
-    connect(m_stop, &QPushButton::clicked, this, &TFleetDlg::StopClick);
+    connect(m_detect, &QPushButton::clicked, this, &FleetWindow::DetectClick);
+    connect(m_send, &QPushButton::clicked, this, &FleetWindow::SendClick);
+    connect(m_receive, &QPushButton::clicked, this, &FleetWindow::ReceiveClick);
+    connect(m_stop, &QPushButton::clicked, this, &FleetWindow::StopClick);
     connect(m_close, &QPushButton::clicked, this, &QDialog::close);
 
     auto* buttons = new QHBoxLayout;
@@ -129,22 +129,22 @@ TFleetDlg::TFleetDlg(TMainForm& mainForm)
     resize(780, 360);
 
     // The main window's own transfers use the ports too.
-    connect(&m_main, &TMainForm::TransferFinished, this, &TFleetDlg::UpdateButtons);
-    connect(&m_main, &TMainForm::TransferStarted, this, &TFleetDlg::UpdateButtons);
+    connect(&m_main, &TMainForm::TransferFinished, this, &FleetWindow::UpdateButtons);
+    connect(&m_main, &TMainForm::TransferStarted, this, &FleetWindow::UpdateButtons);
     UpdateButtons();
 }
 
-TFleetDlg::~TFleetDlg()
+FleetWindow::~FleetWindow()
 {
     StopAndWait();
 }
 
-bool TFleetDlg::Busy() const
+bool FleetWindow::Busy() const
 {
     return m_busy;
 }
 
-void TFleetDlg::StopAndWait()
+void FleetWindow::StopAndWait()
 {
     if (m_run) {
         m_run->Stop();
@@ -157,7 +157,7 @@ void TFleetDlg::StopAndWait()
     }
 }
 
-void TFleetDlg::SetBusy(bool busy)
+void FleetWindow::SetBusy(bool busy)
 {
     if (m_busy == busy)
         return;
@@ -166,7 +166,7 @@ void TFleetDlg::SetBusy(bool busy)
     emit BusyChanged(busy);
 }
 
-void TFleetDlg::UpdateButtons()
+void FleetWindow::UpdateButtons()
 {
     const bool free = !m_busy && !m_main.TransferRunning();
     m_detect->setEnabled(free);
@@ -175,12 +175,12 @@ void TFleetDlg::UpdateButtons()
     m_stop->setEnabled(m_run != nullptr);
 }
 
-void TFleetDlg::Refuse(const QString& text)
+void FleetWindow::Refuse(const QString& text)
 {
     m_main.ShowMessage(text, QLatin1String(Caption), MessageButtons::Ok, MessageIcon::Warning);
 }
 
-void TFleetDlg::DetectClick()
+void FleetWindow::DetectClick()
 {
     if (m_busy || m_main.TransferRunning())
         return;
@@ -212,7 +212,7 @@ void TFleetDlg::DetectClick()
     m_detection->start();
 }
 
-void TFleetDlg::FillTable()
+void FleetWindow::FillTable()
 {
     m_table->setRowCount(int(m_meters.size()));
     for (int row = 0; row < m_meters.size(); ++row) {
@@ -236,7 +236,7 @@ void TFleetDlg::FillTable()
     UpdateButtons();
 }
 
-void TFleetDlg::SendClick()
+void FleetWindow::SendClick()
 {
     if (m_busy || m_main.TransferRunning() || m_meters.isEmpty())
         return;
@@ -252,10 +252,35 @@ void TFleetDlg::SendClick()
     options.accessCode = workbench.AccessCode();
     options.verify = workbench.GetSendOptions().verify;
     options.backup = workbench.GetSendOptions().backup;
+    // The document's own check, as for the main window's Send.
+    const QString name = workbench.ShownDocumentName();
+    SendPlan plan = PlanSend(workbench.Check(), name, ProfileBlocks::All(), false);
+    if (plan.verdict == SendPlan::Verdict::Damaged) {
+        if (m_main.ShowMessage(DamagedSendQuestion(plan, name), QLatin1String(Caption), MessageButtons::YesNo,
+                               MessageIcon::Warning)
+            != MessageReply::Yes)
+            return;
+        plan = PlanSend(workbench.Check(), name, ProfileBlocks::All(), false, true);
+    }
+    if (plan.Go() && !plan.notice.isEmpty()) {
+        const MessageReply reply =
+            m_main.ShowMessage(plan.notice, QLatin1String(Caption), MessageButtons::SendHeldBlocks, MessageIcon::Information);
+        if (reply == MessageReply::Cancel)
+            return;
+        if (reply == MessageReply::Yes)
+            plan = PlanSend(workbench.Check(), name, ProfileBlocks::All(), true);
+    }
+    if (!plan.Go()) {
+        Refuse(plan.refusal);
+        return;
+    }
+    if (!plan.notice.isEmpty())
+        m_main.Log(QLatin1String("Fleet: ") + plan.notice);
+    options.only = plan.blocks;
     StartRun(FleetSendJob(workbench.GetProfile(), workbench.FileName(), options), QStringLiteral("send"));
 }
 
-void TFleetDlg::ReceiveClick()
+void FleetWindow::ReceiveClick()
 {
     if (m_busy || m_main.TransferRunning() || m_meters.isEmpty())
         return;
@@ -275,7 +300,7 @@ void TFleetDlg::ReceiveClick()
     StartRun(FleetReceiveJob(folder, m_main.GetWorkbench().AccessCode()), QStringLiteral("receive"));
 }
 
-void TFleetDlg::StartRun(const FleetRun::Job& job, const QString& what)
+void FleetWindow::StartRun(const FleetRun::Job& job, const QString& what)
 {
     m_run = std::make_unique<FleetRun>(m_meters, m_forwarder.get());
     m_results = QList<FleetResult>(m_meters.size());
@@ -309,7 +334,7 @@ void TFleetDlg::StartRun(const FleetRun::Job& job, const QString& what)
     UpdateButtons();
 }
 
-void TFleetDlg::StopClick()
+void FleetWindow::StopClick()
 {
     if (!m_run)
         return;
@@ -317,7 +342,7 @@ void TFleetDlg::StopClick()
     m_summary->setText(QStringLiteral("Stopping..."));
 }
 
-void TFleetDlg::OnStarted(int row)
+void FleetWindow::OnStarted(int row)
 {
     if (row < m_results.size()) {
         m_results[row].kind = FleetResult::Kind::Running;
@@ -325,7 +350,7 @@ void TFleetDlg::OnStarted(int row)
     }
 }
 
-void TFleetDlg::OnProgress(int row, int done, int total)
+void FleetWindow::OnProgress(int row, int done, int total)
 {
     auto* bar = qobject_cast<QProgressBar*>(m_table->cellWidget(row, ProgressColumn));
     if (!bar || total <= 0)
@@ -335,7 +360,7 @@ void TFleetDlg::OnProgress(int row, int done, int total)
     bar->setValue(done);
 }
 
-void TFleetDlg::OnPhase(int row, const QString& phase)
+void FleetWindow::OnPhase(int row, const QString& phase)
 {
     if (auto* bar = qobject_cast<QProgressBar*>(m_table->cellWidget(row, ProgressColumn))) {
         bar->setFormat(phase + QLatin1String(" %v of %m"));
@@ -347,7 +372,7 @@ void TFleetDlg::OnPhase(int row, const QString& phase)
     }
 }
 
-void TFleetDlg::ShowResult(int row, const FleetResult& result)
+void FleetWindow::ShowResult(int row, const FleetResult& result)
 {
     QTableWidgetItem* item = m_table->item(row, ResultColumn);
     if (!item)
@@ -362,7 +387,7 @@ void TFleetDlg::ShowResult(int row, const FleetResult& result)
     item->setForeground(failed ? QBrush(FailedText) : result.Succeeded() ? QBrush(DoneText) : QBrush());
 }
 
-void TFleetDlg::OnFinished(int row, const FleetResult& result)
+void FleetWindow::OnFinished(int row, const FleetResult& result)
 {
     if (row >= m_results.size())
         return;
@@ -374,7 +399,7 @@ void TFleetDlg::OnFinished(int row, const FleetResult& result)
         RunEnded();
 }
 
-void TFleetDlg::RunEnded()
+void FleetWindow::RunEnded()
 {
     m_run->Wait();
     m_run.reset();

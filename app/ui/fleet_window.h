@@ -22,14 +22,14 @@ class TMainForm;
 // runs on one thread per meter; the window and the main window keep
 // painting, and the main window holds its port commands disabled meanwhile.
 // A failed meter never stops the others.
-class TFleetDlg : public QDialog {
+class FleetWindow : public QDialog {
     Q_OBJECT
 
 public:
     enum Column { PortColumn, DeviceColumn, ModelColumn, VersionColumn, ProgressColumn, ResultColumn, ColumnCount };
 
-    explicit TFleetDlg(TMainForm& mainForm);
-    ~TFleetDlg() override; // stops and waits for any work
+    explicit FleetWindow(TMainForm& mainForm);
+    ~FleetWindow() override; // stops and waits for any work
 
     // Detection or a transfer is under way.
     bool Busy() const;

@@ -1,0 +1,154 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/equipment_link.h"
+
+#include "app/frontend.h"
+#include "app/model_table.h"
+#include "app/session_log.h"
+#include "app/shown_state.h"
+#include "link/port_table.h"
+#include "link/serial_port.h"
+#include "link/serial_trace.h"
+
+#include <QSettings>
+
+#include <new>
+
+EquipmentLink::EquipmentLink(FrontEnd& ui, SessionLog& log, ShownState& shown)
+    : m_ui(ui), m_log(log), m_shown(shown)
+{
+    const QSettings settings(QStringLiteral("Kestralin"), QStringLiteral("kestralin"));
+    m_accessCode = settings.value(QLatin1String(AccessCodeSettingsKey),
+                                  QLatin1String(DefaultAccessCode))
+                       .toString()
+                       .toLatin1();
+    m_fastDetection = settings.value(QLatin1String(FastDetectionSettingsKey), false).toBool();
+    SerialTrace::AddTypedSecret(m_accessCode);
+}
+
+EquipmentLink::~EquipmentLink()
+{
+    DropPort();
+}
+
+void EquipmentLink::SetAccessCode(const QByteArray& code)
+{
+    m_accessCode = code;
+    SerialTrace::AddTypedSecret(code);
+}
+
+SerialPort* EquipmentLink::Port() const
+{
+    return m_engine ? &m_engine->Port() : nullptr;
+}
+
+TransferEngine& EquipmentLink::OpenDetectedPort()
+{
+    DropPort();
+    m_engine = std::make_unique<TransferEngine>(static_cast<TransferSink&>(*this), m_detectedPort);
+    m_engine->SetAccessCode(m_accessCode);
+    m_engine->Open(); // when it does not open, the first command fails and says so
+    return *m_engine;
+}
+
+void EquipmentLink::DropPort()
+{
+    if (m_engine) {
+        m_engine->Close();
+        m_engine.reset();
+    }
+}
+
+void EquipmentLink::EngineLog(const QString& line)
+{
+    m_log.Log(line);
+}
+
+void EquipmentLink::EngineProgress(int done, int total)
+{
+    m_ui.ShowProgress(done, total);
+}
+
+void EquipmentLink::EngineProbed(bool found)
+{
+    m_ui.SetDetectImage(found ? DetectImage::Found : DetectImage::NotFound);
+}
+
+void EquipmentLink::EngineIdle()
+{
+    m_ui.ProcessMessages();
+}
+
+void EquipmentLink::Forget()
+{
+    m_detected = false;
+    m_detectedPort = -1;
+    m_detectedPortName.clear();
+    m_shown.SetPanel(StatusPanel::Model, QString());
+    m_shown.SetPanel(StatusPanel::Port, QString());
+}
+
+void EquipmentLink::RefreshPorts()
+{
+    for (const PortChange& change : PortTable::Refresh())
+        m_log.Log(change.LogLine());
+    const PortTable& table = PortTable::Current();
+    if (!m_detected || !table.FollowsDevices() || table.Entry(m_detectedPort).presence == m_detectedPresence)
+        return;
+    // The meter's adapter was pulled (or another took its name): what was
+    // found there is no longer there.
+    m_log.Log(QStringLiteral("%1: the equipment is no longer detected, its device has gone: %2")
+                  .arg(PortTable::NameOf(m_detectedPort), m_detectedDevice));
+    Forget();
+    m_ui.SetDetectImage(DetectImage::NotFound); // as at start: nothing found
+}
+
+bool EquipmentLink::Detect()
+{
+    RefreshPorts();
+    m_shown.SetEnabled(Command::ToolsDetect, false);
+    m_log.Log(QStringLiteral("Detecting equipment and COM port"));
+    m_ui.ProcessMessages();
+
+    DropPort();
+    Forget();
+    try {
+        if (m_fastDetection) {
+            const QSettings settings(QStringLiteral("Kestralin"), QStringLiteral("kestralin"));
+            const int lastPort =
+                PortTable::IndexOf(settings.value(QLatin1String(LastPortSettingsKey)).toString());
+            m_engine = TransferEngine::ScanAllAtOnce(*this, m_accessCode, PortSlots, lastPort);
+        } else {
+            m_engine = TransferEngine::Scan(*this, m_accessCode, PortSlots);
+        }
+    } catch (const std::bad_alloc&) {
+        m_log.Log(QStringLiteral("Unable to create object port"));
+        m_shown.SetEnabled(Command::ToolsDetect, true);
+        return false;
+    }
+
+    bool accepted = false;
+    if (m_engine) {
+        const EquipmentIdentity& found = m_engine->Identity();
+        m_modelCode = found.modelCode;
+        m_modelName = found.modelName;
+        m_versionNumber = found.versionNumber;
+        m_versionText = found.versionText;
+        if (found.modelCode == ModelKestralin || found.modelCode == ModelKestralinPlus) {
+            m_publishedModel = found.modelCode;
+            accepted = true;
+        }
+        m_detected = true;
+        m_detectedPort = m_engine->PortIndex();
+        m_detectedPortName = m_engine->PortName();
+        const PortEntry entry = PortTable::Current().Entry(m_detectedPort);
+        m_detectedDevice = entry.device;
+        m_detectedPresence = entry.presence;
+        m_shown.SetPanel(StatusPanel::Model, m_modelName);
+        m_shown.SetPanel(StatusPanel::Port, m_engine->PortName());
+        QSettings settings(QStringLiteral("Kestralin"), QStringLiteral("kestralin"));
+        if (settings.value(QLatin1String(LastPortSettingsKey)).toString() != m_engine->PortName())
+            settings.setValue(QLatin1String(LastPortSettingsKey), m_engine->PortName());
+    }
+    m_shown.SetEnabled(Command::ToolsDetect, true);
+    return accepted;
+}

@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "app/transfer_engine.h"
+#include "profile/detected_model_source.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+class FrontEnd;
+class SerialPort;
+class SessionLog;
+class ShownState;
+
+// The equipment link of the window: which port the equipment was detected on
+// and what it said it is, the port table kept up to date with the devices
+// present, and the settings every exchange needs (the access code, fast
+// detection). The workflows take the port from here.
+class EquipmentLink : public DetectedModelSource, private TransferSink {
+public:
+    // The access code goes out before memory transfers; a setting so that a
+    // site with other equipment firmware can change it without a new build.
+    static constexpr const char* AccessCodeSettingsKey = "Equipment/AccessCode";
+    static constexpr const char* DefaultAccessCode = TransferEngine::DefaultAccessCode;
+    // Detection probes every port at once when this is true (off by default).
+    static constexpr const char* FastDetectionSettingsKey = "Equipment/FastDetection";
+    // Where equipment was found last ("COM3"); fast detection tries it first.
+    static constexpr const char* LastPortSettingsKey = "Equipment/LastPort";
+
+    EquipmentLink(FrontEnd& ui, SessionLog& log, ShownState& shown);
+    ~EquipmentLink() override;
+
+    // Brings the default port table up to date with the devices present
+    // (PortTable::Refresh), logs each device that came or went, and makes the
+    // equipment not detected when the detected port's device went away. Every
+    // detection calls it first; an explicit table never changes.
+    void RefreshPorts();
+    // The scan of the ports. true when it found a model of this program's
+    // (its name then goes into message 0 of the profile).
+    bool Detect();
+
+    bool Detected() const { return m_detected; }
+    int DetectedPortIndex() const { return m_detectedPort; }
+    // "COM3" while detected, else empty.
+    QString DetectedPortName() const { return m_detected ? m_detectedPortName : QString(); }
+    int ModelCode() const { return m_modelCode; }   // of the last accepted model
+    QString ModelName() const { return m_modelName; }
+    QString VersionText() const { return m_versionText; }
+    float VersionNumber() const { return m_versionNumber; }
+    int GetDetectedModel() const override { return m_publishedModel; }
+
+    // The access code the equipment expects before memory transfers; also
+    // masked when typed in the terminal while a trace runs.
+    void SetAccessCode(const QByteArray& code);
+    QByteArray AccessCode() const { return m_accessCode; }
+    // Detection with every port probed at once: the same result and log
+    // lines as the port-by-port scan, in one silent wait instead of one per
+    // port. Read from the settings when the link is made; not stored here.
+    void SetFastDetection(bool on) { m_fastDetection = on; }
+    bool FastDetection() const { return m_fastDetection; }
+
+    // The engine of the detected port (left by detection, closed) or null.
+    TransferEngine* Engine() const { return m_engine.get(); }
+    SerialPort* Port() const;
+    // A fresh engine on the detected port, opened (a device that does not
+    // open gets its reason logged). Call only when Detected().
+    TransferEngine& OpenDetectedPort();
+    void DropPort();
+
+private:
+    // Nothing detected: panels and the Detect image as at start.
+    void Forget();
+    // TransferSink: the engines' lines go to the log, the rest to the front end.
+    void EngineLog(const QString& line) override;
+    void EngineProgress(int done, int total) override;
+    void EngineProbed(bool found) override;
+    void EngineIdle() override;
+
+    FrontEnd& m_ui;
+    SessionLog& m_log;
+    ShownState& m_shown;
+    std::unique_ptr<TransferEngine> m_engine;
+    int m_modelCode = 0;
+    int m_publishedModel = ModelUnknown;
+    QString m_modelName;
+    QString m_versionText;
+    float m_versionNumber = 0.0f;
+    bool m_detected = false;
+    int m_detectedPort = -1;
+    QString m_detectedPortName;
+    // The detected port's device and its stay in the default table (PortEntry::presence).
+    QString m_detectedDevice;
+    std::uint64_t m_detectedPresence = 0;
+    QByteArray m_accessCode = DefaultAccessCode;
+    bool m_fastDetection = false;
+};
