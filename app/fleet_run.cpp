@@ -269,30 +269,18 @@ QString TimeStamp()
         + locale.toString(now.time(), QLocale::LongFormat);
 }
 
-// An engine's lines and progress into the meter's own sink. A Send counts
-// up to three times (the backup's reads, the lines, the read-back); the
-// engine's own lines tell which count runs.
+// An engine's lines, progress and phases into the meter's own sink. A Send
+// counts up to three times (the backup's reads, the lines, the read-back);
+// its phase events say which count runs.
 class EngineToFleet : public TransferSink {
 public:
-    EngineToFleet(FleetLineSink& sink, const QString& firstPhase) : m_sink(sink), m_main(firstPhase)
-    {
-        m_sink.Phase(firstPhase);
-    }
-    void EngineLog(const QString& line) override
-    {
-        if (line.startsWith(QLatin1String("backing up the equipment")))
-            m_sink.Phase(QStringLiteral("backing up"));
-        else if (line.startsWith(QLatin1String("equipment backed up to ")))
-            m_sink.Phase(m_main);
-        else if (line.startsWith(QLatin1String("verifying:")))
-            m_sink.Phase(QStringLiteral("verifying"));
-        m_sink.Log(line);
-    }
+    EngineToFleet(FleetLineSink& sink, TransferPhase firstPhase) : m_sink(sink) { m_sink.Phase(PhaseWord(firstPhase)); }
+    void EngineLog(const QString& line) override { m_sink.Log(line); }
     void EngineProgress(int done, int total) override { m_sink.Progress(done, total); }
+    void PhaseBegun(const QString&, TransferPhase phase, int) override { m_sink.Phase(PhaseWord(phase)); }
 
 private:
     FleetLineSink& m_sink;
-    QString m_main;
 };
 
 // Message 0 of a received profile names the model of that meter.
@@ -314,16 +302,14 @@ QString MeterLine(const FleetMeter& meter)
 
 void FillFailure(const FleetMeter& meter, const TransferResult& transfer, FleetResult* result)
 {
+    (void)meter;
     result->kind = FleetResult::Kind::Failed;
     result->failedLine = transfer.failedAt;
-    // The row names the port already: "COM3 (/dev/ttyUSB2): why" says only why.
-    QString reason = transfer.reason;
-    const QString where = QStringLiteral("%1 (%2): ").arg(meter.portName, meter.devicePath);
-    if (reason.startsWith(where))
-        reason = reason.mid(where.size());
-    else if (reason.startsWith(meter.portName + QLatin1String(": ")))
-        reason = reason.mid(meter.portName.size() + 2);
-    result->detail = reason;
+    // The row names the port already: the reason alone. A line the meter
+    // only refused or left unanswered, without the link's word, says nothing more.
+    result->detail = transfer.problem.error == LinkError::None && transfer.status == TransferResult::Status::Failed
+                         ? QString()
+                         : transfer.problem.reason;
 }
 
 } // namespace
@@ -347,7 +333,7 @@ FleetRun::Job FleetSendJob(const TProfile& profile, const QString& sentName, con
     auto snapshot = std::make_shared<const TProfile>(profile);
     return [snapshot, sentName, options](const FleetMeter& meter, FleetLineSink& sink,
                                          const std::shared_ptr<const CancelToken>& stop) {
-        EngineToFleet toFleet(sink, QStringLiteral("sending"));
+        EngineToFleet toFleet(sink, TransferPhase::Sending);
         sink.Log(QLatin1String("Tools: send data started at ") + TimeStamp());
         sink.Log(MeterLine(meter));
         const FileLines lines = FleetLinesFor(*snapshot, sentName, meter.modelCode);
@@ -393,7 +379,7 @@ FleetRun::Job FleetReceiveJob(const QString& folder, const QByteArray& accessCod
 {
     return [folder, accessCode](const FleetMeter& meter, FleetLineSink& sink,
                                 const std::shared_ptr<const CancelToken>& stop) {
-        EngineToFleet toFleet(sink, QStringLiteral("receiving"));
+        EngineToFleet toFleet(sink, TransferPhase::Receiving);
         sink.Log(QLatin1String("Tools: receive data started at ") + TimeStamp());
         sink.Log(MeterLine(meter));
         TransferEngine engine(toFleet, meter.portIndex, StoppablePort(stop));

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "app/transfer_events.h"
+
 #include <QString>
 
 // The commands of the main window, in the order of its action list.
@@ -29,8 +31,9 @@ enum class MessageReply { Ok, Yes, No, Cancel };
 // What the workbench needs of whoever shows it: the main window, the
 // command-line tool, or a test recorder. Calls come from the thread that runs
 // the workflow; a window puts a GuiThreadFrontEnd in front of itself, so its
-// own implementation runs on the GUI thread only.
-class FrontEnd {
+// own implementation runs on the GUI thread only. The transfers' events
+// (phase, problem, port scanned; see TransferEvents) reach it the same way.
+class FrontEnd : public TransferEvents {
 public:
     virtual ~FrontEnd() = default;
 

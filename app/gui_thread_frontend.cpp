@@ -61,6 +61,21 @@ void GuiThreadFrontEnd::ShowStatusMessage(const QString& text)
     Post([this, text] { m_window.ShowStatusMessage(text); });
 }
 
+void GuiThreadFrontEnd::PhaseBegun(const QString& port, TransferPhase phase, int total)
+{
+    Post([this, port, phase, total] { m_window.PhaseBegun(port, phase, total); });
+}
+
+void GuiThreadFrontEnd::ProblemFound(const TransferProblem& problem)
+{
+    Post([this, problem] { m_window.ProblemFound(problem); });
+}
+
+void GuiThreadFrontEnd::PortScanned(const PortScanEvent& scan)
+{
+    Post([this, scan] { m_window.PortScanned(scan); });
+}
+
 void GuiThreadFrontEnd::ShowProgress(int done, int total)
 {
     Post([this, done, total] { m_window.ShowProgress(done, total); });

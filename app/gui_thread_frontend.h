@@ -36,6 +36,9 @@ public:
     void ProcessMessages() override;
     void ShowProgress(int done, int total) override;
     void ShowStatusMessage(const QString& text) override;
+    void PhaseBegun(const QString& port, TransferPhase phase, int total) override;
+    void ProblemFound(const TransferProblem& problem) override;
+    void PortScanned(const PortScanEvent& scan) override;
 
 private:
     bool OnWindowThread() const;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/port_probe.h"
 
+#include "app/transfer_engine.h"
+
 #include "app/model_table.h"
 #include "link/cancel_token.h"
 #include "link/port_table.h"
@@ -72,6 +74,7 @@ void PortProbe::Run(Slot* slot)
         outcome.devicePath = port->DevicePath();
         outcome.openError = port->LastError();
         outcome.openErrorText = port->LastErrorText();
+        outcome.reason = port->LastErrorReason();
         conclude();
         std::lock_guard lock(m_mutex);
         slot->closed = true;
@@ -85,7 +88,10 @@ void PortProbe::Run(Slot* slot)
     // still gets its "*?VER", and a version without an answer is number 0.
     outcome.kind = PortProbeOutcome::Kind::NotUsed;
     QByteArray reply = "*?NAM";
-    if (port->Query(reply, NamQueryLimit) && !reply.isEmpty() && reply.contains('*')) {
+    const bool answered = port->Query(reply, NamQueryLimit) && !reply.isEmpty();
+    const QByteArray nameReply = answered ? reply : QByteArray();
+    outcome.reason = TransferEngine::SilentReason(*port, nameReply);
+    if (answered && reply.contains('*')) {
         const QByteArray name = ModelNameFromReply(reply);
         const int code = ModelCodeOf(name);
         EquipmentVersion version;

@@ -35,6 +35,7 @@ struct PortProbeOutcome {
     QByteArray modelName;               // as read from "*?NAM"
     int modelCode = ModelUnknown;
     EquipmentVersion version;           // from "*?VER"; number 0, empty text without an answer
+    QString reason;                     // NotAvailable, NotUsed: why, without the port name
 };
 
 // Tries many ports at the same time, one thread each, exactly as the

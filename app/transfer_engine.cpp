@@ -131,6 +131,35 @@ QString TransferEngine::PortName() const
     return m_port->PortName();
 }
 
+QString TransferEngine::SilentReason(const SerialPort& port, const QByteArray& nameReply)
+{
+    const QByteArray name = nameReply.contains('*') ? ModelNameFromReply(nameReply) : QByteArray();
+    if (!name.isEmpty())
+        return QStringLiteral("answers \"%1\", not a known model").arg(QString::fromLatin1(name));
+    switch (port.LastError()) {
+    case LinkError::Timeout:
+    case LinkError::None:
+        return QStringLiteral("no answer (no XON within %1 s)")
+            .arg(WaitMissLimit * (ReadTimeoutMultiplierMs + ReadTimeoutConstantMs) / 1000.0, 0, 'f', 1);
+    default:
+        return port.LastErrorReason();
+    }
+}
+
+TransferProblem TransferEngine::ReportProblem(int line, const QString& lineText, const QString& fallbackReason)
+{
+    TransferProblem problem;
+    problem.error = m_port->LastError();
+    problem.port = PortName();
+    problem.device = m_port->DevicePath();
+    problem.line = line;
+    problem.lineText = lineText;
+    problem.reason = problem.error == LinkError::None ? fallbackReason : m_port->LastErrorReason();
+    LogLinkProblem();
+    m_sink.ProblemFound(problem);
+    return problem;
+}
+
 bool TransferEngine::IsLoggedLinkError(LinkError error)
 {
     return error != LinkError::None && error != LinkError::NotMapped && error != LinkError::Timeout
@@ -147,7 +176,7 @@ bool TransferEngine::Open()
 {
     const bool opened = m_port->OpenPort();
     if (!opened)
-        LogLinkProblem();
+        ReportProblem(0, QString(), QString());
     else
         m_port->ConfigurePort(); // on a closed port it would only replace the reason with "not open"
     return opened;
@@ -163,10 +192,16 @@ void TransferEngine::Close()
 
 std::unique_ptr<TransferEngine> TransferEngine::Scan(TransferSink& sink, const QByteArray& accessCode, int portCount)
 {
+    sink.PhaseBegun(QString(), TransferPhase::Detecting, portCount);
     for (int index = 0; index < portCount; ++index) {
         auto engine = std::make_unique<TransferEngine>(sink, index);
         engine->SetAccessCode(accessCode);
-        if (engine->Probe()) {
+        PortScanEvent trying;
+        trying.index = index;
+        trying.count = portCount;
+        trying.port = engine->PortName();
+        sink.PortScanned(trying);
+        if (engine->Probe(portCount)) {
             engine->Close(); // found: it stays with its owner, closed
             return engine;
         }
@@ -178,19 +213,31 @@ std::unique_ptr<TransferEngine> TransferEngine::ScanAllAtOnce(TransferSink& sink
                                                               int portCount, int firstTried)
 {
     std::unique_ptr<TransferEngine> found;
+    sink.PhaseBegun(QString(), TransferPhase::Detecting, portCount);
     // Each outcome is told as Probe tells it, in COM order.
     ScanInPortOrder(accessCode, firstTried, portCount, [&](const PortProbeOutcome& outcome) {
         const QString& name = outcome.portName;
+        PortScanEvent scan;
+        scan.index = outcome.index;
+        scan.count = portCount;
+        scan.port = name;
+        scan.device = outcome.devicePath;
+        scan.reason = outcome.reason;
         if (outcome.kind == PortProbeOutcome::Kind::NotAvailable) {
             sink.EngineLog(name + QLatin1String(" not available"));
             if (IsLoggedLinkError(outcome.openError))
                 sink.EngineLog(outcome.openErrorText);
+            scan.outcome = PortScanEvent::Outcome::NotAvailable;
+            scan.error = outcome.openError;
+            sink.PortScanned(scan);
             return;
         }
         sink.EngineIdle();
         if (outcome.kind != PortProbeOutcome::Kind::Accepted) {
             sink.EngineProbed(false);
             sink.EngineLog(name + QLatin1String(" -> not used"));
+            scan.outcome = PortScanEvent::Outcome::Silent;
+            sink.PortScanned(scan);
             return;
         }
         found = std::make_unique<TransferEngine>(sink, outcome.index);
@@ -204,18 +251,32 @@ std::unique_ptr<TransferEngine> TransferEngine::ScanAllAtOnce(TransferSink& sink
         sink.EngineLog(QStringLiteral("%1 -> %2 ver%3").arg(name, identity.modelName, identity.versionText));
         if (identity.versionNumber < CBandVersionLimit)
             sink.EngineLog(QLatin1String(CBandNotice));
+        scan.outcome = PortScanEvent::Outcome::Found;
+        scan.model = identity.modelName;
+        scan.version = identity.versionText;
+        sink.PortScanned(scan);
     });
     return found;
 }
 
-bool TransferEngine::Probe()
+bool TransferEngine::Probe(int portCount)
 {
     const QString name = PortName();
+    PortScanEvent scan;
+    scan.index = PortIndex();
+    scan.count = portCount;
+    scan.port = name;
     if (!m_port->OpenPort()) {
         m_sink.EngineLog(name + QLatin1String(" not available"));
         LogLinkProblem();
+        scan.outcome = PortScanEvent::Outcome::NotAvailable;
+        scan.device = m_port->DevicePath();
+        scan.reason = m_port->LastErrorReason();
+        scan.error = m_port->LastError();
+        m_sink.PortScanned(scan);
         return false;
     }
+    scan.device = m_port->DevicePath();
     m_sink.EngineIdle();
     m_port->ConfigurePort();
     if (Identify()) {
@@ -223,10 +284,17 @@ bool TransferEngine::Probe()
         m_sink.EngineLog(QStringLiteral("%1 -> %2 ver%3").arg(name, m_identity.modelName, m_identity.versionText));
         if (m_identity.versionNumber < CBandVersionLimit)
             m_sink.EngineLog(QLatin1String(CBandNotice));
+        scan.outcome = PortScanEvent::Outcome::Found;
+        scan.model = m_identity.modelName;
+        scan.version = m_identity.versionText;
+        m_sink.PortScanned(scan);
         return true;
     }
     m_sink.EngineProbed(false);
     m_sink.EngineLog(name + QLatin1String(" -> not used"));
+    scan.outcome = PortScanEvent::Outcome::Silent;
+    scan.reason = SilentReason(*m_port, m_lastNameReply);
+    m_sink.PortScanned(scan);
     m_port->ClosePort();
     return false;
 }
@@ -234,8 +302,10 @@ bool TransferEngine::Probe()
 bool TransferEngine::Identify()
 {
     QByteArray reply = "*?NAM";
+    m_lastNameReply.clear();
     if (!m_port->Query(reply, NamQueryLimit) || reply.isEmpty())
         return false;
+    m_lastNameReply = reply;
     if (!reply.contains('*'))
         return false; // no answer, whatever else the line holds
     const QByteArray name = ModelNameFromReply(reply);
@@ -273,6 +343,7 @@ TransferResult TransferEngine::Send(const FileLines& allLines, const QString& se
             return result;
         }
         bool ok = true;
+        m_sink.PhaseBegun(PortName(), TransferPhase::Sending, result.total);
         for (int k = 0; k < result.total && ok; ++k) {
             const QByteArray& line = lines.at(k);
             const SendLine parsed = ClassifySendLine(line);
@@ -290,7 +361,10 @@ TransferResult TransferEngine::Send(const FileLines& allLines, const QString& se
                 result.failedAt = k + 1;
                 if (m_port->LastError() != LinkError::None)
                     result.reason = m_port->LastErrorText();
-                LogLinkProblem();
+                result.problem = ReportProblem(k + 1, FileLineText(line),
+                                               parsed.kind == SendLine::Kind::Incomplete
+                                                   ? QStringLiteral("a \"send\" line without a command")
+                                                   : QStringLiteral("the equipment refused it or did not answer"));
             }
             m_sink.EngineProgress(k + 1, result.total);
         }
@@ -307,6 +381,10 @@ TransferResult TransferEngine::Send(const FileLines& allLines, const QString& se
     } catch (const std::exception& e) {
         result.status = TransferResult::Status::Error;
         result.reason = ErrorReason(e);
+        result.problem.port = PortName();
+        result.problem.device = m_port->DevicePath();
+        result.problem.reason = result.reason;
+        m_sink.ProblemFound(result.problem);
     }
     Close();
     return result;
@@ -319,6 +397,7 @@ bool TransferEngine::BackUp(const FileLines& lines, const SendOptions& options, 
     if (blocks.IsEmpty())
         return true; // nothing will be written
     m_sink.EngineLog(QStringLiteral("backing up the equipment (%1)...").arg(ProfileBlocksText(blocks)));
+    m_sink.PhaseBegun(PortName(), TransferPhase::BackingUp, 0);
     EquipmentReadResult read = ReadEquipment(
         *m_port, blocks,
         [this](int done, int total, const QByteArray&) {
@@ -358,6 +437,7 @@ void TransferEngine::Verify(const FileLines& lines, TransferResult& result)
         sent.ParseLine("send " + command);
 
     m_sink.EngineLog(QStringLiteral("verifying: reading back what was sent..."));
+    m_sink.PhaseBegun(PortName(), TransferPhase::Verifying, 0);
     const EquipmentReadResult read = ReadEquipment(*m_port, written, [this](int done, int total, const QByteArray&) {
         m_sink.EngineIdle();
         m_sink.EngineProgress(done, total);
@@ -390,6 +470,7 @@ EquipmentReadResult TransferEngine::Read(ProfileBlocks blocks)
     EquipmentReadResult read;
     try {
         m_port->SendCommand(m_accessCode, true); // secret: "**" in the serial trace
+        m_sink.PhaseBegun(PortName(), TransferPhase::Reading, 0);
         read = ReadEquipment(*m_port, blocks, [this](int done, int total, const QByteArray&) {
             m_sink.EngineIdle();
             m_sink.EngineProgress(done, total);
@@ -443,12 +524,16 @@ TransferResult TransferEngine::Receive(TProfile& profile)
             m_sink.EngineLog(latin1(buffer));
             m_sink.EngineProgress(++readsDone, result.total);
             if (!ok || buffer.isEmpty()) {
-                if (result.failedAt == 0) {
+                const bool first = result.failedAt == 0;
+                if (first) {
                     result.failedAt = readsDone;
                     if (m_port->LastError() != LinkError::None)
                         result.reason = m_port->LastErrorText();
                 }
-                LogLinkProblem();
+                const TransferProblem problem =
+                    ReportProblem(readsDone, QString(), QStringLiteral("the equipment did not answer the read"));
+                if (first)
+                    result.problem = problem;
                 readsDone = blockEnd;
                 result.failedBlocks << QLatin1String(block);
                 return false;
@@ -460,6 +545,7 @@ TransferResult TransferEngine::Receive(TProfile& profile)
 
     try {
         m_port->SendCommand(m_accessCode, true); // secret: "**" in the serial trace
+        m_sink.PhaseBegun(PortName(), TransferPhase::Receiving, result.total);
         int failedBlocks = 0;
         failedBlocks += readBlock("loading configuration data...", configReads, "configuration") ? 0 : 1;
         failedBlocks += readBlock("loading identification points data...", pointReads, "detection points") ? 0 : 1;
@@ -472,6 +558,10 @@ TransferResult TransferEngine::Receive(TProfile& profile)
     } catch (const std::exception& e) {
         result.status = TransferResult::Status::Error;
         result.reason = ErrorReason(e);
+        result.problem.port = PortName();
+        result.problem.device = m_port->DevicePath();
+        result.problem.reason = result.reason;
+        m_sink.ProblemFound(result.problem);
     }
     Close();
     return result;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "app/transfer_events.h"
+#include "base/settings.h"
 #include "profile/file_lines.h"
 #include "profile/profile_blocks.h"
 #include "profile/profile_diff.h"
@@ -18,9 +20,9 @@ class TProfile;
 enum class LinkError;
 struct EquipmentReadResult;
 
-// Where an engine's log lines and progress go. One sink per engine; its calls
-// come from the thread that drives the engine.
-class TransferSink {
+// Where an engine's log lines, progress and events go. One sink per engine;
+// its calls come from the thread that drives the engine.
+class TransferSink : public TransferEvents {
 public:
     virtual ~TransferSink() = default;
     // One log line, as the workflows write it.
@@ -78,6 +80,7 @@ struct TransferResult {
     QString backupPath;    // send with backup: the file written
     QList<ProfileDifference> differences; // send with verify: a = sent, b = read back
     QStringList unverified;               // send with verify: records that could not be read back
+    TransferProblem problem;               // Failed, Error: what went wrong where (also told as an event)
 
     bool ok() const { return status == Status::Ok; }
 };
@@ -95,7 +98,7 @@ public:
 
     // The access code the equipment expects before memory transfers, unless
     // SetAccessCode gives another.
-    static constexpr const char* DefaultAccessCode = "*58203";
+    static constexpr const char* DefaultAccessCode = Settings::AccessCode.fallback;
 
     TransferEngine(TransferSink& sink, int portIndex);
     // An engine on a port object of the caller's (one that a CancelToken can stop).
@@ -136,7 +139,8 @@ public:
     // "COMn not available", "COMn -> <model> ver<version>" (with the C-band
     // notice for an old version) or "COMn -> not used". The port stays open
     // when a model was found.
-    bool Probe();
+    // portCount: the ports of the scan this probe is part of (for its event).
+    bool Probe(int portCount = 16);
     // On the open port: "*?NAM" and "*?VER"; a KESTRALIN or KESTRALIN+ also
     // gets the access code. true for a known model (Identity() then holds it).
     bool Identify();
@@ -187,7 +191,14 @@ public:
     // Whether LogLinkProblem logs this kind of error.
     static bool IsLoggedLinkError(LinkError error);
 
+    // Why a port that opened gave no model of the table: "no answer (no
+    // XON within 3.4 s)", "answers \"X\", not a known model", or the link's reason.
+    static QString SilentReason(const SerialPort& port, const QByteArray& nameReply);
+
 private:
+    // Tells what went wrong on the port (the event, and the link's reason in
+    // the log where LogLinkProblem logs it); line 0 when not at a line.
+    TransferProblem ReportProblem(int line, const QString& lineText, const QString& fallbackReason);
     bool BackUp(const FileLines& lines, const SendOptions& options, TransferResult& result);
     void Verify(const FileLines& lines, TransferResult& result);
 
@@ -195,6 +206,7 @@ private:
     std::unique_ptr<SerialPort> m_port;
     EquipmentIdentity m_identity;
     QByteArray m_accessCode = DefaultAccessCode;
+    QByteArray m_lastNameReply; // of the last Identify, for SilentReason
 };
 
 // The lines of the chosen blocks: data lines of other blocks (told by their

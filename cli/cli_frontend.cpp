@@ -5,7 +5,7 @@
 #include "cli/cli_command.h"
 #include "link/port_table.h"
 
-#include <QRegularExpression>
+#include "app/transfer_engine.h"
 
 namespace {
 
@@ -19,20 +19,6 @@ QString terminalText(const QString& entry)
     rule.keepTab = true;
     rule.keepLineBreak = true;
     return ShownText(entry, rule);
-}
-
-// "COM3 (/dev/ttyUSB0): not available: ...": the reason a port failed.
-const QRegularExpression& linkProblem()
-{
-    static const QRegularExpression pattern(QStringLiteral("^COM\\d+ \\(.*\\): "));
-    return pattern;
-}
-
-// "COM3 not available", "COM3 -> KESTRALIN ver3.40", "COM3 -> not used": one port scanned.
-const QRegularExpression& portScanned()
-{
-    static const QRegularExpression pattern(QStringLiteral("^COM(\\d+) (not available$|-> )"));
-    return pattern;
 }
 
 } // namespace
@@ -53,18 +39,47 @@ void CliFrontEnd::print(const QString& text, bool toError)
 
 void CliFrontEnd::AppendLog(const QString& entry)
 {
-    if (linkProblem().match(entry).hasMatch() || entry.startsWith(QLatin1String("error at: ")))
-        m_problems << terminalText(entry);
     if (m_printLog)
         print(terminalText(entry), false);
-    if (const QRegularExpressionMatch scanned = portScanned().match(entry); scanned.hasMatch()) {
-        if (scanned.captured(1).toInt() == 1)
-            m_progress.Begin(QStringLiteral("Detecting"));
-        m_progress.Show(QLatin1String("COM") + scanned.captured(1), scanned.captured(1).toInt(), PortSlots);
-        const bool found = scanned.captured(2) == QLatin1String("-> ") && !entry.endsWith(QLatin1String("-> not used"));
-        if (found || scanned.captured(1).toInt() == PortSlots)
-            m_progress.End();
+}
+
+void CliFrontEnd::PhaseBegun(const QString& port, TransferPhase phase, int total)
+{
+    m_phaseBegun = true;
+    if (phase == TransferPhase::Detecting) {
+        m_progress.Begin(PhaseTitle(phase));
+        return;
     }
+    m_port = port;
+    m_progress.Begin(PhaseTitle(phase));
+    if (total > 0)
+        m_progress.Show(m_port, 0, total);
+}
+
+void CliFrontEnd::ProblemFound(const TransferProblem& problem)
+{
+    // As the log says them: the line that failed, then the link's reason
+    // where it is one the log names.
+    if (problem.line > 0 && !problem.lineText.isEmpty())
+        m_problems << terminalText(QLatin1String("error at: ") + problem.lineText);
+    if (TransferEngine::IsLoggedLinkError(problem.error))
+        m_problems << terminalText(problem.Text());
+}
+
+void CliFrontEnd::PortScanned(const PortScanEvent& scan)
+{
+    const int step = scan.index + 1;
+    if (scan.outcome == PortScanEvent::Outcome::Trying) {
+        m_progress.Show(scan.port, step, scan.count);
+        return;
+    }
+    if (scan.outcome == PortScanEvent::Outcome::NotAvailable && TransferEngine::IsLoggedLinkError(scan.error))
+        m_problems << terminalText(TransferProblem {scan.error, scan.port, scan.device, 0, QString(), scan.reason}.Text());
+    if (scan.outcome == PortScanEvent::Outcome::Silent)
+        m_silentPorts << terminalText(scan.Text());
+    m_progress.Show(scan.port, step, scan.count);
+    if (scan.outcome == PortScanEvent::Outcome::Found || step == scan.count)
+        m_progress.End();
 }
 
 void CliFrontEnd::SetStatusPanel(StatusPanel panel, const QString& text)
@@ -79,7 +94,7 @@ void CliFrontEnd::ShowProgress(int done, int total)
         m_progress.End();
         return;
     }
-    if (done <= 1)
+    if (done <= 1 && !m_phaseBegun)
         m_progress.Begin(m_transferActivity);
     m_done = done;
     m_total = total;

@@ -35,8 +35,12 @@ public:
     void ProcessMessages() override {}
     bool CanAsk() const override { return false; }
     void ShowProgress(int done, int total) override;
+    // The progress line and the problems come from the transfers' events.
+    void PhaseBegun(const QString& port, TransferPhase phase, int total) override;
+    void ProblemFound(const TransferProblem& problem) override;
+    void PortScanned(const PortScanEvent& scan) override;
 
-    // What the progress line calls the transfer: "Sending", "Receiving".
+    // What the progress line calls a transfer that names no phase of its own.
     void SetTransferActivity(const QString& activity) { m_transferActivity = activity; }
 
     // Captions of the message boxes shown so far, in order.
@@ -46,6 +50,9 @@ public:
     // The log entries that name what went wrong on the link or with a line:
     // "COM3 (/dev/ttyUSB0): not available: the device is busy", "error at: ...".
     const QStringList& Problems() const { return m_problems; }
+    // Each port of the scans that opened but where no known model answered,
+    // with the reason: "COM1: no answer (no XON within 3.4 s)".
+    const QStringList& SilentPorts() const { return m_silentPorts; }
     // The last transfer's progress: lines or blocks done of total.
     int Done() const { return m_done; }
     int Total() const { return m_total; }
@@ -60,6 +67,8 @@ private:
     QStringList m_captions;
     QStringList m_messages;
     QStringList m_problems;
+    QStringList m_silentPorts;
+    bool m_phaseBegun = false; // the transfers name their phases
     int m_done = 0;
     int m_total = 0;
 };

@@ -101,4 +101,7 @@ void ExplainNoEquipment(const CliCall& call, const CliFrontEnd& ui, const QStrin
                       .arg(QLatin1String(PortTable::EnvironmentVariable)));
     for (const QString& problem : ui.Problems())
         call.Note(problem);
+    // Where nothing answered, why each port that opened stayed silent.
+    for (const QString& silent : ui.SilentPorts())
+        call.Note(silent);
 }

@@ -102,9 +102,11 @@ void printJson(const QJsonObject& object)
     CliOut(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Indented)).trimmed());
 }
 
-QJsonArray problemsJson(const CliFrontEnd& ui)
+// What went wrong; where no equipment was found, each silent port with its reason too.
+QJsonArray problemsJson(const CliFrontEnd& ui, const Workbench& workbench)
 {
-    return QJsonArray::fromStringList(ui.Problems() + ui.Messages());
+    return QJsonArray::fromStringList(ui.Problems() + (workbench.Detected() ? QStringList() : ui.SilentPorts())
+                                      + ui.Messages());
 }
 
 // ---- detect -----------------------------------------------------------------
@@ -122,7 +124,7 @@ int runDetect(CliCall& call)
         printJson({
             {QStringLiteral("found"), workbench.Detected()},
             {QStringLiteral("equipment"), equipmentJson(workbench)},
-            {QStringLiteral("problems"), problemsJson(ui)},
+            {QStringLiteral("problems"), problemsJson(ui, workbench)},
         });
     if (!workbench.Detected()) {
         ExplainNoEquipment(call, ui, QString());
@@ -188,7 +190,7 @@ int runSend(CliCall& call)
             {QStringLiteral("lines"), workbench.SentLineCount()},
             {QStringLiteral("total"), ui.Total()},
             {QStringLiteral("defaults"), QJsonArray::fromStringList(missing)},
-            {QStringLiteral("problems"), problemsJson(ui)},
+            {QStringLiteral("problems"), problemsJson(ui, workbench)},
         });
     if (sent)
         return ExitOk;
@@ -263,7 +265,7 @@ int runReceive(CliCall& call)
             {QStringLiteral("equipment"), equipmentJson(workbench)},
             {QStringLiteral("blocks"), ui.Done()},
             {QStringLiteral("total"), ui.Total()},
-            {QStringLiteral("problems"), problemsJson(ui)},
+            {QStringLiteral("problems"), problemsJson(ui, workbench)},
         });
     if (!received) {
         if (!workbench.Detected())

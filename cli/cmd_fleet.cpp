@@ -5,6 +5,7 @@
 
 #include "app/fleet_run.h"
 #include "app/send_plan.h"
+#include "base/settings.h"
 #include "cli/cli_command.h"
 #include "cli/cli_link.h"
 #include "link/port_table.h"
@@ -17,7 +18,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSettings>
 
 #include <algorithm>
 #include <chrono>
@@ -373,10 +373,7 @@ int runReceive(CliCall& call, const QString& folder)
     if (!FindMeters(call, &demo, &meters, &status))
         return status;
     const QByteArray accessCode =
-        QSettings(QStringLiteral("Kestralin"), QStringLiteral("kestralin"))
-            .value(QStringLiteral("Equipment/AccessCode"), QStringLiteral("*58203"))
-            .toString()
-            .toLatin1();
+        Settings::Value(Settings::AccessCode).toLatin1();
     return RunFleet(call, meters, FleetReceiveJob(info.absoluteFilePath(), accessCode), QStringLiteral("receive"));
 }
 

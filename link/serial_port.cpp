@@ -263,9 +263,13 @@ QString SerialPort::LastErrorText() const
     const QString where = m_devicePath.isEmpty() || m_lastError == LinkError::NotMapped
                               ? (m_name.isEmpty() ? QStringLiteral("no port selected") : m_name)
                               : QStringLiteral("%1 (%2)").arg(m_name, m_devicePath);
+    return QStringLiteral("%1: %2").arg(where, LastErrorReason());
+}
+
+QString SerialPort::LastErrorReason() const
+{
     // NotMapped has no device detail; the rest carry what the device recorded.
-    const QString reason = LinkErrorReason(m_lastError, m_lastError == LinkError::NotMapped ? QString() : m_errorDetail);
-    return QStringLiteral("%1: %2").arg(where, reason);
+    return LinkErrorReason(m_lastError, m_lastError == LinkError::NotMapped ? QString() : m_errorDetail);
 }
 
 std::unique_ptr<SerialPort> StoppablePort(std::shared_ptr<const CancelToken> token)

@@ -65,6 +65,7 @@ public:
     bool LastStatus() const { return m_lastStatus; }
     LinkError LastError() const { return m_lastError; }
     QString LastErrorText() const;             // "COM3 (/dev/ttyUSB0): permission denied ..."
+    QString LastErrorReason() const;           // the same without the port: "permission denied ..."
     QString DevicePath() const { return m_devicePath; } // device of the last OpenPort
     std::uint32_t BytesWritten() const { return m_bytesWritten; }
     std::uint32_t BytesRead() const { return m_bytesRead; }

@@ -5,7 +5,11 @@
 #include "app/ui/backup_chooser.h"
 #include "app/ui/mainform_fixture.h"
 #include "app/ui/compare_dialog.h"
+#include "app/ui/serial_trace_control.h"
 #include "app/ui/tmainform.h"
+#include "app/workbench.h"
+#include "profile/pro_file.h"
+#include "profile/tprofile.h"
 #include "app/ui/send_selected_dialog.h"
 
 #include <QAction>
@@ -13,6 +17,11 @@
 #include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSettings>
+
+#include "base/settings.h"
+
+#include <memory>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -68,6 +77,20 @@ void CheckMenu(const QString& where, const QList<QAction*>& actions, QStringList
     }
 }
 
+QString WriteProfile(const QString& path)
+{
+    FileLines lines;
+    TProfile profile(&lines);
+    profile.SetDefaults();
+    profile.WriteToList(lines, path);
+    return WriteProFile(path, lines).ok ? path : QString();
+}
+
+void ForgetFolders()
+{
+    Settings::Open()->remove(QStringLiteral("Folders"));
+}
+
 } // namespace
 
 class DesktopConventionsTest : public QObject {
@@ -89,6 +112,63 @@ private slots:
         QAction* trace = form.findChild<QAction*>(QStringLiteral("ToolsSerialTrace"));
         QVERIFY(trace);
         QVERIFY(!Mnemonic(trace->text()).isNull());
+    }
+
+    // A file dialog starts in the open document's folder, else in the folder
+    // last used for that kind of file, else in the current folder; each
+    // kind (profiles, traces, received profiles) remembers its own.
+    void fileDialogsStart_inTheDocumentsFolder_elseTheLastOne()
+    {
+        ForgetFolders();
+        QTemporaryDir profiles, traces, elsewhere;
+        const QString first = WriteProfile(profiles.filePath(QStringLiteral("first.pro")));
+        const QString other = WriteProfile(elsewhere.filePath(QStringLiteral("other.pro")));
+        QVERIFY(!first.isEmpty() && !other.isEmpty());
+        {
+            TMainForm form;
+            ScriptedDialogs dialogs(form);
+            // Nothing open, nothing used yet: the current folder.
+            dialogs.File(first);
+            form.Action(Command::FileOpen)->trigger();
+            QCOMPARE(dialogs.Asked().last().folder, QDir::currentPath());
+            QCOMPARE(form.GetWorkbench().FileName(), first);
+
+            // A document is open: Compare and Open start beside it.
+            dialogs.File(QString());
+            form.CompareFileAction()->trigger();
+            QCOMPARE(dialogs.Asked().last().folder, profiles.path());
+            dialogs.File(QString());
+            form.Action(Command::FileOpen)->trigger();
+            QCOMPARE(dialogs.Asked().last().folder, profiles.path());
+
+            // The trace beside the document too; its folder is remembered
+            // for traces only.
+            dialogs.File(traces.filePath(QStringLiteral("trace.txt")));
+            form.SerialTraceCommand()->Action()->trigger();
+            QCOMPARE(dialogs.Asked().last().folder, profiles.path());
+            form.SerialTraceCommand()->Action()->trigger(); // stop it
+            QVERIFY(form.close());
+        }
+        {
+            // The next start, with no document: each kind where it was last.
+            TMainForm form;
+            ScriptedDialogs dialogs(form);
+            dialogs.File(traces.filePath(QStringLiteral("trace2.txt")));
+            form.SerialTraceCommand()->Action()->trigger();
+            QCOMPARE(dialogs.Asked().last().folder, traces.path());
+            form.SerialTraceCommand()->Action()->trigger();
+            dialogs.File(other);
+            form.Action(Command::FileOpen)->trigger();
+            QCOMPARE(dialogs.Asked().last().folder, profiles.path());
+            // Opened from elsewhere: that folder from now on.
+            QCOMPARE(form.DialogFolder(FileKind::Profile, QString()), elsewhere.path());
+            // The folder the fleet receives into is its own kind.
+            RememberFolder(FileKind::Received, traces.path());
+            QCOMPARE(StartFolder(FileKind::Received), traces.path());
+            QCOMPARE(form.DialogFolder(FileKind::Received, QString()), elsewhere.path()); // beside the document
+            QVERIFY(form.close());
+        }
+        ForgetFolders();
     }
 
     void everyDialogClosesWithEscape()

@@ -4,7 +4,9 @@
 #include "app/command_availability.h"
 #include "app/frontend.h"
 #include "app/workflow_runner.h"
+#include "base/settings.h"
 #include "profile/profile_diff.h"
+#include "tools/ui/file_dialogs.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -77,8 +79,8 @@ public:
     QAction* OpenBackupAction() const { return m_openBackupAction; }
     QAction* CompareFileAction() const { return m_compareFileAction; }
     // Settings keys of the two checkable commands.
-    static constexpr const char* VerifySettingsKey = "Send/VerifyAfterSending";
-    static constexpr const char* BackupSettingsKey = "Send/BackupBeforeSending";
+    static constexpr const char* VerifySettingsKey = Settings::VerifyAfterSending.key;
+    static constexpr const char* BackupSettingsKey = Settings::BackupBeforeSending.key;
     SerialTraceControl* SerialTraceCommand() const { return m_serialTrace; }
 
     // Opens a file given on the command line, as File Open does after its dialog.
@@ -138,7 +140,11 @@ public:
     void ProcessMessages() override;
     void ShowProgress(int done, int total) override;
     void ShowStatusMessage(const QString& text) override;
-    // Size and place into the settings, for the next start.
+    // Where a file dialog starts: given when it is a folder, else the open
+    // document's folder, else the folder last used for files of this kind.
+    QString DialogFolder(FileKind kind, const QString& given) const;
+    // Size and place into the settings, for the next start; a place that
+    // was shrunk onto this screen and not changed since stays as it was.
     void SaveWindowGeometry();
 
 public slots:
@@ -160,6 +166,8 @@ public slots:
     // The safe-programming commands (not among the 15 commands of old).
     void FileOpenBackupExecute();
     void FileCompareFileExecute();
+    void EditImportTranspondersExecute();
+    void EditExportPointsExecute();
     void ToolsSendSelectedExecute();
     void ToolsCompareEquipmentExecute();
     void ToolsFleetExecute();
@@ -212,6 +220,7 @@ private:
                                  MessageButtons buttons, MessageIcon icon);
     QString AskOpenHere(const QString& title, const QString& filter, const QString& folder = QString());
     QString AskBackupHere(const QString& folder);
+    static FileKind KindOfFilter(const QString& filter);
     QString AskSaveHere(const QString& title, const QString& filter,
                         const QString& presetName, const QString& folder);
 
@@ -239,6 +248,8 @@ private:
     bool m_closed = false; // the exit steps have run
     bool m_firstShow = true;
     bool m_geometryRestored = false; // size and place as the user left them
+    bool m_geometryClamped = false;  // ... moved and shrunk onto this screen
+    QSize m_restoredSize;            // the size the start gave the window
     bool m_logFollows = true; // the log pane shows its end as lines come in
     DialogHook m_dialogHook;
 
@@ -259,6 +270,8 @@ private:
     QAction* m_compareEquipmentAction = nullptr;
     QAction* m_openBackupAction = nullptr;
     QAction* m_compareFileAction = nullptr;
+    QAction* m_importTranspondersAction = nullptr;
+    QAction* m_exportPointsAction = nullptr;
     FleetWindow* m_fleetWindow = nullptr;     // made at first use
     QAction* m_fleetAction = nullptr;
     QAction* m_fastDetectionAction = nullptr;

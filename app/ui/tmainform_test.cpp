@@ -20,7 +20,12 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QScreen>
 #include <QSettings>
+
+#include "base/settings.h"
+
+#include <memory>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -217,7 +222,8 @@ void TMainFormTest::menusAndToolBar()
     QCOMPARE(names(menus[0]->menu()->actions()),
              QStringList({"FileNew", "FileOpen", "FileOpenBackup", "FileSave", "FileSaveAs", "-", "FileCompareFile", "-",
                           "FileExit"}));
-    QCOMPARE(names(menus[1]->menu()->actions()), QStringList({"EditPoint", "EditConfig", "EditMessage"}));
+    QCOMPARE(names(menus[1]->menu()->actions()),
+             QStringList({"EditPoint", "EditConfig", "EditMessage", "-", "EditImportTransponders", "EditExportPoints"}));
     QCOMPARE(names(menus[2]->menu()->actions()),
              QStringList({"SendData", "ToolsSendSelected", "ReceiveData", "-", "ToolsVerifyAfterSending",
                           "ToolsBackupBeforeSending", "ToolsCompareEquipment", "-", "ToolsEditor", "ToolsTerm",
@@ -245,6 +251,8 @@ void TMainFormTest::menusAndToolBar()
 
 void TMainFormTest::windowLogPaneAndStatusBar()
 {
+    // A first start: no place kept from an earlier run.
+    Settings::Open()->remove(QStringLiteral("MainWindow"));
     TMainForm form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -296,9 +304,12 @@ void TMainFormTest::windowLogPaneAndStatusBar()
 // The first start opens at 244, 339; later ones where the user left it.
 void TMainFormTest::windowComesBackWhereItWasLeft()
 {
-    QSettings settings(QStringLiteral("Kestralin"), QStringLiteral("kestralin"));
+    const std::unique_ptr<QSettings> store = Settings::Open();
+    QSettings& settings = *store;
     settings.remove(QStringLiteral("MainWindow"));
-    const QRect left(300, 200, 700, 400);
+    // On the screen: a place off it comes back moved onto it.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect left(area.left() + 60, area.top() + 80, std::min(700, area.width() - 120), std::min(400, area.height() - 160));
     {
         TMainForm first;
         QCOMPARE(first.pos(), QPoint(TMainForm::FirstLeft, TMainForm::FirstTop));

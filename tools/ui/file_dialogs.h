@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QFileIconProvider>
+#include <QString>
 
 class QFileDialog;
 
@@ -20,3 +21,20 @@ public:
 // What every file dialog of the program gets before it shows a folder: the
 // provider above, and no custom folder icons (which read files inside them).
 void SetUpFileDialog(QFileDialog& dialog);
+
+// The kinds of file a dialog asks for; each remembers the folder last used.
+enum class FileKind {
+    Profile,  // .pro files: File Open, Save As, Compare with file
+    Trace,    // Tools > Serial trace
+    Received, // the folder the fleet receives profiles into
+    Text,     // the text editor's files
+    Channel,  // channel files (transponder tables): Import transponders, Export points
+};
+
+// The folder a dialog of this kind starts in: the open document's folder
+// when there is one, else the folder last used for this kind, else the
+// current folder. documentPath: the open document's file (empty: none).
+QString StartFolder(FileKind kind, const QString& documentPath = QString());
+// A dialog of this kind was answered with path (a file, or for Received a
+// folder): its folder is where the next one starts.
+void RememberFolder(FileKind kind, const QString& path);

@@ -167,6 +167,11 @@ TScratchPad::TScratchPad(QWidget* parent)
 
 TScratchPad::~TScratchPad() = default;
 
+QString TScratchPad::DialogStartFolder() const
+{
+    return StartFolder(FileKind::Text, m_saveFileName);
+}
+
 bool TScratchPad::Modified() const
 {
     return m_memo->document()->isModified();
@@ -186,7 +191,7 @@ QString TScratchPad::AskOpenFileName()
     QFileDialog dialog(this, tr("Open"));
     SetUpFileDialog(dialog);
     dialog.setNameFilters(FileFilter().split(QStringLiteral(";;")));
-    dialog.setDirectory(QFileInfo(m_saveFileName).absolutePath());
+    dialog.setDirectory(DialogStartFolder());
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
@@ -197,7 +202,7 @@ QString TScratchPad::AskSaveFileName()
 {
     QFileDialog dialog(this, tr("Save as..."));
     SetUpFileDialog(dialog);
-    dialog.setDirectory(QFileInfo(m_saveFileName).absolutePath());
+    dialog.setDirectory(DialogStartFolder());
     if (!m_saveFileName.isEmpty())
         dialog.selectFile(m_saveFileName);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -331,6 +336,7 @@ void TScratchPad::FileOpenClick()
     const QString path = AskOpenFileName();
     if (path.isEmpty())
         return;
+    RememberFolder(FileKind::Text, path);
     // The old text stays until the new one has been read whole.
     LoadFailure failure;
     if (!LoadFile(path, failure)) {
@@ -393,6 +399,7 @@ bool TScratchPad::FileSaveAsClick()
     const QString path = AskSaveFileName();
     if (path.isEmpty())
         return false;
+    RememberFolder(FileKind::Text, path);
     if (!SaveText(path))
         return false;
     m_saveFileName = path;

@@ -35,6 +35,9 @@ public:
     QString OpenFileName() const { return m_openFileName; }
     QString SaveFileName() const { return m_saveFileName; }
     bool Modified() const;
+    // Where the open and save dialogs start: the file's folder, else the
+    // folder last used for the editor's files.
+    QString DialogStartFolder() const;
     QPrinter& Printer() { return *m_printer; }
 
     struct PrintMetrics {

@@ -14,6 +14,11 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QScopeGuard>
+#include <QSettings>
+
+#include "base/settings.h"
+
+#include <memory>
 #include <QtTest>
 
 #include <atomic>
@@ -120,6 +125,7 @@ private slots:
     void printPageBreak();
     void printCancelled();
     void ctrlIPrints();
+    void dialogsStartBesideTheFile_elseWhereTheLastOneWas();
     void closeAndReopenKeepsTextAndCaption_data();
     void closeAndReopenKeepsTextAndCaption();
     void exitEmptiesEverything();
@@ -504,6 +510,26 @@ void TScratchPadTest::ctrlIPrints()
     QCOMPARE(pad.printDialogs, 1);
     QTest::keyClick(pad.Memo(), Qt::Key_P, Qt::ControlModifier);
     QCOMPARE(pad.printDialogs, 1);
+}
+
+void TScratchPadTest::dialogsStartBesideTheFile_elseWhereTheLastOneWas()
+{
+    Settings::Open()->remove(QStringLiteral("Folders"));
+    QTemporaryDir logs;
+    const QString path = logs.filePath(QStringLiteral("a.log"));
+    WriteFile(path, "line\n");
+    {
+        AnsweredPad pad;
+        QCOMPARE(pad.DialogStartFolder(), QDir::currentPath());
+        pad.openAnswers << path;
+        pad.FileOpenClick();
+        QCOMPARE(pad.DialogStartFolder(), logs.path());
+        pad.FileNewClick(); // no file any more: the folder last used
+        QCOMPARE(pad.DialogStartFolder(), logs.path());
+    }
+    AnsweredPad next; // a later start remembers it too
+    QCOMPARE(next.DialogStartFolder(), logs.path());
+    Settings::Open()->remove(QStringLiteral("Folders"));
 }
 
 void TScratchPadTest::closeAndReopenKeepsTextAndCaption_data()
