@@ -173,6 +173,7 @@ private slots:
         QTest::addColumn<int>("signal");
         QTest::newRow("SIGINT") << int(SIGINT);
         QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGHUP (the terminal went away)") << int(SIGHUP);
     }
 
     // Ctrl+C while the meters work: each meter ends "stopped" in the table
