@@ -23,8 +23,13 @@ struct LineSettings {
 // Something to wait on besides the line: a descriptor on POSIX, an event
 // handle on Windows (the terminal's console input).
 using WaitHandle = std::intptr_t;
-// Whether the handle is signalled now (never waits); false for the platform's
-// "none" (-1 on POSIX, 0 on Windows).
+// Nothing else to wait on.
+#ifdef _WIN32
+inline constexpr WaitHandle NoWaitHandle = 0;
+#else
+inline constexpr WaitHandle NoWaitHandle = -1;
+#endif
+// Whether the handle is signalled now (never waits); false for NoWaitHandle.
 bool WaitHandleSignalled(WaitHandle handle);
 
 // The serial line under a SerialPort and the terminal: one platform file
