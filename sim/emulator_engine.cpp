@@ -331,7 +331,7 @@ void EmulatorEngine::StreamXons()
         SendPaced(chunk);
         return;
     }
-    [[maybe_unused]] const ssize_t n = ::write(m_master, chunk.constData(), static_cast<size_t>(chunk.size()));
+    m_transport->Write(chunk.constData(), chunk.size());
 }
 
 void EmulatorEngine::SleepMs(int ms)
