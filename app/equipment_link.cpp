@@ -17,12 +17,15 @@ EquipmentLink::EquipmentLink(FrontEnd& ui, SessionLog& log, ShownState& shown)
     : m_ui(ui), m_log(log), m_shown(shown)
 {
     const QSettings settings(QStringLiteral("Kestralin"), QStringLiteral("kestralin"));
-    m_accessCode = settings.value(QLatin1String(AccessCodeSettingsKey),
-                                  QLatin1String(DefaultAccessCode))
-                       .toString()
-                       .toLatin1();
+    m_accessCode = SettingsAccessCode();
     m_fastDetection = settings.value(QLatin1String(FastDetectionSettingsKey), false).toBool();
     SerialTrace::AddTypedSecret(m_accessCode);
+}
+
+QByteArray EquipmentLink::SettingsAccessCode()
+{
+    const QSettings settings(QStringLiteral("Kestralin"), QStringLiteral("kestralin"));
+    return settings.value(QLatin1String(AccessCodeSettingsKey), QLatin1String(DefaultAccessCode)).toString().toLatin1();
 }
 
 EquipmentLink::~EquipmentLink()
