@@ -5,27 +5,25 @@
 #include "app/model_table.h"
 #include "app/session_log.h"
 #include "app/shown_state.h"
+#include "base/settings.h"
 #include "link/port_table.h"
 #include "link/serial_port.h"
 #include "link/serial_trace.h"
 
-#include <QSettings>
 
 #include <new>
 
 EquipmentLink::EquipmentLink(FrontEnd& ui, SessionLog& log, ShownState& shown)
     : m_ui(ui), m_log(log), m_shown(shown)
 {
-    const QSettings settings(QStringLiteral("Kestralin"), QStringLiteral("kestralin"));
     m_accessCode = SettingsAccessCode();
-    m_fastDetection = settings.value(QLatin1String(FastDetectionSettingsKey), false).toBool();
+    m_fastDetection = Settings::Value(Settings::FastDetection);
     SerialTrace::AddTypedSecret(m_accessCode);
 }
 
 QByteArray EquipmentLink::SettingsAccessCode()
 {
-    const QSettings settings(QStringLiteral("Kestralin"), QStringLiteral("kestralin"));
-    return settings.value(QLatin1String(AccessCodeSettingsKey), QLatin1String(DefaultAccessCode)).toString().toLatin1();
+    return Settings::Value(Settings::AccessCode).toLatin1();
 }
 
 EquipmentLink::~EquipmentLink()
@@ -131,9 +129,7 @@ bool EquipmentLink::Detect()
     Forget();
     try {
         if (m_fastDetection) {
-            const QSettings settings(QStringLiteral("Kestralin"), QStringLiteral("kestralin"));
-            const int lastPort =
-                PortTable::IndexOf(settings.value(QLatin1String(LastPortSettingsKey)).toString());
+            const int lastPort = PortTable::IndexOf(Settings::Value(Settings::LastPort));
             m_engine = TransferEngine::ScanAllAtOnce(*this, m_accessCode, PortSlots, lastPort);
         } else {
             m_engine = TransferEngine::Scan(*this, m_accessCode, PortSlots);
@@ -163,9 +159,8 @@ bool EquipmentLink::Detect()
         m_detectedPresence = entry.presence;
         m_shown.SetPanel(StatusPanel::Model, m_modelName);
         m_shown.SetPanel(StatusPanel::Port, m_engine->PortName());
-        QSettings settings(QStringLiteral("Kestralin"), QStringLiteral("kestralin"));
-        if (settings.value(QLatin1String(LastPortSettingsKey)).toString() != m_engine->PortName())
-            settings.setValue(QLatin1String(LastPortSettingsKey), m_engine->PortName());
+        if (Settings::Value(Settings::LastPort) != m_engine->PortName())
+            Settings::SetValue(Settings::LastPort, m_engine->PortName());
     }
     m_shown.SetEnabled(Command::ToolsDetect, true);
     return accepted;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/transfer_engine.h"
+#include "base/settings.h"
 #include "profile/detected_model_source.h"
 
 #include <QByteArray>
@@ -21,14 +22,11 @@ class ShownState;
 // detection). The workflows take the port from here.
 class EquipmentLink : public DetectedModelSource, private TransferSink {
 public:
-    // The access code goes out before memory transfers; a setting so that a
-    // site with other equipment firmware can change it without a new build.
-    static constexpr const char* AccessCodeSettingsKey = "Equipment/AccessCode";
-    static constexpr const char* DefaultAccessCode = TransferEngine::DefaultAccessCode;
-    // Detection probes every port at once when this is true (off by default).
-    static constexpr const char* FastDetectionSettingsKey = "Equipment/FastDetection";
-    // Where equipment was found last ("COM3"); fast detection tries it first.
-    static constexpr const char* LastPortSettingsKey = "Equipment/LastPort";
+    // The settings it reads (base/settings.h).
+    static constexpr const char* AccessCodeSettingsKey = Settings::AccessCode.key;
+    static constexpr const char* DefaultAccessCode = Settings::AccessCode.fallback;
+    static constexpr const char* FastDetectionSettingsKey = Settings::FastDetection.key;
+    static constexpr const char* LastPortSettingsKey = Settings::LastPort.key;
 
     EquipmentLink(FrontEnd& ui, SessionLog& log, ShownState& shown);
     // The access code of the settings (AccessCodeSettingsKey), else the default.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/transfer_events.h"
+#include "base/settings.h"
 #include "profile/file_lines.h"
 #include "profile/profile_blocks.h"
 #include "profile/profile_diff.h"
@@ -97,7 +98,7 @@ public:
 
     // The access code the equipment expects before memory transfers, unless
     // SetAccessCode gives another.
-    static constexpr const char* DefaultAccessCode = "*58203";
+    static constexpr const char* DefaultAccessCode = Settings::AccessCode.fallback;
 
     TransferEngine(TransferSink& sink, int portIndex);
     // An engine on a port object of the caller's (one that a CancelToken can stop).

@@ -15,6 +15,10 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSettings>
+
+#include "base/settings.h"
+
+#include <memory>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -28,7 +32,8 @@ constexpr double SilentWait = 32 * 0.105;
 // Detection on the table; seconds, or negative when the meter was not found where it is.
 double Detect(bool fast, const QString& lastPort, int meterPort)
 {
-    QSettings settings;
+    const std::unique_ptr<QSettings> store = Settings::Open();
+    QSettings& settings = *store;
     settings.setValue(QLatin1String(Workbench::LastPortSettingsKey), lastPort);
     settings.sync();
     RecorderFrontEnd ui;

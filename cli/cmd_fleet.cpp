@@ -7,6 +7,7 @@
 #include "app/fleet_run.h"
 #include "app/fleet_workflow.h"
 #include "app/send_plan.h"
+#include "base/settings.h"
 #include "cli/cli_command.h"
 #include "cli/cli_link.h"
 #include "link/port_table.h"

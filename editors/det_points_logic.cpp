@@ -357,6 +357,15 @@ DetPointsLogic::Notices DetPointsLogic::UpDown1Click(int step)
     return CheckEntorn();
 }
 
+DetPointsLogic::Notices DetPointsLogic::ShowPoint(int index)
+{
+    m_current = std::clamp(index, 0, SelectorMax - 1);
+    m_form.position = m_current + 1;
+    LoadPoint();
+    m_form.selectorLocked = true;
+    return CheckEntorn();
+}
+
 DetPointsLogic::OkResult DetPointsLogic::OKBtnClick()
 {
     OkResult result;

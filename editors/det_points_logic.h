@@ -107,6 +107,8 @@ public:
 
     DetPointsLogic(TProfile& profile, const DetectedModelSource& models, std::function<void()> markModified);
 
+    TProfile& Profile() { return m_profile; }
+    int DetectedModel() const { return m_models.GetDetectedModel(); }
     PointForm& Form() { return m_form; }
     const PointForm& Form() const { return m_form; }
     int CurrentIndex() const { return m_current; }
@@ -135,6 +137,9 @@ public:
     void ConstChange();
     // An arrow of the selector (step +1 or -1). Ignored while locked.
     Notices UpDown1Click(int step);
+    // Shows point index (0..15) as a move does, whatever the lock: after an
+    // import has filled points (the shown one was stored before it).
+    Notices ShowPoint(int index);
 
     struct OkResult {
         bool accepted = false;

@@ -3,6 +3,10 @@
 #include "editors/service_password.h"
 
 #include <QSettings>
+
+#include "base/settings.h"
+
+#include <memory>
 #include <QTest>
 
 namespace {
@@ -158,7 +162,9 @@ private slots:
         QCOMPARE(ServicePassword::CheckPassword(QStringLiteral("tivora")), 0);
         QCOMPARE(ServicePassword::CheckPassword(QStringLiteral("tivesa")), 2);
 
-        QSettings settings(QStringLiteral("Kestralin"), QStringLiteral("kestralin"));
+        const std::unique_ptr<QSettings> store = Settings::Open();
+
+        QSettings& settings = *store;
         const QString stored = settings.value(QStringLiteral("ServicePassword/Level1")).toString();
         QVERIFY(stored.startsWith(QStringLiteral("pbkdf2-sha256$")));
         QVERIFY(!stored.contains(QStringLiteral("n3w-Level1")));

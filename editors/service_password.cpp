@@ -1,16 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editors/service_password.h"
 
+#include "base/settings.h"
+
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 #include <QSettings>
 
 #include <iterator>
+#include <memory>
 
 namespace {
 
 constexpr const char* Scheme = "pbkdf2-sha256";
-constexpr const char* SettingsGroup = "ServicePassword";
+constexpr const char* SettingsGroup = Settings::ServicePasswordGroup;
 
 // Built-in defaults (level 1, level 2). Only their salted hashes are kept.
 constexpr const char* DefaultLevel1 =
@@ -25,9 +28,9 @@ QString keyOf(int level)
     return QStringLiteral("%1/Level%2").arg(QLatin1String(SettingsGroup)).arg(level);
 }
 
-QSettings openSettings()
+std::unique_ptr<QSettings> openSettings()
 {
-    return QSettings(QStringLiteral("Kestralin"), QStringLiteral("kestralin"));
+    return Settings::Open();
 }
 
 } // namespace
@@ -99,8 +102,8 @@ QByteArray ServicePassword::DefaultRecord(int level)
 
 QByteArray ServicePassword::StoredRecord(int level)
 {
-    QSettings settings = openSettings();
-    const QVariant v = settings.value(keyOf(level));
+    const std::unique_ptr<QSettings> settings = openSettings();
+    const QVariant v = settings->value(keyOf(level));
     if (!v.isValid())
         return DefaultRecord(level);
     return v.toString().toLatin1();
@@ -126,14 +129,13 @@ bool ServicePassword::SetPassword(int level, const QString& password)
     quint32 words[SaltBytes / 4];
     QRandomGenerator::system()->generate(std::begin(words), std::end(words));
     const QByteArray salt(reinterpret_cast<const char*>(words), SaltBytes);
-    QSettings settings = openSettings();
-    settings.setValue(keyOf(level), QString::fromLatin1(MakeRecord(password, salt, DefaultIterations)));
-    settings.sync();
-    return settings.status() == QSettings::NoError;
+    const std::unique_ptr<QSettings> settings = openSettings();
+    settings->setValue(keyOf(level), QString::fromLatin1(MakeRecord(password, salt, DefaultIterations)));
+    settings->sync();
+    return settings->status() == QSettings::NoError;
 }
 
 void ServicePassword::ResetPassword(int level)
 {
-    QSettings settings = openSettings();
-    settings.remove(keyOf(level));
+    openSettings()->remove(keyOf(level));
 }

@@ -11,6 +11,10 @@
 
 #include <QCoreApplication>
 #include <QSettings>
+
+#include "base/settings.h"
+
+#include <memory>
 #include <QTest>
 
 namespace {
@@ -87,7 +91,8 @@ struct Seen {
 
 Seen Detect(bool fast, const QString& lastPort)
 {
-    QSettings settings;
+    const std::unique_ptr<QSettings> store = Settings::Open();
+    QSettings& settings = *store;
     if (lastPort.isEmpty())
         settings.remove(QLatin1String(Workbench::LastPortSettingsKey));
     else
@@ -106,7 +111,7 @@ Seen Detect(bool fast, const QString& lastPort)
     seen.version = wb.VersionText();
     seen.published = wb.GetDetectedModel();
     seen.message0 = wb.GetProfile().GetMessageText(0);
-    seen.lastPort = QSettings().value(QLatin1String(Workbench::LastPortSettingsKey)).toString();
+    seen.lastPort = Settings::Open()->value(QLatin1String(Workbench::LastPortSettingsKey)).toString();
     return seen;
 }
 

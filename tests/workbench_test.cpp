@@ -16,6 +16,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+
+#include "base/settings.h"
+
+#include <memory>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -256,7 +260,8 @@ private slots:
 
     void accessCodeComesFromTheSettings()
     {
-        QSettings settings(QStringLiteral("Kestralin"), QStringLiteral("kestralin"));
+        const std::unique_ptr<QSettings> store = Settings::Open();
+        QSettings& settings = *store;
         settings.setValue(QLatin1String(Workbench::AccessCodeSettingsKey), QStringLiteral("*77777"));
         settings.sync();
         auto equipment = startEquipment();

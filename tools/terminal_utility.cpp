@@ -202,7 +202,8 @@ void TerminalUtility::LoadSettings()
     m_hex = false;
     m_showXonXoff = false;
 
-    QSettings settings(QStringLiteral("Kestralin"), QStringLiteral("kestralin"));
+    const std::unique_ptr<QSettings> store = Settings::Open();
+    QSettings& settings = *store;
     settings.beginGroup(QLatin1String(SettingsGroup));
     bool opened = settings.status() == QSettings::NoError
                   && (!settings.childKeys().isEmpty() || !settings.childGroups().isEmpty());
@@ -233,7 +234,8 @@ void TerminalUtility::SaveSettings()
 {
     if (m_error)
         return;
-    QSettings settings(QStringLiteral("Kestralin"), QStringLiteral("kestralin"));
+    const std::unique_ptr<QSettings> store = Settings::Open();
+    QSettings& settings = *store;
     // Settings that cannot be stored at all are said, not silently dropped.
     bool ok = settings.isWritable();
     if (ok) {

@@ -4,6 +4,7 @@
 #include "tools/console.h"
 #include "tools/terminal_host.h"
 
+#include "base/settings.h"
 #include "link/serial_device.h"
 
 #include <QByteArray>
@@ -19,7 +20,7 @@ class TerminalUtility {
 public:
     static constexpr int IdleTimeoutMs = 1'000'000;
     static constexpr int MaxPortNameLength = 15;
-    static constexpr const char* SettingsGroup = "Tervix/CTL_TLM/Terminal";
+    static constexpr const char* SettingsGroup = Settings::TerminalGroup;
     static constexpr const char* MessageCaption = "Tools Terminal";
     static constexpr int HeaderRows = 6; // rows 0..5 never scroll
 

@@ -8,6 +8,10 @@
 #include "tools/pty_peer.h"
 
 #include <QSettings>
+
+#include "base/settings.h"
+
+#include <memory>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -39,14 +43,15 @@ QByteArray Trimmed(QByteArray row)
     return row;
 }
 
-QSettings Settings()
+std::unique_ptr<QSettings> Store()
 {
-    return QSettings(QStringLiteral("Kestralin"), QStringLiteral("kestralin"));
+    return Settings::Open();
 }
 
 void StoreSettings(const QVariantMap& values)
 {
-    QSettings settings(QStringLiteral("Kestralin"), QStringLiteral("kestralin"));
+    const std::unique_ptr<QSettings> store = Settings::Open();
+    QSettings& settings = *store;
     settings.beginGroup(QLatin1String(TerminalUtility::SettingsGroup));
     for (auto it = values.begin(); it != values.end(); ++it)
         settings.setValue(it.key(), it.value());
@@ -56,7 +61,8 @@ void StoreSettings(const QVariantMap& values)
 
 QVariantMap StoredSettings()
 {
-    QSettings settings(QStringLiteral("Kestralin"), QStringLiteral("kestralin"));
+    const std::unique_ptr<QSettings> store = Settings::Open();
+    QSettings& settings = *store;
     settings.beginGroup(QLatin1String(TerminalUtility::SettingsGroup));
     QVariantMap values;
     for (const QString& key : settings.childKeys())
@@ -224,7 +230,8 @@ private slots:
 
 void TerminalUtilityTest::init()
 {
-    QSettings settings = Settings();
+    const std::unique_ptr<QSettings> store = Store();
+    QSettings& settings = *store;
     settings.remove(QStringLiteral("Tervix"));
     settings.sync();
     QVERIFY(MapPorts(QString()));
@@ -660,7 +667,7 @@ void TerminalUtilityTest::portNameChoice()
 void TerminalUtilityTest::unwritableSettings()
 {
     // A folder where the settings file belongs: nothing can be stored.
-    const QString file = Settings().fileName();
+    const QString file = Store()->fileName();
     QFile::remove(file);
     QVERIFY(QDir().mkpath(file));
     TerminalRun run;

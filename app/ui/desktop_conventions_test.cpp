@@ -18,6 +18,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
+
+#include "base/settings.h"
+
+#include <memory>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -84,7 +88,7 @@ QString WriteProfile(const QString& path)
 
 void ForgetFolders()
 {
-    QSettings(QStringLiteral("Kestralin"), QStringLiteral("kestralin")).remove(QStringLiteral("Folders"));
+    Settings::Open()->remove(QStringLiteral("Folders"));
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/ui/fleet_window.h"
 
+#include "profile/number_format.h"
+
 #include "app/ui/tmainform.h"
 #include "app/workbench.h"
 #include "link/port_table.h"
@@ -85,8 +87,10 @@ FleetWindow::FleetWindow(TMainForm& mainForm)
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->horizontalHeader()->setStretchLastSection(true);
-    m_table->setWordWrap(false); // a long result ends in "..."; its tool tip holds it whole
-    m_table->setTextElideMode(Qt::ElideRight);
+    // A long result or device path keeps its start and its end (the file
+    // name) around "..."; the tool tip holds it whole.
+    m_table->setWordWrap(false);
+    m_table->setTextElideMode(Qt::ElideMiddle);
     m_table->setColumnWidth(PortColumn, 60);
     m_table->setColumnWidth(DeviceColumn, 120);
     m_table->setColumnWidth(ModelColumn, 100);
@@ -173,6 +177,27 @@ void FleetWindow::UpdateButtons()
     m_send->setEnabled(free && !m_meters.isEmpty());
     m_receive->setEnabled(free && !m_meters.isEmpty());
     m_stop->setEnabled(m_run != nullptr);
+    ShowWaitReason();
+}
+
+void FleetWindow::ShowWaitReason()
+{
+    // The main window's Detect, Send or Receive holds a port: the commands
+    // here are greyed out, and the window says why instead of "Press Detect".
+    const bool waiting = !m_busy && m_main.TransferRunning();
+    if (waiting == m_waitingForMain)
+        return;
+    m_waitingForMain = waiting;
+    if (waiting) {
+        m_summaryBeforeWait = m_summary->text();
+        m_summary->setText(QLatin1String(WaitingText));
+        for (QPushButton* b : {m_detect, m_send, m_receive})
+            b->setToolTip(b->toolTip() + QLatin1Char('\n') + QLatin1String(WaitingText));
+    } else {
+        m_summary->setText(m_summaryBeforeWait);
+        for (QPushButton* b : {m_detect, m_send, m_receive})
+            b->setToolTip(b->toolTip().section(QLatin1Char('\n'), 0, 0));
+    }
 }
 
 void FleetWindow::Refuse(const QString& text)
@@ -414,12 +439,15 @@ void FleetWindow::ShowResult(int row, const FleetResult& result)
         return;
     QString text = result.kind == FleetResult::Kind::Waiting ? QString() : result.Text();
     if (result.kind != FleetResult::Kind::Waiting && result.kind != FleetResult::Kind::Running)
-        text += QStringLiteral(" (%1 s)").arg(result.seconds, 0, 'f', 1);
+        text += QStringLiteral(" (%1 s)").arg(LocaleDecimal(qRound64(result.seconds * 10), 1));
     item->setText(text);
     // The whole result, with each field a verify found different.
     item->setToolTip(result.differences.isEmpty()
                          ? text
                          : text + QLatin1Char('\n') + result.differences.join(QLatin1Char('\n')));
+    // The whole paths, which the cell may show only the ends of.
+    if (!result.backup.isEmpty())
+        item->setToolTip(item->toolTip() + QStringLiteral("\nbackup taken first: %1").arg(QDir::toNativeSeparators(result.backup)));
     const bool failed = result.kind == FleetResult::Kind::Failed || result.kind == FleetResult::Kind::NotVerified
                         || result.kind == FleetResult::Kind::Stopped;
     item->setForeground(failed ? QBrush(FailedText) : result.Succeeded() ? QBrush(DoneText) : QBrush());

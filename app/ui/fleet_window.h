@@ -29,6 +29,11 @@ class FleetWindow : public QDialog {
 public:
     enum Column { PortColumn, DeviceColumn, ModelColumn, VersionColumn, ProgressColumn, ResultColumn, ColumnCount };
 
+    // What the window says while the main window's own transfer holds a port.
+    static constexpr const char* WaitingText =
+        "Waiting for the main window: its Detect, Send or Receive is using a port. "
+        "Detect, Send and Receive here are available again when it has ended.";
+
     explicit FleetWindow(TMainForm& mainForm);
     ~FleetWindow() override; // stops and waits for any work
 
@@ -62,6 +67,7 @@ private:
     class Forwarder;
     void SetBusy(bool busy);
     void UpdateButtons();
+    void ShowWaitReason();
     void FillTable();
     // Starts the fleet's work through start (which may be called again
     // with a second log folder when the first cannot be written).
@@ -95,5 +101,7 @@ private:
     QString m_logFolder;
     int m_unfinished = 0;
     bool m_busy = false;
+    bool m_waitingForMain = false;
+    QString m_summaryBeforeWait;
     std::function<QString()> m_folderHook;
 };

@@ -19,6 +19,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
+
+#include "base/settings.h"
+
+#include <memory>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -216,7 +220,7 @@ private slots:
 
     void fastDetectionIsACheckableSetting()
     {
-        QSettings().remove(QLatin1String(Workbench::FastDetectionSettingsKey));
+        Settings::Open()->remove(QLatin1String(Workbench::FastDetectionSettingsKey));
         {
             TMainForm form;
             QAction* fast = form.FastDetectionAction();
@@ -229,7 +233,7 @@ private slots:
         QVERIFY(again.FastDetectionAction()->isChecked());
         QVERIFY(again.GetWorkbench().FastDetection());
         again.FastDetectionAction()->trigger();
-        QVERIFY(!QSettings().value(QLatin1String(Workbench::FastDetectionSettingsKey)).toBool());
+        QVERIFY(!Settings::Open()->value(QLatin1String(Workbench::FastDetectionSettingsKey)).toBool());
     }
 };
 

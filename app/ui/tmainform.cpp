@@ -13,8 +13,10 @@
 #include "app/ui/serial_trace_control.h"
 #include "app/ui/window_geometry.h"
 #include "app/workbench.h"
+#include "base/settings.h"
 #include "editors/ui/tcfgeditordlg.h"
 #include "editors/ui/tdetpointsdlg.h"
+#include "transponders/points_export.h"
 #include "editors/ui/tformerror.h"
 #include "editors/ui/tmesseditdlg.h"
 #include "editors/ui/tpassworddlg.h"
@@ -45,7 +47,6 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScrollBar>
-#include <QSettings>
 #include <QTextCursor>
 #include <QRegularExpression>
 #include <QStackedLayout>
@@ -93,7 +94,6 @@ const QColor LogText(0x00, 0x00, 0x80);       // navy
 const char* const ProgressFormat = "line %v of %m";
 const char* const ClosingProgressFormat = "line %v of %m, then closing";
 const char* const ClosingMessage = "Kestralin closes when the transfer with the equipment has ended.";
-const char* const GeometryKey = "MainWindow/geometry";
 constexpr int StatusMessageMs = 15000; // how long a transfer's result stays in the status bar
 const QColor LogBackground(0xC0, 0xC0, 0xC0); // silver
 
@@ -164,8 +164,7 @@ TMainForm::TMainForm(QWidget* parent)
     // Where the user left the window last time; the first time, where it
     // has always opened.
     {
-        QSettings settings(QStringLiteral("Kestralin"), QStringLiteral("kestralin"));
-        const QByteArray stored = settings.value(QLatin1String(GeometryKey)).toByteArray();
+        const QByteArray stored = Settings::Value(Settings::MainWindowGeometry);
         m_geometryRestored = !stored.isEmpty() && RestoreClampedGeometry(*this, stored);
         // A place made for a larger screen (or a smaller scale) is kept for
         // the next start there unless the user sizes the window here.
@@ -235,6 +234,13 @@ void TMainForm::CreateActions()
         // Windows and desktops without a key theme bind nothing to Save As.
         if (spec.key == QKeySequence::SaveAs && action->shortcuts().isEmpty())
             action->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+        // Quitting works from the program's other windows too (the fleet
+        // window); a modal dialog still keeps it to itself.
+        if (spec.command == Command::FileExit) {
+            if (action->shortcuts().isEmpty()) // a platform without a key theme
+                action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+            action->setShortcutContext(Qt::ApplicationShortcut);
+        }
         connect(action, &QAction::triggered, this, spec.handler);
         m_actions[size_t(spec.command)] = action;
         m_availability.SetRule(spec.command, spec.enabled);
@@ -257,6 +263,11 @@ void TMainForm::CreateSafetyActions()
          "Open a backup taken of the equipment before a Send", &TMainForm::FileOpenBackupExecute);
     make(&m_compareFileAction, "FileCompareFile", "Co&mpare with file...",
          "Show how the current profile differs from a profile file", &TMainForm::FileCompareFileExecute);
+    make(&m_importTranspondersAction, "EditImportTransponders", "Import &transponders...",
+         "Fill detection points from a satellite's transponder table or a channel file",
+         &TMainForm::EditImportTranspondersExecute);
+    make(&m_exportPointsAction, "EditExportPoints", "E&xport points...",
+         "Write the sixteen detection points as a DVBv5 channel file", &TMainForm::EditExportPointsExecute);
     make(&m_sendSelectedAction, "ToolsSendSelected", "Send se&lected...",
          "Send only some blocks of the profile to the equipment", &TMainForm::ToolsSendSelectedExecute);
     make(&m_compareEquipmentAction, "ToolsCompareEquipment", "&Compare with equipment",
@@ -268,16 +279,13 @@ void TMainForm::CreateSafetyActions()
          "Save what the equipment holds as a backup file before a Send overwrites it", nullptr);
 
     // Both protections are on unless the user turned them off.
-    const QSettings settings(QStringLiteral("Kestralin"), QStringLiteral("kestralin"));
     m_verifyAction->setCheckable(true);
-    m_verifyAction->setChecked(settings.value(QLatin1String(VerifySettingsKey), true).toBool());
+    m_verifyAction->setChecked(Settings::Value(Settings::VerifyAfterSending));
     m_backupAction->setCheckable(true);
-    m_backupAction->setChecked(settings.value(QLatin1String(BackupSettingsKey), true).toBool());
-    for (auto [action, key] : {std::pair {m_verifyAction, VerifySettingsKey}, std::pair {m_backupAction, BackupSettingsKey}}) {
-        connect(action, &QAction::toggled, this, [key](bool on) {
-            QSettings settings(QStringLiteral("Kestralin"), QStringLiteral("kestralin"));
-            settings.setValue(QLatin1String(key), on);
-        });
+    m_backupAction->setChecked(Settings::Value(Settings::BackupBeforeSending));
+    for (auto [action, flag] : {std::pair {m_verifyAction, &Settings::VerifyAfterSending},
+                                std::pair {m_backupAction, &Settings::BackupBeforeSending}}) {
+        connect(action, &QAction::toggled, this, [flag](bool on) { Settings::SetValue(*flag, on); });
     }
     ApplySendOptions();
     ApplyEnabled();
@@ -330,7 +338,8 @@ void TMainForm::CreateMenus()
     const Item separator {};
     add(QStringLiteral("&File"), {{int(C::FileNew)}, {int(C::FileOpen)}, {-1, m_openBackupAction}, {int(C::FileSave)},
                                   {int(C::FileSaveAs)}, separator, {-1, m_compareFileAction}, separator, {int(C::FileExit)}});
-    add(QStringLiteral("&Edit"), {{int(C::EditPoint)}, {int(C::EditConfig)}, {int(C::EditMessage)}});
+    add(QStringLiteral("&Edit"), {{int(C::EditPoint)}, {int(C::EditConfig)}, {int(C::EditMessage)}, separator,
+                                  {-1, m_importTranspondersAction}, {-1, m_exportPointsAction}});
     add(QStringLiteral("&Tools"), {{int(C::SendData)}, {-1, m_sendSelectedAction}, {int(C::ReceiveData)}, separator,
                                    {-1, m_verifyAction}, {-1, m_backupAction}, {-1, m_compareEquipmentAction}, separator,
                                    {int(C::ToolsEditor)}, {int(C::ToolsTerm)}, {int(C::ToolsMonitor)}, separator,
@@ -527,6 +536,35 @@ void TMainForm::EditPointExecute()
 {
     if (m_detPointsDlg)
         RunModalTool(QStringLiteral("Edit: MPoints editor started at "), QStringLiteral("Edit: MPoints editor exit at "), *m_detPointsDlg);
+}
+
+void TMainForm::EditImportTranspondersExecute()
+{
+    if (!m_detPointsDlg || !m_availability.Enabled(Command::EditPoint))
+        return;
+    // The import runs inside the points editor: its OK keeps the points,
+    // its Cancel puts them back, as for any edit.
+    static_cast<TDetPointsDlg*>(m_detPointsDlg)->ImportOnNextOpening();
+    EditPointExecute();
+}
+
+void TMainForm::EditExportPointsExecute()
+{
+    if (!m_availability.Enabled(Command::EditPoint))
+        return;
+    const QString path = AskSaveHere(QStringLiteral("Export points"), QStringLiteral("Channel files (*.conf)"),
+                                     QStringLiteral("points.conf"), QString());
+    if (path.isEmpty())
+        return;
+    const TProfile& profile = GetProfile();
+    if (const auto error = PointsExport::Write(path, PointsExport::Text(profile))) {
+        ShowMessageHere(*error, QStringLiteral("Kestralin error"), MessageButtons::Ok, MessageIcon::Stop);
+        return;
+    }
+    Log(QStringLiteral("export points to %1").arg(QDir::toNativeSeparators(path)));
+    const QStringList notes = PointsExport::Notes(profile);
+    for (const QString& note : notes)
+        Log(QStringLiteral("export points: %1 (imported again it would differ)").arg(note));
 }
 
 void TMainForm::EditConfigExecute()
@@ -768,6 +806,11 @@ void TMainForm::ApplyEnabled()
                                  std::pair {m_openBackupAction, Extra::OpenBackup}}) {
         if (action)
             action->setEnabled(m_availability.Enabled(extra));
+    }
+    // Both work on the detection points, as Edit Point does.
+    for (QAction* action : {m_importTranspondersAction, m_exportPointsAction}) {
+        if (action)
+            action->setEnabled(m_availability.Enabled(Command::EditPoint));
     }
     if (m_serialTrace)
         m_serialTrace->Action()->setEnabled(m_availability.Enabled(Extra::SerialTrace));
@@ -1011,6 +1054,8 @@ QString TMainForm::DialogFolder(FileKind kind, const QString& given) const
 
 FileKind TMainForm::KindOfFilter(const QString& filter)
 {
+    if (filter.contains(QLatin1String("Channel"), Qt::CaseInsensitive))
+        return FileKind::Channel;
     return filter.contains(QLatin1String("Trace"), Qt::CaseInsensitive) ? FileKind::Trace : FileKind::Profile;
 }
 
@@ -1065,8 +1110,7 @@ QString TMainForm::AskSaveHere(const QString& title, const QString& filter,
 void TMainForm::ToolsFastDetectionToggled(bool on)
 {
     m_workbench->SetFastDetection(on);
-    QSettings settings(QStringLiteral("Kestralin"), QStringLiteral("kestralin"));
-    settings.setValue(QLatin1String(Workbench::FastDetectionSettingsKey), on);
+    Settings::SetValue(Settings::FastDetection, on);
 }
 
 void TMainForm::ToolsFleetExecute()
@@ -1127,8 +1171,7 @@ void TMainForm::SaveWindowGeometry()
 {
     if (m_geometryClamped && normalGeometry().size() == m_restoredSize)
         return;
-    QSettings settings(QStringLiteral("Kestralin"), QStringLiteral("kestralin"));
-    settings.setValue(QLatin1String(GeometryKey), saveGeometry());
+    Settings::SetValue(Settings::MainWindowGeometry, saveGeometry());
 }
 
 void TMainForm::showEvent(QShowEvent* event)

@@ -4,6 +4,7 @@
 #include "app/command_availability.h"
 #include "app/frontend.h"
 #include "app/workflow_runner.h"
+#include "base/settings.h"
 #include "profile/profile_diff.h"
 #include "tools/ui/file_dialogs.h"
 
@@ -78,8 +79,8 @@ public:
     QAction* OpenBackupAction() const { return m_openBackupAction; }
     QAction* CompareFileAction() const { return m_compareFileAction; }
     // Settings keys of the two checkable commands.
-    static constexpr const char* VerifySettingsKey = "Send/VerifyAfterSending";
-    static constexpr const char* BackupSettingsKey = "Send/BackupBeforeSending";
+    static constexpr const char* VerifySettingsKey = Settings::VerifyAfterSending.key;
+    static constexpr const char* BackupSettingsKey = Settings::BackupBeforeSending.key;
     SerialTraceControl* SerialTraceCommand() const { return m_serialTrace; }
 
     // Opens a file given on the command line, as File Open does after its dialog.
@@ -165,6 +166,8 @@ public slots:
     // The safe-programming commands (not among the 15 commands of old).
     void FileOpenBackupExecute();
     void FileCompareFileExecute();
+    void EditImportTranspondersExecute();
+    void EditExportPointsExecute();
     void ToolsSendSelectedExecute();
     void ToolsCompareEquipmentExecute();
     void ToolsFleetExecute();
@@ -267,6 +270,8 @@ private:
     QAction* m_compareEquipmentAction = nullptr;
     QAction* m_openBackupAction = nullptr;
     QAction* m_compareFileAction = nullptr;
+    QAction* m_importTranspondersAction = nullptr;
+    QAction* m_exportPointsAction = nullptr;
     FleetWindow* m_fleetWindow = nullptr;     // made at first use
     QAction* m_fleetAction = nullptr;
     QAction* m_fastDetectionAction = nullptr;

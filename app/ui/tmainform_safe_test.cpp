@@ -21,6 +21,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
+
+#include "base/settings.h"
+
+#include <memory>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -61,7 +65,8 @@ class TMainFormSafeTest : public QObject {
 private slots:
     void init()
     {
-        QSettings settings(QStringLiteral("Kestralin"), QStringLiteral("kestralin"));
+        const std::unique_ptr<QSettings> store = Settings::Open();
+        QSettings& settings = *store;
         settings.remove(QLatin1String(TMainForm::VerifySettingsKey));
         settings.remove(QLatin1String(TMainForm::BackupSettingsKey));
         QDir(BackupStore::DefaultFolder()).removeRecursively();

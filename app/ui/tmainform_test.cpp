@@ -22,6 +22,10 @@
 #include <QScrollBar>
 #include <QScreen>
 #include <QSettings>
+
+#include "base/settings.h"
+
+#include <memory>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -218,7 +222,8 @@ void TMainFormTest::menusAndToolBar()
     QCOMPARE(names(menus[0]->menu()->actions()),
              QStringList({"FileNew", "FileOpen", "FileOpenBackup", "FileSave", "FileSaveAs", "-", "FileCompareFile", "-",
                           "FileExit"}));
-    QCOMPARE(names(menus[1]->menu()->actions()), QStringList({"EditPoint", "EditConfig", "EditMessage"}));
+    QCOMPARE(names(menus[1]->menu()->actions()),
+             QStringList({"EditPoint", "EditConfig", "EditMessage", "-", "EditImportTransponders", "EditExportPoints"}));
     QCOMPARE(names(menus[2]->menu()->actions()),
              QStringList({"SendData", "ToolsSendSelected", "ReceiveData", "-", "ToolsVerifyAfterSending",
                           "ToolsBackupBeforeSending", "ToolsCompareEquipment", "-", "ToolsEditor", "ToolsTerm",
@@ -247,7 +252,7 @@ void TMainFormTest::menusAndToolBar()
 void TMainFormTest::windowLogPaneAndStatusBar()
 {
     // A first start: no place kept from an earlier run.
-    QSettings(QStringLiteral("Kestralin"), QStringLiteral("kestralin")).remove(QStringLiteral("MainWindow"));
+    Settings::Open()->remove(QStringLiteral("MainWindow"));
     TMainForm form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -299,7 +304,8 @@ void TMainFormTest::windowLogPaneAndStatusBar()
 // The first start opens at 244, 339; later ones where the user left it.
 void TMainFormTest::windowComesBackWhereItWasLeft()
 {
-    QSettings settings(QStringLiteral("Kestralin"), QStringLiteral("kestralin"));
+    const std::unique_ptr<QSettings> store = Settings::Open();
+    QSettings& settings = *store;
     settings.remove(QStringLiteral("MainWindow"));
     // On the screen: a place off it comes back moved onto it.
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();

@@ -10,6 +10,10 @@
 #include <QDir>
 #include <QScreen>
 #include <QSettings>
+
+#include "base/settings.h"
+
+#include <memory>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -30,9 +34,9 @@ QByteArray SavedOnScreen(const QRect& normal, int screenWidth, bool maximized = 
     return bytes;
 }
 
-QSettings Settings()
+std::unique_ptr<QSettings> Store()
 {
-    return QSettings(QStringLiteral("Kestralin"), QStringLiteral("kestralin"));
+    return Settings::Open();
 }
 
 } // namespace
@@ -48,7 +52,7 @@ private slots:
         QVERIFY(m_dir.isValid());
         QDir::setCurrent(m_dir.path()); // the log file goes here at close
     }
-    void cleanup() { Settings().remove(QStringLiteral("MainWindow")); }
+    void cleanup() { Store()->remove(QStringLiteral("MainWindow")); }
 
     void decodesWhatQtSaves()
     {
@@ -93,7 +97,7 @@ private slots:
     {
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
         const QRect saved(area.left() + 180, area.top() + 100, area.width() + 300, area.height() + 100);
-        Settings().setValue(QLatin1String(GeometryKey), SavedOnScreen(saved, area.width() * 3 / 2));
+        Store()->setValue(QLatin1String(GeometryKey), SavedOnScreen(saved, area.width() * 3 / 2));
         TMainForm form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -112,14 +116,14 @@ private slots:
         const QByteArray bytes = SavedOnScreen(QRect(area.left() + 180, area.top() + 100, area.width() + 300,
                                                      area.height() + 100),
                                                area.width() * 3 / 2);
-        Settings().setValue(QLatin1String(GeometryKey), bytes);
+        Store()->setValue(QLatin1String(GeometryKey), bytes);
         {
             TMainForm form;
             form.show();
             QVERIFY(QTest::qWaitForWindowExposed(&form));
             QVERIFY(form.close());
         }
-        QCOMPARE(Settings().value(QLatin1String(GeometryKey)).toByteArray(), bytes);
+        QCOMPARE(Store()->value(QLatin1String(GeometryKey)).toByteArray(), bytes);
         {
             TMainForm form;
             form.show();
@@ -128,14 +132,14 @@ private slots:
             QCoreApplication::processEvents();
             QVERIFY(form.close());
         }
-        const std::optional<SavedPlacement> now = DecodeSavedGeometry(Settings().value(QLatin1String(GeometryKey)).toByteArray());
+        const std::optional<SavedPlacement> now = DecodeSavedGeometry(Store()->value(QLatin1String(GeometryKey)).toByteArray());
         QVERIFY(now);
         QCOMPARE(now->normal.size(), QSize(500, 300));
     }
 
     void unreadableBytes_giveTheFirstPlace()
     {
-        Settings().setValue(QLatin1String(GeometryKey), QByteArray("garbage"));
+        Store()->setValue(QLatin1String(GeometryKey), QByteArray("garbage"));
         TMainForm form;
         QCOMPARE(form.pos(), QPoint(TMainForm::FirstLeft, TMainForm::FirstTop));
     }

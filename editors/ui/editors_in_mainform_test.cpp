@@ -8,8 +8,11 @@
 #include "editors/ui/tcfgeditordlg.h"
 #include "editors/ui/tdetpointsdlg.h"
 #include "editors/ui/tmesseditdlg.h"
+#include "transponders/channel_file.h"
+#include "transponders/ui/timporttranspondersdlg.h"
 
 #include <QAction>
+#include <QFile>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -74,6 +77,77 @@ private slots:
         QCOMPARE(form.findChildren<TCfgEditorDlg*>().size(), 1);
         QCOMPARE(form.findChildren<TDetPointsDlg*>().size(), 1);
         QCOMPARE(form.findChildren<TMessEditDlg*>().size(), 1);
+    }
+
+    // Edit > Import transponders...: the points editor opens straight into the
+    // import; the editor's OK keeps the points and marks the document.
+    void importAndExportFromTheEditMenu()
+    {
+        QTemporaryDir tables;
+        {
+            QFile f(tables.filePath(QStringLiteral("Hotbird-13.0E")));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[Sky UK]\n\tDELIVERY_SYSTEM = DVBS2\n\tFREQUENCY = 11362000\n\tPOLARIZATION = HORIZONTAL\n"
+                    "\tSYMBOL_RATE = 22000000\n\tINNER_FEC = 2/3\n\tMODULATION = PSK/8\n");
+        }
+        qputenv("KESTRALIN_DVB_TABLES", tables.path().toLocal8Bit());
+        TMainForm form;
+        auto* import = form.findChild<QAction*>(QStringLiteral("EditImportTransponders"));
+        auto* exportPoints = form.findChild<QAction*>(QStringLiteral("EditExportPoints"));
+        QVERIFY(import && exportPoints);
+        QVERIFY(!import->isEnabled()); // no points before New or Open
+        form.GetWorkbench().FileNewExecute();
+        QVERIFY(import->isEnabled() && exportPoints->isEnabled());
+        QTemporaryDir dir;
+        QVERIFY(form.GetWorkbench().SaveTo(dir.filePath(QStringLiteral("a.pro"))));
+
+        QStringList seen;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w || !w->isVisible())
+                return;
+            const QString name = QString::fromLatin1(w->metaObject()->className());
+            if (!seen.isEmpty() && seen.last() == name)
+                return;
+            seen << name;
+            if (auto* dlg = qobject_cast<TImportTranspondersDlg*>(w)) {
+                dlg->LoadSatellite(QStringLiteral("Hotbird-13.0E"));
+                dlg->SetChecked(1, true);
+                dlg->SetStartPoint(2);
+                QMetaObject::invokeMethod(dlg->OKBtn(), "click", Qt::QueuedConnection);
+            } else if (seen.contains(QStringLiteral("TImportTranspondersDlg"))) {
+                QMetaObject::invokeMethod(w->findChild<QPushButton*>(QStringLiteral("OKBtn")), "click",
+                                          Qt::QueuedConnection);
+            }
+        });
+        poll.start(5);
+        import->trigger();
+        poll.stop();
+        // The editor opens straight into the import (which may come up before
+        // the editor is seen at all), and is there again once it is done.
+        QVERIFY(seen.contains(QStringLiteral("TImportTranspondersDlg")));
+        QCOMPARE(seen.last(), QStringLiteral("TDetPointsDlg"));
+        const TProfile& profile = form.GetWorkbench().GetProfile();
+        QCOMPARE(profile.GetPointName(1), QByteArray("Sky UK  "));
+        QCOMPARE(profile.GetPointFreq(1), 11362000u - 9750000u);
+        QVERIFY(form.GetWorkbench().Modified());
+
+        const QString out = dir.filePath(QStringLiteral("points.conf"));
+        form.SetDialogHook([&](const TMainForm::DialogRequest& r) {
+            TMainForm::DialogAnswer a;
+            if (r.kind == TMainForm::DialogRequest::SaveFile)
+                a.fileName = out;
+            return a;
+        });
+        exportPoints->trigger();
+        const ChannelFileResult read = ReadChannelFile(out);
+        QVERIFY2(read.ok, qPrintable(read.error));
+        QCOMPARE(read.transponders.size(), PointCount);
+        QCOMPARE(read.transponders[1].name, QStringLiteral("Sky UK"));
+        QCOMPARE(read.transponders[1].frequency, 11362000u);
+        QVERIFY(form.GetWorkbench().LogEntries().last().startsWith(QStringLiteral("export points to ")));
+        qunsetenv("KESTRALIN_DVB_TABLES");
     }
 };
 

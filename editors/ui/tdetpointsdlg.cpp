@@ -6,16 +6,24 @@
 #include "editors/ui/tformerror.h"
 #include "editors/ui/tradiogroup.h"
 #include "editors/ui/tupdown.h"
+#include "tools/ui/file_dialogs.h"
+#include "transponders/points_export.h"
+#include "transponders/points_import.h"
+#include "transponders/ui/timporttranspondersdlg.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QFont>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
@@ -151,7 +159,22 @@ TDetPointsDlg::TDetPointsDlg(QWidget* parent, TProfile& profile, const DetectedM
     for (QLineEdit* e : {m_oscFreq, m_edFreqMHz, m_edFreqDLMHz, m_edSymRate, m_edName})
         e->setFixedWidth(90);
 
-    LayOut({top, groups, grid});
+    m_importBtn = new QPushButton(QStringLiteral("&Import transponders..."), this);
+    m_importBtn->setObjectName(QStringLiteral("ImportBtn"));
+    m_importBtn->setToolTip(QStringLiteral("Fill points from a satellite's transponder table or a channel file"));
+    m_importBtn->setAutoDefault(false);
+    m_exportBtn = new QPushButton(QStringLiteral("E&xport points..."), this);
+    m_exportBtn->setObjectName(QStringLiteral("ExportBtn"));
+    m_exportBtn->setToolTip(QStringLiteral("Write the sixteen points as a DVBv5 channel file"));
+    m_exportBtn->setAutoDefault(false);
+    auto* tables = new QHBoxLayout;
+    tables->addWidget(m_importBtn);
+    tables->addWidget(m_exportBtn);
+    tables->addStretch(1);
+
+    LayOut({top, groups, grid, tables});
+    connect(m_importBtn, &QPushButton::clicked, this, &TDetPointsDlg::ImportTranspondersClick);
+    connect(m_exportBtn, &QPushButton::clicked, this, &TDetPointsDlg::ExportPointsClick);
 
     connect(m_upDown1, &TUpDown::Stepped, this, &TDetPointsDlg::UpDown1Click);
     connect(m_checkBtn, &QPushButton::clicked, this, &TDetPointsDlg::CheckBtnClick);
@@ -192,6 +215,10 @@ void TDetPointsDlg::FormShow()
     // The error window comes over the editor once it is on the screen.
     if (!notices.empty())
         QMetaObject::invokeMethod(this, [this, notices] { ShowNotices(notices); }, Qt::QueuedConnection);
+    if (m_importOnOpening) {
+        m_importOnOpening = false;
+        QMetaObject::invokeMethod(this, &TDetPointsDlg::ImportTranspondersClick, Qt::QueuedConnection);
+    }
 }
 
 void TDetPointsDlg::ReadControls()
@@ -342,6 +369,66 @@ void TDetPointsDlg::OKBtnClick()
     ShowNotices(result.notices);
     if (result.accepted)
         accept();
+}
+
+void TDetPointsDlg::ImportTranspondersClick()
+{
+    ReadControls();
+    if (const auto error = m_logic.StorePoint()) {
+        EditorMessages::ConversionError(this, *error);
+        return;
+    }
+    TImportTranspondersDlg import(this, BandSetup::FromProfile(m_logic.Profile()), m_logic.DetectedModel());
+    if (import.exec() != QDialog::Accepted)
+        return;
+    const PointsImport::Result result =
+        PointsImport::Apply(m_logic.Profile(), import.Rows(), import.Checked(), import.StartPoint());
+    if (!result.ok) {
+        QMessageBox::critical(this, QLatin1String(EditorMessages::ErrorCaption),
+                              QStringLiteral("Unable to import from %1: %2").arg(import.TableName(), result.error));
+        return;
+    }
+    const auto notices = m_logic.ShowPoint(result.filled.first());
+    WriteControls();
+    ShowNotices(notices);
+}
+
+void TDetPointsDlg::ExportPointsClick()
+{
+    ReadControls();
+    if (const auto error = m_logic.StorePoint()) {
+        EditorMessages::ConversionError(this, *error);
+        return;
+    }
+    const QString suggested = QDir(StartFolder(FileKind::Channel)).filePath(QStringLiteral("points.conf"));
+    QString path;
+    if (askExportFile) {
+        path = askExportFile(suggested);
+    } else {
+        QFileDialog dialog(this, QStringLiteral("Export points"));
+        SetUpFileDialog(dialog);
+        dialog.setObjectName(QStringLiteral("ExportPointsDialog"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setNameFilters({QStringLiteral("Channel files (*.conf)"), QStringLiteral("All files (*)")});
+        dialog.setDefaultSuffix(QStringLiteral("conf"));
+        dialog.setDirectory(QFileInfo(suggested).absolutePath());
+        dialog.selectFile(QFileInfo(suggested).fileName());
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            path = dialog.selectedFiles().first();
+    }
+    if (path.isEmpty())
+        return;
+    RememberFolder(FileKind::Channel, path);
+    const TProfile& profile = m_logic.Profile();
+    if (const auto error = PointsExport::Write(path, PointsExport::Text(profile))) {
+        QMessageBox::critical(this, QLatin1String(EditorMessages::ErrorCaption), *error);
+        return;
+    }
+    const QStringList notes = PointsExport::Notes(profile);
+    if (!notes.isEmpty())
+        QMessageBox::warning(this, QStringLiteral("Export points"),
+                             QStringLiteral("%1 was written. Imported again, these points would differ:\n%2")
+                                 .arg(QDir::toNativeSeparators(path), notes.join(QLatin1Char('\n'))));
 }
 
 void TDetPointsDlg::CancelBtnClick()

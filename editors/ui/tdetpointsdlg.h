@@ -30,9 +30,23 @@ public:
 
     DetPointsLogic& Logic() { return m_logic; }
 
+    // Where "Export points..." writes, asked with the file dialog unless set
+    // (tests); an empty answer writes nothing.
+    std::function<QString(const QString& suggested)> askExportFile;
+
+    // The next opening goes straight on to "Import transponders..." (Edit >
+    // Import transponders... of the main window).
+    void ImportOnNextOpening() { m_importOnOpening = true; }
+
 public slots:
     void OKBtnClick() override;
     void CheckBtnClick();
+    // "Import transponders...": the shown point is stored as a move stores
+    // it, the chosen transponders fill points, and the first one filled is
+    // shown. Cancel of the editor undoes it as any edit.
+    void ImportTranspondersClick();
+    // "Export points...": the sixteen points as a DVBv5 channel file.
+    void ExportPointsClick();
 
 protected:
     void FormShow() override;
@@ -57,6 +71,7 @@ private:
     TFormError& m_formError;
     bool m_writing = false;
     bool m_keepingFocus = false;
+    bool m_importOnOpening = false;
 
     QLabel* m_label1;
     QLineEdit* m_edMPIndex;
@@ -73,4 +88,6 @@ private:
     QComboBox* m_const;
     QComboBox* m_codeRateCBox;
     QLineEdit* m_edName;
+    QPushButton* m_importBtn;
+    QPushButton* m_exportBtn;
 };

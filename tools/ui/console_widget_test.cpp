@@ -11,6 +11,10 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QSettings>
+
+#include "base/settings.h"
+
+#include <memory>
 #include <QTimer>
 #include <QtTest>
 
@@ -26,7 +30,8 @@ TerminalWindow* ShownTerminal()
 
 void ClearSettings()
 {
-    QSettings settings(QStringLiteral("Kestralin"), QStringLiteral("kestralin"));
+    const std::unique_ptr<QSettings> store = Settings::Open();
+    QSettings& settings = *store;
     settings.remove(QStringLiteral("Tervix"));
     settings.sync();
 }
@@ -187,7 +192,8 @@ void ConsoleWidgetTest::sessionTypesAndEnds()
     QCOMPARE(step, 2);
     QVERIFY2(log.isEmpty(), qPrintable(log.join('\n')));
     QVERIFY(!ShownTerminal());
-    QSettings settings(QStringLiteral("Kestralin"), QStringLiteral("kestralin"));
+    const std::unique_ptr<QSettings> store = Settings::Open();
+    QSettings& settings = *store;
     settings.beginGroup(QLatin1String(TerminalUtility::SettingsGroup));
     QCOMPARE(settings.value(QStringLiteral("ComPort")).toString(), QStringLiteral("COM1"));
     QCOMPARE(settings.value(QStringLiteral("bLocal")).toInt(), 1);
@@ -206,7 +212,8 @@ void ConsoleWidgetTest::sessionWithoutPortLogs()
 void ConsoleWidgetTest::sessionShowsRegistryMessage()
 {
     {
-        QSettings settings(QStringLiteral("Kestralin"), QStringLiteral("kestralin"));
+        const std::unique_ptr<QSettings> store = Settings::Open();
+        QSettings& settings = *store;
         settings.beginGroup(QLatin1String(TerminalUtility::SettingsGroup));
         settings.setValue(QStringLiteral("ComPort"), QStringLiteral("COM2"));
         settings.setValue(QStringLiteral("bLocal"), 1);

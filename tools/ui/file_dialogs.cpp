@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/ui/file_dialogs.h"
 
+#include "base/settings.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QSettings>
 
 #include <QFileDialog>
 #include <QMimeDatabase>
@@ -50,20 +51,16 @@ void SetUpFileDialog(QFileDialog& dialog)
 
 namespace {
 
-QString FolderKey(FileKind kind)
+const Settings::Text& FolderKey(FileKind kind)
 {
     switch (kind) {
-    case FileKind::Profile: return QStringLiteral("Folders/LastProfileFolder");
-    case FileKind::Trace: return QStringLiteral("Folders/LastTraceFolder");
-    case FileKind::Received: return QStringLiteral("Folders/LastReceiveFolder");
-    case FileKind::Text: return QStringLiteral("Folders/LastTextFolder");
+    case FileKind::Profile: return Settings::LastProfileFolder;
+    case FileKind::Trace: return Settings::LastTraceFolder;
+    case FileKind::Received: return Settings::LastReceiveFolder;
+    case FileKind::Text: return Settings::LastTextFolder;
+    case FileKind::Channel: return Settings::LastChannelFolder;
     }
-    return QString();
-}
-
-QSettings FolderSettings()
-{
-    return QSettings(QStringLiteral("Kestralin"), QStringLiteral("kestralin"));
+    return Settings::LastTextFolder;
 }
 
 } // namespace
@@ -75,7 +72,7 @@ QString StartFolder(FileKind kind, const QString& documentPath)
         if (document.isAbsolute() && document.absoluteDir().exists())
             return document.absolutePath();
     }
-    const QString last = FolderSettings().value(FolderKey(kind)).toString();
+    const QString last = Settings::Value(FolderKey(kind));
     if (!last.isEmpty() && QFileInfo(last).isDir())
         return last;
     return QDir::currentPath();
@@ -87,5 +84,5 @@ void RememberFolder(FileKind kind, const QString& path)
         return;
     const QFileInfo info(path);
     const QString folder = kind == FileKind::Received || info.isDir() ? info.absoluteFilePath() : info.absolutePath();
-    FolderSettings().setValue(FolderKey(kind), folder);
+    Settings::SetValue(FolderKey(kind), folder);
 }

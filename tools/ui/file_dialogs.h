@@ -28,6 +28,7 @@ enum class FileKind {
     Trace,    // Tools > Serial trace
     Received, // the folder the fleet receives profiles into
     Text,     // the text editor's files
+    Channel,  // channel files (transponder tables): Import transponders, Export points
 };
 
 // The folder a dialog of this kind starts in: the open document's folder

@@ -15,6 +15,10 @@
 #include <QTemporaryDir>
 #include <QScopeGuard>
 #include <QSettings>
+
+#include "base/settings.h"
+
+#include <memory>
 #include <QtTest>
 
 #include <atomic>
@@ -510,7 +514,7 @@ void TScratchPadTest::ctrlIPrints()
 
 void TScratchPadTest::dialogsStartBesideTheFile_elseWhereTheLastOneWas()
 {
-    QSettings(QStringLiteral("Kestralin"), QStringLiteral("kestralin")).remove(QStringLiteral("Folders"));
+    Settings::Open()->remove(QStringLiteral("Folders"));
     QTemporaryDir logs;
     const QString path = logs.filePath(QStringLiteral("a.log"));
     WriteFile(path, "line\n");
@@ -525,7 +529,7 @@ void TScratchPadTest::dialogsStartBesideTheFile_elseWhereTheLastOneWas()
     }
     AnsweredPad next; // a later start remembers it too
     QCOMPARE(next.DialogStartFolder(), logs.path());
-    QSettings(QStringLiteral("Kestralin"), QStringLiteral("kestralin")).remove(QStringLiteral("Folders"));
+    Settings::Open()->remove(QStringLiteral("Folders"));
 }
 
 void TScratchPadTest::closeAndReopenKeepsTextAndCaption_data()

@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "transponders/transponder_point.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class TProfile;
+
+// Filling detection points from a transponder table: the one path behind
+// "kestralin-cli points import" and the editor's "Import transponders...".
+class PointsImport {
+public:
+    struct Row {
+        int number = 0; // 1-based, in the table's order over all its transponders
+        Transponder transponder;
+        TransponderPoint::Mapping mapping;
+    };
+    // Every transponder with the point it gives or why it cannot be imported.
+    static QList<Row> Rows(const QList<Transponder>& transponders, const BandSetup& band, int model);
+
+    struct Result {
+        bool ok = false;
+        QString error;        // why nothing was written
+        QList<int> filled;    // point indexes (0-based) written, in order
+        QList<int> numbers;   // the row numbers that went into them
+        int leftOut = 0;      // importable rows that found no point (without a selection)
+    };
+    // selection: row numbers (1-based) in the order to fill; empty: every
+    // importable row in the table's order, as many as points remain. start:
+    // the first point to fill, 1..16. On an error the profile is untouched.
+    static Result Apply(TProfile& profile, const QList<Row>& rows, const QList<int>& selection, int start);
+
+    // "1,4,7" or "3-6,9"; the reason in *error when the text is not such a list.
+    static std::optional<QList<int>> ParseSelection(const QString& text, QString* error);
+
+    // Writes one point's fields through the profile's setters.
+    static void StorePoint(TProfile& profile, int index, const DetPoint& point);
+};
