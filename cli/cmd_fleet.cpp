@@ -7,6 +7,7 @@
 #include "app/fleet_run.h"
 #include "app/fleet_workflow.h"
 #include "app/send_plan.h"
+#include "base/end_signals.h"
 #include "base/settings.h"
 #include "cli/cli_command.h"
 #include "cli/cli_link.h"
@@ -24,7 +25,6 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <mutex>
@@ -32,37 +32,6 @@
 #include <unistd.h>
 
 namespace {
-
-volatile std::sig_atomic_t g_fleetInterrupted = 0;
-
-extern "C" void onFleetInterrupt(int signal)
-{
-    g_fleetInterrupted = signal;
-}
-
-// While the meters work, SIGINT and SIGTERM stop the fleet (every meter ends
-// "stopped", its log says so, its port and lock file are released and the
-// summary is printed) instead of killing the process with the ports open.
-class FleetInterruptGuard {
-public:
-    FleetInterruptGuard()
-    {
-        g_fleetInterrupted = 0;
-        m_oldInt = std::signal(SIGINT, onFleetInterrupt);
-        m_oldTerm = std::signal(SIGTERM, onFleetInterrupt);
-    }
-    ~FleetInterruptGuard()
-    {
-        std::signal(SIGINT, m_oldInt == SIG_ERR ? SIG_DFL : m_oldInt);
-        std::signal(SIGTERM, m_oldTerm == SIG_ERR ? SIG_DFL : m_oldTerm);
-    }
-    FleetInterruptGuard(const FleetInterruptGuard&) = delete;
-    FleetInterruptGuard& operator=(const FleetInterruptGuard&) = delete;
-
-private:
-    void (*m_oldInt)(int);
-    void (*m_oldTerm)(int);
-};
 
 // --ports takes the table (COM1=/dev/ttyUSB0,...) as for every command, or,
 // for the fleet, a plain list of names (COM1,COM4) that limits the fleet to
@@ -160,7 +129,7 @@ public:
         bool drawn = false;
         bool stopped = false;
         while (m_finished < m_rows.size()) {
-            if (g_fleetInterrupted && !stopped) {
+            if (EndSignalGuard::Requested() && !stopped) {
                 stopped = true;
                 lock.unlock();
                 stop();
@@ -316,7 +285,9 @@ int RunFleet(const CliCall& call, const FleetDetection& detection, const StartJo
         call.IsSet("log-dir") ? QFileInfo(call.Value("log-dir")).absoluteFilePath() : FleetRun::DefaultLogDir();
     StatusBoard board(detection.meters, verb, call.Global().quiet);
     FleetWorkflow fleet(&board);
-    const FleetInterruptGuard interrupts;
+    // While the meters work, SIGINT, SIGTERM and SIGHUP stop the fleet
+    // (every meter ends its step and is reported) instead of killing it.
+    const EndSignalGuard interrupts;
     QString error;
     if (!start(fleet, logDir, &error))
         return call.FileError(error);
@@ -327,9 +298,9 @@ int RunFleet(const CliCall& call, const FleetDetection& detection, const StartJo
     // Failures go where every failure goes, with each differing field.
     for (const QString& line : FleetFailureLines(detection, results))
         call.Note(line);
-    if (g_fleetInterrupted) {
+    if (EndSignalGuard::Requested()) {
         call.Note(QStringLiteral("interrupted: %1").arg(TallyFleet(results, int(detection.missing.size())).Text()));
-        return InterruptedStatus(int(g_fleetInterrupted));
+        return InterruptedStatus(EndSignalGuard::Received());
     }
     return TallyFleet(results, int(detection.missing.size())).AllDone() ? ExitOk : ExitFailed;
 }

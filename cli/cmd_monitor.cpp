@@ -4,6 +4,7 @@
 // one line per polling step with the texts of Freq1 and Freq2.
 
 #include "app/workbench.h"
+#include "base/end_signals.h"
 #include "cli/cli_command.h"
 #include "cli/cli_frontend.h"
 #include "cli/cli_link.h"
@@ -15,42 +16,11 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include <csignal>
 #include <memory>
 
 namespace {
 
 constexpr int InterruptPollMs = 50;
-
-volatile std::sig_atomic_t g_interrupted = 0;
-
-extern "C" void onInterrupt(int)
-{
-    g_interrupted = 1;
-}
-
-// SIGINT (and SIGTERM) end the monitor at the next look instead of killing the
-// process with the port open; the old handlers come back afterwards.
-class InterruptGuard {
-public:
-    InterruptGuard()
-    {
-        g_interrupted = 0;
-        m_oldInt = std::signal(SIGINT, onInterrupt);
-        m_oldTerm = std::signal(SIGTERM, onInterrupt);
-    }
-    ~InterruptGuard()
-    {
-        std::signal(SIGINT, m_oldInt == SIG_ERR ? SIG_DFL : m_oldInt);
-        std::signal(SIGTERM, m_oldTerm == SIG_ERR ? SIG_DFL : m_oldTerm);
-    }
-    InterruptGuard(const InterruptGuard&) = delete;
-    InterruptGuard& operator=(const InterruptGuard&) = delete;
-
-private:
-    void (*m_oldInt)(int);
-    void (*m_oldTerm)(int);
-};
 
 // One line per polling step.
 QString stepLine(const QString& freq1, const QString& freq2)
@@ -101,14 +71,14 @@ bool runMonitor(SerialPort& port, TProfile& profile, int ticks)
     QTimer interrupt;
     interrupt.setInterval(InterruptPollMs);
     QObject::connect(&interrupt, &QTimer::timeout, &loop, [&] {
-        if (g_interrupted)
+        if (EndSignalGuard::Requested())
             loop.quit();
     });
     interrupt.start();
 
     session.SetPort(&port);
     session.StartMonitor(&profile);
-    if (!g_interrupted)
+    if (!EndSignalGuard::Requested())
         loop.exec();
     session.Stop();
     return !session.Faulted() && !gone;
@@ -128,7 +98,9 @@ int runMonitorCommand(CliCall& call)
         return ExitUsage;
     }
 
-    InterruptGuard interrupts;
+    // SIGINT, SIGTERM and SIGHUP end the monitor at the next look instead
+    // of killing the process with the port open.
+    const EndSignalGuard interrupts;
     CliFrontEnd ui;
     Workbench workbench(ui);
     if (call.IsSet("fast-detection"))

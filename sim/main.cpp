@@ -2,6 +2,7 @@
 // kestralin-sim: the equipment on a pseudo-terminal, for trying the program
 // and its tools without hardware.
 
+#include "base/end_signals.h"
 #include "sim/emulator_fleet.h"
 #include "cmdline/command_line.h"
 #include "sim/equipment_emulator.h"
@@ -52,13 +53,6 @@ const char* const Description =
 
 // One pseudo-terminal and one serving thread each.
 constexpr int MaxMeters = 64;
-
-volatile std::sig_atomic_t g_stop = 0;
-
-void OnSignal(int)
-{
-    g_stop = 1;
-}
 
 int Fail(const QString& message, int status)
 {
@@ -249,9 +243,8 @@ int main(int argc, char* argv[])
             return Fail(error, 2);
     }
 
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
-    std::signal(SIGHUP, OnSignal);
+    // Ctrl+C, a kill or the terminal going away end the serving loop.
+    const EndSignalGuard endSignals;
 
     EmulatorFleet fleet;
     if (!fleet.Start(perMeter, &error))
@@ -268,7 +261,7 @@ int main(int argc, char* argv[])
     }
 
     std::vector<qsizetype> shown(std::size_t(meters), 0);
-    while (!g_stop) {
+    while (!EndSignalGuard::Requested()) {
         const timespec pause {0, 50 * 1000 * 1000};
         nanosleep(&pause, nullptr);
         if (!verbose)

@@ -173,6 +173,7 @@ private slots:
         QTest::addColumn<int>("signal");
         QTest::newRow("SIGINT") << int(SIGINT);
         QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGHUP (the terminal went away)") << int(SIGHUP);
     }
 
     // Ctrl+C while the meters work: each meter ends "stopped" in the table
@@ -208,8 +209,9 @@ private slots:
         QVERIFY(process.waitForFinished(CliProcessWaitMs));
         out += process.readAllStandardOutput();
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-        // Interrupted, as every command is: 128 and the signal; the meters stopped, not failed.
-        QCOMPARE(process.exitCode(), 128 + signal);
+        // Interrupted, as every command is: 128 and the signal (a hang-up
+        // ends as SIGTERM does); the meters stopped, not failed.
+        QCOMPARE(process.exitCode(), 128 + (signal == SIGHUP ? SIGTERM : signal));
         QVERIFY(process.readAllStandardError().contains("interrupted: 0 of 2 meter(s) done, 2 stopped"));
         const QStringList lines = LinesOf(out);
         QVERIFY2(lines.contains(QStringLiteral("0 of 2 meter(s) done, 2 stopped; logs in ") +

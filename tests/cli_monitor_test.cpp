@@ -129,6 +129,7 @@ private slots:
         QTest::addColumn<int>("signal");
         QTest::newRow("SIGINT") << int(SIGINT);
         QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGHUP (the terminal went away)") << int(SIGHUP);
     }
 
     void interruptStopsCleanly()

@@ -66,8 +66,14 @@ ChannelFileResult ReadChannelFile(const QString& path)
         return ChannelFileResult{false, file.error, QString(), {}};
     if (std::optional<ChannelFileResult> byLibrary = ReadChannelFileWithLibrary(file, shown))
         return *byLibrary;
-    if (Dvbv5Text::LooksLikeDvbv5(file.bytes) || !ChannelFilesByLibrary())
+    if (Dvbv5Text::LooksLikeDvbv5(file.bytes))
         return Dvbv5Text::Read(file.bytes, shown);
+    if (!ChannelFilesByLibrary())
+        return ChannelFileResult{false,
+                                 QStringLiteral("%1: not a DVBv5 channel file (this build reads the DVBv5 format only; "
+                                                "the legacy scan and zap formats need libdvbv5)")
+                                     .arg(shown),
+                                 QString(), {}};
     return ChannelFileResult{false,
                              QStringLiteral("%1: not a channel file that %2 reads (DVBv5, channel or zap format)")
                                  .arg(shown, ChannelFileLibraryName()),

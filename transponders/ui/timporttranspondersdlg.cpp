@@ -83,8 +83,8 @@ TImportTranspondersDlg::TImportTranspondersDlg(QWidget* parent, const BandSetup&
     m_satellites = new QListWidget(this);
     m_satellites->setObjectName(QStringLiteral("SatelliteList"));
     m_satellites->setAccessibleName(QStringLiteral("Satellites"));
-    m_satellites->setMinimumWidth(200);
-    m_satellites->setMaximumWidth(260);
+    m_satellites->setMinimumWidth(180);
+    m_satellites->setMaximumWidth(220);
 
     m_table = new QTableWidget(0, ColumnCount, this);
     m_table->setObjectName(QStringLiteral("TransponderTable"));
@@ -92,14 +92,18 @@ TImportTranspondersDlg::TImportTranspondersDlg(QWidget* parent, const BandSetup&
     m_table->setHorizontalHeaderLabels({QStringLiteral("#"), QStringLiteral("Frequency (MHz)"), QStringLiteral("Pol."),
                                         QStringLiteral("Symbol rate (kS/s)"), QStringLiteral("Standard"),
                                         QStringLiteral("Modulation"), QStringLiteral("Code rate"),
-                                        QStringLiteral("Point, or why it cannot be imported")});
+                                        QStringLiteral("Point, or why not")});
     m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 8);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setTabKeyNavigation(false);
     m_table->horizontalHeader()->setStretchLastSection(true);
-    m_table->setMinimumSize(760, 320);
+    for (int c = 0; c < ColPoint; ++c)
+        m_table->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    m_table->setWordWrap(false);
+    m_table->setMinimumSize(860, 340);
     auto* tableLabel = new QLabel(QStringLiteral("&Transponders (Space checks one):"), this);
     tableLabel->setBuddy(m_table);
 
@@ -312,7 +316,7 @@ void TImportTranspondersDlg::Fill(const QString& shown, const ChannelFileResult&
         QString pointText;
         if (ok) {
             const DetPoint& p = *row.mapping.point;
-            pointText = QStringLiteral("%1  (first IF %2 MHz, 22 kHz %3)")
+            pointText = QStringLiteral("%1  IF %2 MHz, 22 kHz %3")
                             .arg(QString::fromLatin1(p.Name).trimmed())
                             .arg(QString::number(p.Freq / 1000.0, 'f', 1))
                             .arg(p.R22kHz ? QStringLiteral("ON") : QStringLiteral("OFF"));
@@ -320,7 +324,7 @@ void TImportTranspondersDlg::Fill(const QString& shown, const ChannelFileResult&
             pointText = row.mapping.reason;
         }
         auto* point = new QTableWidgetItem(pointText);
-        point->setToolTip(ok ? t.name : row.mapping.reason);
+        point->setToolTip(t.name.isEmpty() ? pointText : t.name + QStringLiteral(": ") + pointText);
         const QList<QTableWidgetItem*> items{number, freq, pol, rate, standard, modulation, fec, point};
         for (int c = 0; c < items.size(); ++c) {
             QTableWidgetItem* item = items[c];
@@ -338,7 +342,6 @@ void TImportTranspondersDlg::Fill(const QString& shown, const ChannelFileResult&
     }
     m_table->setSortingEnabled(true);
     m_table->sortByColumn(ColNumber, Qt::AscendingOrder);
-    m_table->resizeColumnsToContents();
     m_source->setText(QStringLiteral("%1: %2 transponders, %3 importable (%4 format, read by %5)")
                           .arg(shown)
                           .arg(m_rows.size())
