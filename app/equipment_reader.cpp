@@ -119,19 +119,22 @@ EquipmentReadResult ReadEquipment(SerialPort& port, const ProfileRecords& record
     bool complete = true;
     for (int n = 0; n < total; ++n) {
         const MemoryRead& r = reads[std::size_t(n)];
-        QByteArray buffer = MemoryReadCommand(r.address, r.count);
-        const QByteArray command = buffer;
-        const bool answered = port.Query(buffer, LongQueryLimit) && !buffer.isEmpty();
+        const QByteArray command = MemoryReadCommand(r.address, r.count);
+        QByteArray buffer;
+        const bool answered = port.Ask(command, LongQueryLimit, MemoryReplyForm(r.count), &buffer, QueryTries);
         if (step)
             step(n + 1, total, buffer);
         if (!answered) {
-            // The rest of the block is not read: each silent read costs a time-out.
+            // The rest of the block is not read: each failed read costs its time-outs.
             int last = n;
             while (last + 1 < total && reads[std::size_t(last + 1)].block == r.block)
                 ++last;
-            result.problems << QStringLiteral("%1 not read: no answer to %2")
-                                   .arg(restName(r, shownIndex(reads[std::size_t(last)])),
-                                        QString::fromLatin1(command));
+            const bool silent = port.LastError() == LinkError::Timeout
+                                && port.LastErrorReason() == LinkErrorReason(LinkError::Timeout, QString());
+            const QString why = silent ? QStringLiteral("no answer to %1").arg(QString::fromLatin1(command))
+                                       : QStringLiteral("%1 (%2)").arg(port.LastErrorReason(), QString::fromLatin1(command));
+            result.problems << QStringLiteral("%1 not read: %2")
+                                   .arg(restName(r, shownIndex(reads[std::size_t(last)])), why);
             complete = false;
             if (onFailure == OnFailure::Stop)
                 break;

@@ -87,16 +87,14 @@ void PortProbe::Run(Slot* slot)
     // The sequential scan's identification, step by step: an unknown name
     // still gets its "*?VER", and a version without an answer is number 0.
     outcome.kind = PortProbeOutcome::Kind::NotUsed;
-    QByteArray reply = "*?NAM";
-    const bool answered = port->Query(reply, NamQueryLimit) && !reply.isEmpty();
-    const QByteArray nameReply = answered ? reply : QByteArray();
-    outcome.reason = TransferEngine::SilentReason(*port, nameReply);
-    if (answered && reply.contains('*')) {
+    QByteArray reply;
+    const bool answered = port->Ask("*?NAM", NamQueryLimit, ReplyForm {ReplyForm::Kind::Starred}, &reply);
+    outcome.reason = TransferEngine::SilentReason(*port, answered ? reply : QByteArray());
+    if (answered) {
         const QByteArray name = ModelNameFromReply(reply);
         const int code = ModelCodeOf(name);
         EquipmentVersion version;
-        reply = "*?VER";
-        if (port->Query(reply, NamQueryLimit) && !reply.isEmpty())
+        if (port->Ask("*?VER", NamQueryLimit, ReplyForm {ReplyForm::Kind::Text}, &reply))
             version = VersionFromReply(reply);
         if (code != ModelUnknown) {
             outcome.kind = PortProbeOutcome::Kind::Accepted;

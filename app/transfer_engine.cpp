@@ -138,6 +138,10 @@ QString TransferEngine::SilentReason(const SerialPort& port, const QByteArray& n
         return QStringLiteral("answers \"%1\", not a known model").arg(QString::fromLatin1(name));
     switch (port.LastError()) {
     case LinkError::Timeout:
+        // A reply that did not come after the ACK says so itself.
+        if (port.LastErrorReason() != LinkErrorReason(LinkError::Timeout, QString()))
+            return port.LastErrorReason();
+        [[fallthrough]];
     case LinkError::None:
         return QStringLiteral("no answer (no XON within %1 s)")
             .arg(WaitMissLimit * (ReadTimeoutMultiplierMs + ReadTimeoutConstantMs) / 1000.0, 0, 'f', 1);
@@ -163,7 +167,7 @@ TransferProblem TransferEngine::ReportProblem(int line, const QString& lineText,
 bool TransferEngine::IsLoggedLinkError(LinkError error)
 {
     return error != LinkError::None && error != LinkError::NotMapped && error != LinkError::Timeout
-           && error != LinkError::Rejected;
+           && error != LinkError::Rejected && error != LinkError::Malformed;
 }
 
 void TransferEngine::LogLinkProblem()
@@ -301,20 +305,18 @@ bool TransferEngine::Probe(int portCount)
 
 bool TransferEngine::Identify()
 {
-    QByteArray reply = "*?NAM";
+    // A reply without a "*", or not one clean line of text, is no answer.
+    QByteArray reply;
     m_lastNameReply.clear();
-    if (!m_port->Query(reply, NamQueryLimit) || reply.isEmpty())
+    if (!m_port->Ask("*?NAM", NamQueryLimit, ReplyForm {ReplyForm::Kind::Starred}, &reply))
         return false;
     m_lastNameReply = reply;
-    if (!reply.contains('*'))
-        return false; // no answer, whatever else the line holds
     const QByteArray name = ModelNameFromReply(reply);
     const int code = ModelCodeOf(name);
 
     // No answer or no digit: version 0, so the C-band notice shows.
     EquipmentVersion version;
-    reply = "*?VER";
-    if (m_port->Query(reply, NamQueryLimit) && !reply.isEmpty())
+    if (m_port->Ask("*?VER", NamQueryLimit, ReplyForm {ReplyForm::Kind::Text}, &reply))
         version = VersionFromReply(reply);
     if (code == ModelUnknown)
         return false;
@@ -408,7 +410,7 @@ bool TransferEngine::BackUp(const FileLines& lines, const SendOptions& options, 
     QString error;
     if (!read.complete) {
         error = read.problems.join(QLatin1String("; "));
-        if (m_port->LastError() != LinkError::None && m_port->LastError() != LinkError::Timeout)
+        if (IsLoggedLinkError(m_port->LastError())) // a wrong answer is in the problem already
             error += QLatin1String(" (") + m_port->LastErrorText() + QLatin1Char(')');
     } else {
         const QString model = options.modelName.isEmpty() ? m_identity.modelName : options.modelName;
@@ -475,7 +477,7 @@ EquipmentReadResult TransferEngine::Read(ProfileBlocks blocks)
             m_sink.EngineIdle();
             m_sink.EngineProgress(done, total);
         });
-        if (!read.complete && m_port->LastError() != LinkError::None && m_port->LastError() != LinkError::Timeout)
+        if (!read.complete && IsLoggedLinkError(m_port->LastError()))
             read.problems << m_port->LastErrorText();
     } catch (const std::exception& e) {
         read.complete = false;
@@ -513,17 +515,30 @@ TransferResult TransferEngine::Receive(TProfile& profile)
 
     int readsDone = 0;
     // Reads (address, byte count) in order; the rest of a block is not read
-    // after a failed read.
-    const auto readBlock = [&](const char* loadingLine, const Reads& reads, const char* block) {
+    // after a failed read. A read is taken only when its reply is exactly
+    // what was asked for (SerialPort::Ask, tried twice); otherwise its
+    // record keeps its default and the reason is logged.
+    const auto readBlock = [&](const char* loadingLine, const Reads& reads, const char* block, const char* record,
+                               int firstNumber) {
         m_sink.EngineLog(QLatin1String(loadingLine));
         const int blockEnd = readsDone + int(reads.size());
+        int number = firstNumber;
         for (const auto& [at, count] : reads) {
             m_sink.EngineIdle();
-            QByteArray buffer = MemoryReadCommand(at, count);
-            const bool ok = m_port->Query(buffer, LongQueryLimit);
-            m_sink.EngineLog(latin1(buffer));
+            const QByteArray command = MemoryReadCommand(at, count);
+            QByteArray buffer;
+            const bool ok = m_port->Ask(command, LongQueryLimit, MemoryReplyForm(count), &buffer, QueryTries);
+            // The reply taken, or the command of a read that failed.
+            m_sink.EngineLog(latin1(ok ? buffer : command));
             m_sink.EngineProgress(++readsDone, result.total);
-            if (!ok || buffer.isEmpty()) {
+            if (!ok) {
+                // What the equipment answered wrong is said here; a device
+                // that failed is said by LogLinkProblem.
+                if (!IsLoggedLinkError(m_port->LastError())) {
+                    const QString what = reads.size() > 1 ? QStringLiteral("%1 %2").arg(QLatin1String(record)).arg(number)
+                                                          : QLatin1String(record);
+                    m_sink.EngineLog(QStringLiteral("%1 not read: %2").arg(what, m_port->LastErrorReason()));
+                }
                 const bool first = result.failedAt == 0;
                 if (first) {
                     result.failedAt = readsDone;
@@ -539,6 +554,7 @@ TransferResult TransferEngine::Receive(TProfile& profile)
                 return false;
             }
             profile.ApplyMemoryImage(at, buffer.mid(MemoryReplyPrefix));
+            ++number;
         }
         return true;
     };
@@ -547,9 +563,9 @@ TransferResult TransferEngine::Receive(TProfile& profile)
         m_port->SendCommand(m_accessCode, true); // secret: "**" in the serial trace
         m_sink.PhaseBegun(PortName(), TransferPhase::Receiving, result.total);
         int failedBlocks = 0;
-        failedBlocks += readBlock("loading configuration data...", configReads, "configuration") ? 0 : 1;
-        failedBlocks += readBlock("loading identification points data...", pointReads, "detection points") ? 0 : 1;
-        failedBlocks += readBlock("loading text messages data...", messageReads, "text messages") ? 0 : 1;
+        failedBlocks += readBlock("loading configuration data...", configReads, "configuration", "configuration", 0) ? 0 : 1;
+        failedBlocks += readBlock("loading identification points data...", pointReads, "detection points", "point", 1) ? 0 : 1;
+        failedBlocks += readBlock("loading text messages data...", messageReads, "text messages", "message", 0) ? 0 : 1;
         if (failedBlocks > 0) {
             result.status = TransferResult::Status::Failed;
         } else {
@@ -578,8 +594,9 @@ std::uint16_t TransferEngine::RegisterValueOf(const QByteArray& reply)
 
 bool TransferEngine::QueryRegister(SerialPort& port, std::uint16_t& value)
 {
-    QByteArray buffer(RegisterCommand);
-    const bool ok = port.Query(buffer, MonitorReplyLimit);
+    // A reply that is not one clean line with the four digits is no value.
+    QByteArray buffer;
+    const bool ok = port.Ask(RegisterCommand, MonitorReplyLimit, ReplyForm {ReplyForm::Kind::Register}, &buffer);
     if (ok)
         value = RegisterValueOf(buffer);
     return ok;
@@ -587,9 +604,9 @@ bool TransferEngine::QueryRegister(SerialPort& port, std::uint16_t& value)
 
 bool TransferEngine::QueryStatus(SerialPort& port)
 {
-    // A reply line counts only when it holds text.
-    QByteArray buffer(StatusCommand);
-    return port.Query(buffer, MonitorReplyLimit) && !buffer.isEmpty() && buffer.at(0) != '\0';
+    // A reply line counts only when it is one clean line of text.
+    QByteArray buffer;
+    return port.Ask(StatusCommand, MonitorReplyLimit, ReplyForm {ReplyForm::Kind::Text}, &buffer);
 }
 
 bool TransferEngine::PressKey(SerialPort& port, const QByteArray& keyCommand)

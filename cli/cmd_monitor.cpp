@@ -28,12 +28,13 @@ QString stepLine(const QString& freq1, const QString& freq2)
     return QStringLiteral("Freq1: %1\tFreq2: %2").arg(freq1, freq2);
 }
 
-// A time-out or a refusal (NAK) is the equipment's answer of the moment; any
+// A time-out, a refusal (NAK) or a malformed reply is the equipment's answer of the moment; any
 // other error of the link (the device missing, gone, busy or forbidden, an
 // input/output error) stays until someone mends the line.
 bool isLasting(LinkError error)
 {
-    return error != LinkError::None && error != LinkError::Timeout && error != LinkError::Rejected;
+    return error != LinkError::None && error != LinkError::Timeout && error != LinkError::Rejected
+           && error != LinkError::Malformed;
 }
 
 // The monitor's run on the launcher's port: until interrupted or `ticks` steps (0: no limit).

@@ -24,6 +24,15 @@
 
 namespace fuzzcheck {
 
+// The data digits of an encoded line: after "send *E2P" and the address,
+// up to the comment.
+inline QByteArray EncodedData(const QByteArray& line)
+{
+    QByteArray data = line.mid(13);
+    const qsizetype comment = data.indexOf(' ');
+    return comment < 0 ? data : data.left(comment);
+}
+
 // Texts stay within their fields: names of exactly eight bytes, messages
 // within their MaxLen and without a terminator inside.
 inline void CheckFields(const TProfile& p)

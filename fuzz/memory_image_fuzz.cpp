@@ -25,14 +25,6 @@ bool AllHex(const QByteArray& text)
     return true;
 }
 
-// The data digits of an encoded line: after "send *E2P" and the address,
-// up to the comment.
-QByteArray EncodedData(const QByteArray& line)
-{
-    QByteArray data = line.mid(13);
-    const qsizetype comment = data.indexOf(' ');
-    return comment < 0 ? data : data.left(comment);
-}
 
 int MessageAt(std::uint16_t address)
 {
@@ -68,7 +60,7 @@ void CheckImage(const TProfile& before, const TProfile& after, std::uint16_t add
                 expected += (osc == "FFFF" ? QByteArray("1E14") : osc);
             }
             FUZZ_CHECK(after.HasConfig());
-            FUZZ_CHECK(EncodedData(after.EncodeConfigLine()) == expected);
+            FUZZ_CHECK(fuzzcheck::EncodedData(after.EncodeConfigLine()) == expected);
         }
         return;
     }
@@ -90,7 +82,7 @@ void CheckImage(const TProfile& before, const TProfile& after, std::uint16_t add
         }
         FUZZ_CHECK(after.HasPoints());
         if (AllHex(hex.left(40)))
-            FUZZ_CHECK(EncodedData(after.EncodePointLine(k)) == hex.left(40).toUpper());
+            FUZZ_CHECK(fuzzcheck::EncodedData(after.EncodePointLine(k)) == hex.left(40).toUpper());
         return;
     }
 
@@ -117,7 +109,7 @@ void CheckImage(const TProfile& before, const TProfile& after, std::uint16_t add
         if (pair == "00") {
             if (std::uint32_t(t) <= after.Message(i).MaxLen) {
                 FUZZ_CHECK(after.HasMessages());
-                FUZZ_CHECK(EncodedData(after.EncodeMessageLine(i)) == hex.left(2 * t + 2).toUpper());
+                FUZZ_CHECK(fuzzcheck::EncodedData(after.EncodeMessageLine(i)) == hex.left(2 * t + 2).toUpper());
             }
             break;
         }

@@ -29,6 +29,8 @@ QString LinkErrorReason(LinkError error, const QString& detail)
         return QStringLiteral("not available: not a serial device");
     case LinkError::Rejected:
         return QStringLiteral("the equipment rejected the command (NAK)");
+    case LinkError::Malformed:
+        return detail.isEmpty() ? QStringLiteral("the reply was not what was asked for") : detail;
     }
     return QStringLiteral("unknown error");
 }

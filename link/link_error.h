@@ -8,7 +8,9 @@
 #include <QString>
 
 // What went wrong in the last platform call.
-enum class LinkError { None, NotMapped, Missing, PermissionDenied, Busy, Gone, Timeout, Io, NotSerial, Rejected };
+// Malformed: the equipment answered, but not with what was asked for (the
+// detail says how); Timeout: no answer, or not within its time.
+enum class LinkError { None, NotMapped, Missing, PermissionDenied, Busy, Gone, Timeout, Io, NotSerial, Rejected, Malformed };
 
 // errno on POSIX, GetLastError() on Windows.
 using SystemErrorCode = long;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 #include <cstdint>
 
@@ -18,6 +19,30 @@ inline constexpr int MemoryReplyPrefix = 4;   // characters before the data of a
 
 // "*?E2P" + address as four and count as three upper-case hex digits.
 QByteArray MemoryReadCommand(std::uint16_t address, int count);
+
+// The start of the reply to a memory read, before its data digits.
+inline constexpr const char* MemoryReplyStart = "*E2P";
+
+// What a reply must be before anything is taken from it. The readers below
+// and the profile's decoders keep their own rules; this only says whether
+// the line is the kind of answer the command asks for.
+struct ReplyForm {
+    enum class Kind {
+        Text,      // one line of printable text ("*?VER", "*?STT")
+        Starred,   // printable text holding a "*" ("*?NAM")
+        Memory,    // "*E2P" and exactly `digits` upper-case hexadecimal digits ("*?E2P")
+        Register,  // printable, four upper-case hexadecimal digits from the fourth character on ("*?REG00")
+    };
+    Kind kind = Kind::Text;
+    int digits = 0;
+};
+// The form of the reply to a memory read of count bytes: two digits a byte.
+ReplyForm MemoryReplyForm(int count);
+
+// Empty when reply (the line without its end; only printable characters
+// reach it) has the form; otherwise why not, in words: "the reply had 38
+// hexadecimal digits, 40 were asked for".
+QString ReplyFormProblem(const QByteArray& reply, const ReplyForm& form);
 
 // The model name in a reply to "*?NAM": after the first "*" one character,
 // then an "A" and an "M" where they follow, then blanks are passed over; the

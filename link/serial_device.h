@@ -23,6 +23,12 @@ struct LineSettings {
 // Something to wait on besides the line: a descriptor on POSIX, an event
 // handle on Windows (the terminal's console input).
 using WaitHandle = std::intptr_t;
+// Nothing else to wait on.
+#ifdef _WIN32
+inline constexpr WaitHandle NoWaitHandle = 0;
+#else
+inline constexpr WaitHandle NoWaitHandle = -1;
+#endif
 
 // The serial line under a SerialPort and the terminal: one platform file
 // implements it (serial_device_posix.cpp, serial_device_win.cpp), tests may

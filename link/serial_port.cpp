@@ -3,6 +3,7 @@
 
 #include "link/cancel_token.h"
 #include "link/port_table.h"
+#include "link/protocol.h"
 #include "link/serial_device.h"
 
 #include <QElapsedTimer>
@@ -64,6 +65,7 @@ bool SerialPort::OpenPort()
         return false;
     }
     m_device->SetTraceName(m_name);
+    m_xonPending = false;
     if (!m_device->Open(m_devicePath)) {
         Record(false);
         return false;
@@ -121,8 +123,11 @@ bool SerialPort::Stopped() const
 bool SerialPort::ReadOne(std::uint8_t* byte, bool* got)
 {
     *got = false;
-    if (!m_stop)
-        return m_device->ReadByte(byte, got);
+    if (!m_stop) {
+        const bool ok = m_device->ReadByte(byte, got);
+        m_bytesHeard += *got ? 1 : 0;
+        return ok;
+    }
     bool lineReady = false;
     bool stopReady = false;
     if (!Stopped()
@@ -135,7 +140,11 @@ bool SerialPort::ReadOne(std::uint8_t* byte, bool* got)
     }
     // Bytes wait: the read takes them at once. Nothing within the time-out:
     // an empty read, as the device's own would have been.
-    return lineReady ? m_device->ReadByte(byte, got) : true;
+    if (!lineReady)
+        return true;
+    const bool ok = m_device->ReadByte(byte, got);
+    m_bytesHeard += *got ? 1 : 0;
+    return ok;
 }
 
 bool SerialPort::WriteLine(QByteArray& text, bool secret)
@@ -156,6 +165,12 @@ bool SerialPort::WriteLine(QByteArray& text, bool secret)
 
 bool SerialPort::WaitForByte(std::uint8_t awaited)
 {
+    if (awaited == XON && m_xonPending) {
+        // Read already, after the last reply's line end.
+        m_xonPending = false;
+        Record(true);
+        return true;
+    }
     int misses = 0;
     int discarded = 0;
     QElapsedTimer clock;
@@ -253,6 +268,205 @@ bool SerialPort::Query(QByteArray& buffer, int limit)
     const bool ok = ReadLine(reply, limit);
     buffer = reply;
     return ok;
+}
+
+namespace {
+
+bool IsHandshake(std::uint8_t byte)
+{
+    return byte == XON || byte == XOFF || byte == ACK || byte == NAK;
+}
+
+const char* HandshakeName(std::uint8_t byte)
+{
+    switch (byte) {
+    case XON: return "XON";
+    case XOFF: return "XOFF";
+    case ACK: return "ACK";
+    default: return "NAK";
+    }
+}
+
+// A reply that did not come: nothing at all, or only handshake bytes (the
+// equipment saying it is ready, not answering) for longer than its time.
+QString NoReplyText(int handshakes)
+{
+    if (handshakes == 0)
+        return QStringLiteral("no reply after the ACK");
+    return QStringLiteral("no reply within %1 ms of the ACK, only %2 handshake bytes").arg(ReplyStartLimitMs).arg(handshakes);
+}
+
+} // namespace
+
+bool SerialPort::ReadReply(QByteArray& reply, int len)
+{
+    reply.clear();
+    QElapsedTimer clock;
+    clock.start();
+    int handshakes = 0;  // before the first character
+    bool lineEnded = false;
+    bool endedByNul = false;
+    for (int attempt = 0;; ++attempt) {
+        if (attempt >= len) {
+            if (reply.isEmpty()) {
+                RecordError(LinkError::Timeout, NoReplyText(handshakes));
+                return false;
+            }
+            RecordError(LinkError::Malformed,
+                        QStringLiteral("the reply had no line end within %1 characters").arg(len));
+            return false;
+        }
+        std::uint8_t byte = 0;
+        bool got = false;
+        const bool ok = ReadOne(&byte, &got);
+        m_bytesRead = got ? 1 : 0;
+        if (Stopped())
+            return false;
+        if (!ok) {
+            Record(false);
+            return false;
+        }
+        if (!got) {
+            if (reply.isEmpty()) {
+                RecordError(LinkError::Timeout, NoReplyText(handshakes));
+                return false;
+            }
+            break; // silence ends a reply that has no line end
+        }
+        if (reply.isEmpty()) {
+            // Without handshake bytes first, the read time-out itself bounds
+            // the start (and this process's own pauses cannot make a reply
+            // that was waiting look late).
+            if (handshakes > 0 && clock.elapsed() > ReplyStartLimitMs) {
+                RecordError(LinkError::Timeout, NoReplyText(handshakes));
+                return false;
+            }
+            if (IsHandshake(byte)) {
+                ++handshakes;
+                continue;
+            }
+        }
+        if (byte == 0 || byte == '\r' || byte == '\n') {
+            if (reply.isEmpty()) {
+                RecordError(LinkError::Timeout, QStringLiteral("the reply line was empty"));
+                return false;
+            }
+            lineEnded = true;
+            endedByNul = byte == 0;
+            break;
+        }
+        if (byte == '\t')
+            byte = ' ';
+        if (IsHandshake(byte)) {
+            RecordError(LinkError::Malformed, QStringLiteral("the handshake byte %1 came inside the reply, at character %2")
+                                                  .arg(QLatin1String(HandshakeName(byte)))
+                                                  .arg(reply.size() + 1));
+            return false;
+        }
+        if (byte < 0x20 || byte >= 0x7F) {
+            RecordError(LinkError::Malformed, QStringLiteral("the reply holds the byte 0x%1 at character %2")
+                                                  .arg(byte, 2, 16, QLatin1Char('0'))
+                                                  .arg(reply.size() + 1));
+            return false;
+        }
+        reply.append(static_cast<char>(byte));
+    }
+    if (lineEnded && !ReadReplyTail()) {
+        // Text after a NUL is the rest of a reply that the NUL cut.
+        if (endedByNul && m_lastError == LinkError::Malformed)
+            RecordError(LinkError::Malformed,
+                        QStringLiteral("the reply holds the byte 0x00 at character %1").arg(reply.size() + 1));
+        return false;
+    }
+    Record(true);
+    return true;
+}
+
+bool SerialPort::ReadReplyTail()
+{
+    // The rest of the line end (LF after CR, a NUL), stray handshake bytes,
+    // then the equipment's XON; whatever else comes is no part of an answer.
+    for (int taken = 0; taken < LongQueryLimit; ++taken) {
+        bool lineReady = false;
+        bool stopReady = false;
+        const WaitHandle stop = m_stop ? m_stop->Handle() : NoWaitHandle;
+        if (!m_device->WaitReadable(stop, ReplyTailWaitMs, &lineReady, &stopReady)) {
+            Record(false);
+            return false;
+        }
+        if (stopReady || Stopped()) {
+            RecordError(LinkError::Io, QStringLiteral("stopped"));
+            return false;
+        }
+        if (!lineReady)
+            return true;
+        std::uint8_t byte = 0;
+        bool got = false;
+        if (!m_device->ReadByte(&byte, &got)) {
+            Record(false);
+            return false;
+        }
+        if (!got)
+            return true;
+        ++m_bytesHeard;
+        if (byte == XON) {
+            m_xonPending = true;
+            return true;
+        }
+        if (byte == 0 || byte == '\r' || byte == '\n' || IsHandshake(byte))
+            continue;
+        RecordError(LinkError::Malformed, QStringLiteral("a second line followed the reply"));
+        return false;
+    }
+    RecordError(LinkError::Malformed, QStringLiteral("a second line followed the reply"));
+    return false;
+}
+
+void SerialPort::DropWaiting()
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (int dropped = 0; dropped < WaitDiscardLimit && clock.elapsed() < WaitTimeLimitMs; ++dropped) {
+        bool lineReady = false;
+        bool stopReady = false;
+        if (!m_device->WaitReadable(NoWaitHandle, 0, &lineReady, &stopReady) || !lineReady)
+            return;
+        std::uint8_t byte = 0;
+        bool got = false;
+        if (!m_device->ReadByte(&byte, &got) || !got)
+            return;
+        ++m_bytesHeard;
+        if (byte == XON)
+            m_xonPending = true;
+    }
+}
+
+bool SerialPort::Ask(const QByteArray& command, int limit, const ReplyForm& form, QByteArray* reply, int tries)
+{
+    reply->clear();
+    for (int tried = 0; tried < tries; ++tried) {
+        if (tried > 0) {
+            // A stale answer already on the line must not pass for the
+            // answer to the second try.
+            m_xonPending = false;
+            DropWaiting();
+        }
+        const std::uint64_t heardBefore = m_bytesHeard;
+        if (SendCommand(command) && ReadReply(*reply, limit)) {
+            const QString problem = ReplyFormProblem(*reply, form);
+            if (problem.isEmpty())
+                return true;
+            RecordError(LinkError::Malformed, problem);
+        }
+        // A line that said nothing at all, a device that failed or a stop
+        // gains nothing from a second try.
+        const bool answerProblem = m_lastError == LinkError::Timeout || m_lastError == LinkError::Rejected
+                                   || m_lastError == LinkError::Malformed;
+        if (Stopped() || !answerProblem || m_bytesHeard == heardBefore)
+            break;
+    }
+    m_lastStatus = false;
+    return false;
 }
 
 QString SerialPort::LastErrorText() const

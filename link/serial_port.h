@@ -12,6 +12,7 @@
 class CancelToken;
 class SerialDevice;
 struct LineSettings;
+struct ReplyForm;
 
 inline constexpr std::uint8_t XON = 0x11;
 inline constexpr std::uint8_t XOFF = 0x13;
@@ -29,10 +30,21 @@ inline constexpr int WaitMissLimit = 32;            // empty reads before a wait
 inline constexpr int WriteLineMaxText = 253;        // command text; CR LF follow
 // A wait also gives up when other bytes keep coming without the awaited one:
 // after this many discarded bytes (what ten seconds carry at 115200 baud) or
-// after this long in all (three times the longest silent wait, 32 x 105 ms).
+// after this long in all (the longest silent wait, 32 x 105 ms), so a line
+// that never stops sending is bounded by the time-outs, not by its bytes.
 // Equipment that behaves never gets near either bound.
 inline constexpr int WaitDiscardLimit = 115200;
-inline constexpr int WaitTimeLimitMs = 10000;
+inline constexpr int WaitTimeLimitMs = WaitMissLimit * (ReadTimeoutMultiplierMs + ReadTimeoutConstantMs);
+// A reply's first character comes within one read time-out of the ACK.
+inline constexpr int ReplyStartLimitMs = ReadTimeoutMultiplierMs + ReadTimeoutConstantMs;
+// After a reply's line end: how long the line is watched for more text (a
+// second line) before the next exchange; the equipment's XON ends it sooner.
+inline constexpr int ReplyTailWaitMs = 20;
+// How often a memory read whose reply is missing, late or malformed is
+// tried. Identification and the monitor's queries take one try: a port that
+// does not answer properly is no equipment, and the monitor asks again on
+// its next tick.
+inline constexpr int QueryTries = 2;
 
 // One COM port of the equipment link (index 0..15), with the command
 // handshake on top: wait for XON, write the line, wait for XOFF and ACK.
@@ -62,6 +74,24 @@ public:
     bool SendCommand(const QByteArray& command, bool secret = false);
     bool Query(QByteArray& buffer, int limit); // the reply replaces the command
 
+    // The reply line after an ACK, believed only when it is one clean line:
+    // handshake bytes (XON, XOFF, ACK, NAK) before its first character and
+    // after its line end are handshake; its first character comes within
+    // ReplyStartLimitMs; a handshake or other control byte inside it, no
+    // line end within len characters, or more text after the line end makes
+    // it malformed (LinkError::Malformed, the detail says how). A reply ended
+    // by one read time-out of silence instead of a line end is taken as it
+    // stands. TAB arrives as a blank.
+    bool ReadReply(QByteArray& reply, int len);
+    // The one query every read of the equipment uses: the command, its
+    // handshake and its reply, which must have `form`. With tries > 1 a
+    // reply that is missing, late or malformed, or a refused command, is
+    // tried again (memory reads take QueryTries); a line that stayed silent
+    // throughout, a device that failed or a stop is not. False:
+    // LastErrorReason() says why ("the reply had 38 hexadecimal digits,
+    // 40 were asked for").
+    bool Ask(const QByteArray& command, int limit, const ReplyForm& form, QByteArray* reply, int tries = 1);
+
     bool LastStatus() const { return m_lastStatus; }
     LinkError LastError() const { return m_lastError; }
     QString LastErrorText() const;             // "COM3 (/dev/ttyUSB0): permission denied ..."
@@ -80,7 +110,15 @@ private:
     // One byte within the read time-out, as the device's ReadByte, but
     // waiting on the stop token too.
     bool ReadOne(std::uint8_t* byte, bool* got);
+    // After a reply's line end: takes what follows at once up to the next
+    // XON (kept for the next wait); false when text follows.
+    bool ReadReplyTail();
+    // Before a second try: drops what already waits on the line (the rest
+    // of a wrong answer), without waiting; an XON among it is kept.
+    void DropWaiting();
     int m_index = -1;
+    bool m_xonPending = false;      // an XON already read that the next wait for XON takes
+    std::uint64_t m_bytesHeard = 0; // every byte read since the port was made
     QString m_name;
     bool m_lastStatus = false;
     LinkError m_lastError = LinkError::None;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sim/emulator_commands.h"
 
+#include <QStringList>
+
 #include <algorithm>
 
 namespace {
@@ -94,4 +96,146 @@ CommandOutcome ExecuteCommand(const QByteArray& command, const EmulatorOptions& 
     outcome.accepted = command == "*58203" || command == "*RST" || command == "*KF0" || command == "*KF1"
         || command == "*KF2";
     return outcome;
+}
+
+namespace {
+
+constexpr char XonChar = 0x11;
+constexpr char XoffChar = 0x13;
+constexpr char AckChar = 0x06;
+constexpr char NakChar = 0x15;
+constexpr int DefaultLateMs = 400;
+
+// The reply bent one way; its line end is added by the caller.
+QByteArray BentReply(const QByteArray& reply, ReplyFault fault)
+{
+    const qsizetype digitsAt = std::min<qsizetype>(4, reply.size());
+    const qsizetype middle = digitsAt + (reply.size() - digitsAt) / 2;
+    QByteArray out = reply;
+    switch (fault) {
+    case ReplyFault::XonInside: out.insert(middle, XonChar); break;
+    case ReplyFault::SpaceInside: out.insert(middle, ' '); break;
+    case ReplyFault::Nul: out.insert(middle, '\0'); break;
+    case ReplyFault::BadHex:
+        if (middle + 2 <= out.size())
+            out.replace(middle, 2, "ZZ");
+        break;
+    case ReplyFault::DigitShort:
+        if (out.size() > digitsAt)
+            out.chop(1);
+        break;
+    case ReplyFault::DigitLong: out.append('0'); break;
+    case ReplyFault::LowerCase: out = reply.left(digitsAt) + reply.mid(digitsAt).toLower(); break;
+    default: break;
+    }
+    return out;
+}
+
+} // namespace
+
+QList<AnswerPart> AnswerParts(const CommandOutcome& outcome, const EmulatorFaults& faults, bool bend,
+                              int xonIntervalMs)
+{
+    QList<AnswerPart> parts;
+    QByteArray head;
+    head += XoffChar;
+    if (!outcome.accepted) {
+        parts.append({0, head + NakChar});
+        return parts;
+    }
+    if (!outcome.hasReply) {
+        parts.append({0, head + AckChar});
+        return parts;
+    }
+    const ReplyFault fault = bend ? faults.replyFault : ReplyFault::None;
+    const QByteArray end = faults.noLineEnd ? QByteArray() : QByteArray("\r\n");
+    const QByteArray line = BentReply(outcome.reply, fault) + end;
+    switch (fault) {
+    case ReplyFault::NoReply:
+        parts.append({0, head + AckChar});
+        return parts;
+    case ReplyFault::BeforeAck:
+        parts.append({0, head + line + AckChar});
+        return parts;
+    case ReplyFault::XonsBefore:
+        parts.append({0, head + AckChar + XonChar + XonChar + line});
+        return parts;
+    case ReplyFault::SecondLine:
+        parts.append({0, head + AckChar + line + line});
+        return parts;
+    case ReplyFault::LateWithXons: {
+        parts.append({0, head + AckChar});
+        const int late = faults.replyDelayMs > 0 ? faults.replyDelayMs : DefaultLateMs;
+        const int interval = std::max(1, xonIntervalMs);
+        int waited = 0;
+        for (; waited + interval < late; waited += interval)
+            parts.append({interval, QByteArray(1, XonChar)});
+        parts.append({late - waited, line});
+        return parts;
+    }
+    default:
+        break;
+    }
+    // XOFF, the verdict and the reply go out together unless the reply is
+    // late, so no pause of the serving thread can look like a late reply.
+    if (faults.replyDelayMs > 0) {
+        parts.append({0, head + AckChar});
+        parts.append({faults.replyDelayMs, line});
+    } else {
+        parts.append({0, head + AckChar + line});
+    }
+    return parts;
+}
+
+namespace {
+
+struct FaultName {
+    ReplyFault fault;
+    const char* name;
+};
+
+constexpr FaultName FaultNames[] = {
+    {ReplyFault::None, "none"},
+    {ReplyFault::NoReply, "no-reply"},
+    {ReplyFault::LateWithXons, "late-xon"},
+    {ReplyFault::XonsBefore, "xons-before"},
+    {ReplyFault::XonInside, "xon-inside"},
+    {ReplyFault::SpaceInside, "space-inside"},
+    {ReplyFault::BadHex, "bad-hex"},
+    {ReplyFault::DigitShort, "digit-short"},
+    {ReplyFault::DigitLong, "digit-long"},
+    {ReplyFault::LowerCase, "lower-case"},
+    {ReplyFault::Nul, "nul"},
+    {ReplyFault::SecondLine, "second-line"},
+    {ReplyFault::BeforeAck, "before-ack"},
+};
+
+} // namespace
+
+const char* ReplyFaultName(ReplyFault fault)
+{
+    for (const FaultName& f : FaultNames) {
+        if (f.fault == fault)
+            return f.name;
+    }
+    return "none";
+}
+
+bool ReplyFaultFromName(const QString& name, ReplyFault* fault)
+{
+    for (const FaultName& f : FaultNames) {
+        if (name == QLatin1String(f.name)) {
+            *fault = f.fault;
+            return true;
+        }
+    }
+    return false;
+}
+
+QString ReplyFaultNames()
+{
+    QStringList names;
+    for (const FaultName& f : FaultNames)
+        names << QLatin1String(f.name);
+    return names.join(QLatin1String(", "));
 }

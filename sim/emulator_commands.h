@@ -48,3 +48,16 @@ struct CommandOutcome {
 // the run (this one included), for the nakAtWrite fault of options.
 CommandOutcome ExecuteCommand(const QByteArray& command, const EmulatorOptions& options, QByteArray* memory,
                               int* writeCount);
+
+// One piece of what the equipment sends after a command line, after a pause.
+struct AnswerPart {
+    int pauseMs = 0;
+    QByteArray bytes;
+};
+
+// What the equipment sends once it has taken in a command line: XOFF, then
+// ACK and the reply line (with its CR LF unless faults.noLineEnd), or NAK.
+// With `bend` the reply is bent by faults.replyFault; replyDelayMs pauses
+// before the reply (late-xon: with an XON every xonIntervalMs meanwhile).
+QList<AnswerPart> AnswerParts(const CommandOutcome& outcome, const EmulatorFaults& faults, bool bend,
+                              int xonIntervalMs);

@@ -98,6 +98,7 @@ bool EmulatorEngine::Start(QString* error)
         return fail(QStringLiteral("pipe"));
     m_commandCount = 0;
     m_writeCount = 0;
+    m_readCount = 0;
     m_reader.Reset();
     m_running = true;
     m_thread = std::thread(&EmulatorEngine::Serve, this);
@@ -187,7 +188,9 @@ void EmulatorEngine::Serve()
     while (!m_stop.load()) {
         const EmulatorFaults faults = Faults();
         const bool silent = faults.silentAfter >= 0 && m_commandCount >= faults.silentAfter;
-        const bool garbage = !silent && faults.garbageAfter >= 0 && m_commandCount >= faults.garbageAfter;
+        const bool garbage = !silent
+                             && ((faults.garbageAfter >= 0 && m_commandCount >= faults.garbageAfter)
+                                 || (faults.xonFloodAfter >= 0 && m_commandCount >= faults.xonFloodAfter));
         int timeoutMs = 50;
         if (!silent && !garbage) {
             const auto untilXon = std::chrono::duration_cast<std::chrono::milliseconds>(m_nextXon - Clock::now());
@@ -224,6 +227,8 @@ void EmulatorEngine::Serve()
             continue;
         if (now.garbageAfter >= 0 && m_commandCount >= now.garbageAfter)
             StreamGarbage();
+        else if (now.xonFloodAfter >= 0 && m_commandCount >= now.xonFloodAfter)
+            StreamXons();
         else if (Clock::now() >= m_nextXon)
             SendIdleXon();
     }
@@ -244,7 +249,8 @@ void EmulatorEngine::HandleLine(const CommandLine& line)
 
     const EmulatorFaults faults = Faults();
     if ((faults.silentAfter >= 0 && m_commandCount > faults.silentAfter)
-        || (faults.garbageAfter >= 0 && m_commandCount > faults.garbageAfter)) {
+        || (faults.garbageAfter >= 0 && m_commandCount > faults.garbageAfter)
+        || (faults.xonFloodAfter >= 0 && m_commandCount > faults.xonFloodAfter)) {
         logCommand();
         return;
     }
@@ -252,24 +258,23 @@ void EmulatorEngine::HandleLine(const CommandLine& line)
     QByteArray reply;
     const bool accepted = !line.overflow && Execute(command, &hasReply, &reply);
     logCommand();
-    // XOFF, the verdict and the reply go out together, so no pause of this
-    // thread can come between them and look like a late reply.
-    QByteArray out;
-    out += XoffByte;
-    out += accepted ? AckByte : NakByte;
-    if (accepted && hasReply) {
-        if (!faults.noLineEnd)
-            reply += "\r\n";
-        if (faults.replyDelayMs > 0) {
-            if (!Send(out))
-                return;
-            SleepMs(faults.replyDelayMs);
-            out.clear();
-        }
-        out += reply;
+    const bool memoryRead = command.startsWith("*?E2P");
+    if (memoryRead)
+        ++m_readCount;
+    const bool bend = memoryRead && faults.replyFault != ReplyFault::None
+                      && (faults.replyFaultAt <= 0
+                          || (m_readCount >= faults.replyFaultAt
+                              && (faults.replyFaultReads <= 0 || m_readCount < faults.replyFaultAt + faults.replyFaultReads)));
+    CommandOutcome outcome;
+    outcome.accepted = accepted;
+    outcome.hasReply = hasReply;
+    outcome.reply = reply;
+    for (const AnswerPart& part : AnswerParts(outcome, faults, bend, Options().xonIntervalMs)) {
+        if (part.pauseMs > 0)
+            SleepMs(part.pauseMs);
+        if (m_stop.load() || !Send(part.bytes))
+            return;
     }
-    if (!Send(out))
-        return;
     if (accepted && hasReply && faults.noLineEnd) {
         // Let the reader's wait for the line end time out once before the
         // next XON, so the XON does not run on as part of the reply.
@@ -373,6 +378,18 @@ void EmulatorEngine::StreamGarbage()
             continue;
         chunk.append(c);
     }
+    if (paced) {
+        SendPaced(chunk);
+        return;
+    }
+    [[maybe_unused]] const ssize_t n = ::write(m_master, chunk.constData(), static_cast<size_t>(chunk.size()));
+}
+
+void EmulatorEngine::StreamXons()
+{
+    // A line stuck saying "ready": XON after XON, as fast as the line takes them.
+    const bool paced = Faults().wirePacing;
+    const QByteArray chunk(paced ? 64 : 512, XonByte);
     if (paced) {
         SendPaced(chunk);
         return;

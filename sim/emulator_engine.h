@@ -49,6 +49,7 @@ private:
     bool WaitWritable(int timeoutMs);
     void SendIdleXon();
     void StreamGarbage();
+    void StreamXons();
     void SleepMs(int ms);
     void CloseAll();
 
@@ -70,6 +71,7 @@ private:
     CommandLineReader m_reader;
     int m_commandCount = 0;
     int m_writeCount = 0;
+    int m_readCount = 0;             // "*?E2P" memory reads of the run
     Clock::time_point m_nextXon;
     Clock::time_point m_pacedUntil;
     Clock::time_point m_rxUntil;     // when the program's bytes read so far would have arrived

@@ -51,7 +51,7 @@ QString EmulatorFleet::PortSpec(int firstPort) const
 QString EmulatorFleet::FaultHelp()
 {
     return QStringLiteral("nak-at=n, corrupt-write=n, silent-after=n, garbage-after=n, reply-delay=ms, no-line-end, "
-                          "model=NAME, version=TEXT");
+                          "reply-fault=KIND, reply-fault-at=n, reply-fault-reads=n, xon-flood-after=n, model=NAME, version=TEXT");
 }
 
 bool EmulatorFleet::ApplyFault(const QString& text, QList<EmulatorOptions>* options, QString* error)
@@ -99,6 +99,17 @@ bool EmulatorFleet::ApplyFault(const QString& text, QList<EmulatorOptions>* opti
             good = number(0, &changed.faults.garbageAfter);
         else if (key == QLatin1String("reply-delay"))
             good = number(0, &changed.faults.replyDelayMs);
+        else if (key == QLatin1String("reply-fault-at"))
+            good = number(0, &changed.faults.replyFaultAt);
+        else if (key == QLatin1String("reply-fault-reads"))
+            good = number(0, &changed.faults.replyFaultReads);
+        else if (key == QLatin1String("xon-flood-after"))
+            good = number(0, &changed.faults.xonFloodAfter);
+        else if (key == QLatin1String("reply-fault")) {
+            good = ReplyFaultFromName(value, &changed.faults.replyFault);
+            if (!good)
+                return fail(QStringLiteral("reply-fault needs one of %1, not '%2'").arg(ReplyFaultNames(), value));
+        }
         else if (key == QLatin1String("no-line-end")) {
             if (!value.isEmpty())
                 return fail(QStringLiteral("no-line-end takes no value"));

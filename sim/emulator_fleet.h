@@ -39,6 +39,10 @@ public:
     //   garbage-after=n  stream non-handshake bytes after the n-th command
     //   reply-delay=ms   pause between ACK and the reply line
     //   no-line-end      replies without CR LF
+    //   reply-fault=KIND the answers to memory reads bent one way (ReplyFaultNames)
+    //   reply-fault-at=n only the n-th memory read bent (0: every one)
+    //   reply-fault-reads=n that many reads from there (0: all)
+    //   xon-flood-after=n XON without pause, no answers, after the n-th command
     //   model=NAME       the model name the meter reports
     //   version=TEXT     the version text it reports
     // False with a message naming the fault text when it does not read.

@@ -10,6 +10,29 @@
 
 inline constexpr int EmulatorMemorySize = 8 * 1024;
 
+// Ways a broken line bends the answer to a memory read ("*?E2P"), after the
+// equipment took the command in.
+enum class ReplyFault {
+    None,
+    NoReply,      // XOFF and ACK, then no reply line
+    LateWithXons, // the reply replyDelayMs late (400 ms when 0), idle XONs in between
+    XonsBefore,   // two XONs before the reply (the reply itself is right)
+    XonInside,    // an XON among the reply's digits
+    SpaceInside,  // a blank among the reply's digits
+    BadHex,       // two digits in the middle of the reply are "ZZ"
+    DigitShort,   // the reply's last digit missing
+    DigitLong,    // one digit too many
+    LowerCase,    // the digits in lower case
+    Nul,          // a NUL among the reply's digits
+    SecondLine,   // the reply line twice
+    BeforeAck,    // the reply line between XOFF and ACK
+};
+// The fault's name on the command line ("no-reply", "late-xon", ...), and back.
+const char* ReplyFaultName(ReplyFault fault);
+bool ReplyFaultFromName(const QString& name, ReplyFault* fault);
+// Every name, for the help text.
+QString ReplyFaultNames();
+
 // Faults the emulated equipment can show. Counts are 1-based; -1 (or 0 for
 // delays) means the fault is off.
 struct EmulatorFaults {
@@ -19,6 +42,10 @@ struct EmulatorFaults {
     int garbageAfter = -1;    // after the n-th command line: stream bytes that are no handshake byte, without pause (0 = from the start)
     bool noLineEnd = false;   // reply lines go out without CR LF; the next XON follows 250 ms later
     int replyDelayMs = 0;     // pause between ACK and the reply line
+    ReplyFault replyFault = ReplyFault::None; // bends the answer to memory reads
+    int replyFaultAt = 0;     // which memory read of the run it bends first (1 = first); 0: every one
+    int replyFaultReads = 1;  // how many reads from replyFaultAt on it bends; 0: every one from there
+    int xonFloodAfter = -1;   // after the n-th command line: XON without pause, no answer any more (0 = from the start)
     bool wirePacing = false;  // every byte takes its time on a 115200 baud 8N1 line (10 bits, about 87 us),
                               // the program's too: a command is answered once its bytes could have arrived
 };

@@ -76,6 +76,16 @@ QString FaultText(const EmulatorFaults& f)
         parts << QStringLiteral("no line ends");
     if (f.replyDelayMs > 0)
         parts << QStringLiteral("replies %1 ms late").arg(f.replyDelayMs);
+    if (f.replyFault != ReplyFault::None)
+        parts << (f.replyFaultAt > 0 ? QStringLiteral("%1 at memory read %2%3")
+                                           .arg(QLatin1String(ReplyFaultName(f.replyFault)))
+                                           .arg(f.replyFaultAt)
+                                           .arg(f.replyFaultReads == 1 ? QString()
+                                                : f.replyFaultReads == 0 ? QStringLiteral(" and on")
+                                                                         : QStringLiteral(" and the %1 after it").arg(f.replyFaultReads - 1))
+                                     : QStringLiteral("%1 at every memory read").arg(QLatin1String(ReplyFaultName(f.replyFault))));
+    if (f.xonFloodAfter >= 0)
+        parts << QStringLiteral("XON flood after %1 commands").arg(f.xonFloodAfter);
     return parts.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(parts.join(QLatin1String(", ")));
 }
 
@@ -137,6 +147,12 @@ int main(int argc, char* argv[])
          "n", 0, &options.faults.garbageAfter},
         {"reply-delay", "Fault: wait this many ms between ACK and the reply line (over 105 ms the program reads no answer).", "ms", 0,
          &options.faults.replyDelayMs},
+        {"reply-fault-at", "The memory read (1 = first) that --reply-fault bends; 0, the default: every one.", "n", 0,
+         &options.faults.replyFaultAt},
+        {"reply-fault-reads", "How many memory reads from --reply-fault-at on are bent (default 1; 0: all from there).",
+         "n", 0, &options.faults.replyFaultReads},
+        {"xon-flood-after", "Fault: after the n-th command send XON without pause and answer nothing (0 = from the start).",
+         "n", 0, &options.faults.xonFloodAfter},
         {"xon-interval", "Repeat XON this often while idle, ms (default 50).", "ms", 1, &options.xonIntervalMs},
     };
     const SwitchOption switches[] = {
@@ -162,14 +178,19 @@ int main(int argc, char* argv[])
         MakeOption("dump-memory", "At exit, write the memory (8192 raw bytes) to this file.", "file");
     const QCommandLineOption dumpCommands =
         MakeOption("dump-commands", "At exit, write every command line received, one a line.", "file");
+    const QString replyFaultHelp =
+        QStringLiteral("Fault: bend the answer to memory reads (see --reply-fault-at) one way: %1. late-xon sends the "
+                       "reply --reply-delay ms late (400 when not given) with idle XONs meanwhile.")
+            .arg(ReplyFaultNames());
+    const QCommandLineOption replyFault(QStringLiteral("reply-fault"), replyFaultHelp, QStringLiteral("kind"));
     const QCommandLineOption count = MakeOption("count", "Run this many meters, each on its own pseudo-terminal (default 1).", "n");
     const QCommandLineOption fault = MakeOption(
         "fault",
         "One meter's own fault or identity, METER:KEY=VALUE[,KEY=VALUE...] with the keys nak-at=n, corrupt-write=n, silent-after=n, "
-        "garbage-after=n, reply-delay=ms, no-line-end, model=NAME, version=TEXT (for example 3:nak-at=10). May be "
+        "garbage-after=n, reply-delay=ms, no-line-end, reply-fault=KIND, reply-fault-at=n, xon-flood-after=n, model=NAME, version=TEXT (for example 3:nak-at=10). May be "
         "given several times.",
         "meter:key=value");
-    parser.addOptions({model, version, reg, pro, memory, dumpMemory, dumpCommands});
+    parser.addOptions({model, version, reg, pro, memory, dumpMemory, dumpCommands, replyFault});
     for (const CountOption& c : counts)
         parser.addOption(MakeOption(c.name, c.help, c.valueName));
     for (const SwitchOption& s : switches)
@@ -225,6 +246,8 @@ int main(int argc, char* argv[])
     }
     for (const SwitchOption& s : switches)
         *s.target = parser.isSet(QLatin1String(s.name));
+    if (parser.isSet(replyFault) && !ReplyFaultFromName(parser.value(replyFault), &options.faults.replyFault))
+        return Fail(QStringLiteral("--reply-fault needs one of %1, not '%2'").arg(ReplyFaultNames(), parser.value(replyFault)), 2);
     options.rawLine = !cookedLine;
 
     int meters = 1;

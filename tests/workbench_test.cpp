@@ -534,10 +534,12 @@ private slots:
         for (int k = 0; k < 7; ++k)
             QVERIFY2(log.at(4 + k).startsWith(QLatin1String("*E2P")), qPrintable(log.at(4 + k)));
         QCOMPARE(log.at(11), QStringLiteral("*?E2P088C014")); // point 7: the command stays in the buffer
-        QCOMPARE(log.at(12), QStringLiteral("loading text messages data..."));
-        QCOMPARE(log.at(13), QStringLiteral("*?E2P000D013"));
-        QVERIFY(log.at(14).startsWith(QLatin1String("Tools: receive data exit at ")));
-        QCOMPARE(log.size(), 15);
+        QCOMPARE(log.at(12), QStringLiteral("point 8 not read: no answer from the equipment"));
+        QCOMPARE(log.at(13), QStringLiteral("loading text messages data..."));
+        QCOMPARE(log.at(14), QStringLiteral("*?E2P000D013"));
+        QCOMPARE(log.at(15), QStringLiteral("message 0 not read: no answer from the equipment"));
+        QVERIFY(log.at(16).startsWith(QLatin1String("Tools: receive data exit at ")));
+        QCOMPARE(log.size(), 17);
         QVERIFY(!equipment->Commands().contains("*?E2P08A0014")); // point 8 never asked for
 
         QCOMPARE(ui.messages.size(), 1);
