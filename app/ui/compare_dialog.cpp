@@ -40,6 +40,7 @@ CompareDialog::CompareDialog(QWidget* parent)
     layout->addWidget(m_summary);
     m_table = new QTableWidget(0, ColumnCount, this);
     m_table->setObjectName(QStringLiteral("DifferenceTable"));
+    m_table->setAccessibleName(QStringLiteral("Differences"));
     m_table->setHorizontalHeaderLabels(
         {QStringLiteral("Block"), QStringLiteral("Record"), QStringLiteral("Field"), QStringLiteral("This value"),
          QStringLiteral("Other value")});
@@ -90,8 +91,10 @@ void CompareDialog::ShowDifferences(const QString& otherName, const QList<Profil
     }
     m_table->setVisible(!differences.isEmpty());
     resize(differences.isEmpty() ? QSize(440, 130) : QSize(760, 360));
-    m_table->resizeColumnsToContents();
     // First in the profile's order: by block, the sort keeping the order within.
     m_table->horizontalHeader()->setSortIndicator(BlockColumn, Qt::AscendingOrder);
     m_table->setSortingEnabled(true);
+    // Sized with the sort arrow shown, which would otherwise cut a short
+    // column's caption ("Recor").
+    m_table->resizeColumnsToContents();
 }

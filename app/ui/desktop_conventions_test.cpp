@@ -8,13 +8,31 @@
 #include "app/ui/serial_trace_control.h"
 #include "app/ui/tmainform.h"
 #include "app/workbench.h"
+#include "editors/det_points_logic.h"
 #include "profile/pro_file.h"
+#include "tools/console.h"
+#include "tools/ui/terminal_window.h"
+#include "transponders/ui/timporttranspondersdlg.h"
 #include "profile/tprofile.h"
 #include "app/ui/send_selected_dialog.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QAccessible>
+#include <QComboBox>
 #include <QDialog>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QSizeGrip>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QHeaderView>
+#include <QTableWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
@@ -89,6 +107,51 @@ QString WriteProfile(const QString& path)
 void ForgetFolders()
 {
     Settings::Open()->remove(QStringLiteral("Folders"));
+}
+
+// A control a user works with: reached by Tab or a mnemonic, and read by a
+// screen reader by its name.
+bool IsControl(QWidget* w)
+{
+    return qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w)
+           || qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QAbstractItemView*>(w)
+           || qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w) || qobject_cast<QAbstractSlider*>(w)
+           || (w->focusPolicy() & Qt::TabFocus);
+}
+
+// Parts of a larger control that the control itself names and reaches:
+// the edit box of a combo or spin box, scroll bars, item view headers and
+// viewports, the buttons of a tool bar (their commands are in the menus).
+bool IsPartOfAnother(QWidget* w)
+{
+    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+        if (qobject_cast<QComboBox*>(p) || qobject_cast<QAbstractSpinBox*>(p) || qobject_cast<QAbstractItemView*>(p)
+            || qobject_cast<QToolBar*>(p) || qobject_cast<QAbstractScrollArea*>(p) || qobject_cast<QMenuBar*>(p))
+            return true;
+        if (p->isWindow())
+            break;
+    }
+    return qobject_cast<QScrollBar*>(w) || qobject_cast<QMenuBar*>(w) || qobject_cast<QSizeGrip*>(w);
+}
+
+// Every control of window without a name or out of the keyboard's reach.
+QStringList UnnamedOrUnreachable(QWidget* window)
+{
+    QStringList problems;
+    QList<QWidget*> widgets = window->findChildren<QWidget*>();
+    for (QWidget* w : widgets) {
+        if (w->window() != window || !w->isVisibleTo(window) || !IsControl(w) || IsPartOfAnother(w))
+            continue;
+        const QString where = QStringLiteral("%1: %2 \"%3\"").arg(window->objectName(),
+                                                                   QLatin1String(w->metaObject()->className()), w->objectName());
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+        const QString name = a ? a->text(QAccessible::Name).trimmed() : QString();
+        if (name.isEmpty())
+            problems << where + QStringLiteral(" has no name a screen reader reads");
+        if (w->isEnabled() && !(w->focusPolicy() & Qt::TabFocus) && !qobject_cast<QAbstractButton*>(w))
+            problems << where + QStringLiteral(" cannot be reached with Tab");
+    }
+    return problems;
 }
 
 } // namespace
@@ -169,6 +232,56 @@ private slots:
             QVERIFY(form.close());
         }
         ForgetFolders();
+    }
+
+    // The sort arrow cut the short Record column's caption to "Recor".
+    void compareTable_showsEveryCaptionWhole()
+    {
+        CompareDialog dialog;
+        dialog.ShowDifferences(QStringLiteral("b.pro"),
+                               {{ProfileBlock::Points, 3, "Symbol rate", "SymRate", "27500 KS", "28000 KS"},
+                                {ProfileBlock::Config, 0, "SAT BAND", "SatBand", "Ku-Band", "C-Band"}},
+                               ProfileBlocks::All());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTableWidget* table = dialog.Table();
+        QHeaderView* header = table->horizontalHeader();
+        QVERIFY(header->isSortIndicatorShown());
+        for (int c = 0; c < table->columnCount(); ++c)
+            QVERIFY2(table->columnWidth(c) >= header->sectionSizeHint(c),
+                     qPrintable(QStringLiteral("%1: %2 < %3").arg(table->horizontalHeaderItem(c)->text())
+                                    .arg(table->columnWidth(c)).arg(header->sectionSizeHint(c))));
+    }
+
+    // What a screen reader meets in every window: each control has a name
+    // (its label as buddy, or an accessible name where it has no label).
+    void everyControlHasAName()
+    {
+        TMainForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.FleetAction()->trigger();
+        QTemporaryDir backups;
+        QList<QWidget*> windows {&form};
+        for (QDialog* dialog : form.findChildren<QDialog*>())
+            windows << dialog;
+        windows << new BackupChooser(backups.path(), &form) << new CompareDialog(&form) << new SendSelectedDialog(&form)
+                << new TImportTranspondersDlg(&form, BandSetup::FromProfile(form.GetProfile()), 0);
+        Console console;
+        TerminalWindow terminal(console);
+        terminal.setObjectName(QStringLiteral("TerminalWindow"));
+        windows << &terminal;
+        QStringList problems;
+        for (QWidget* window : windows) {
+            window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            problems << UnnamedOrUnreachable(window);
+            if (window != &form)
+                window->hide();
+        }
+        for (const QString& problem : problems)
+            qWarning("%s", qPrintable(problem));
+        QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("%1 controls (listed above)").arg(problems.size())));
     }
 
     void everyDialogClosesWithEscape()

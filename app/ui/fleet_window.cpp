@@ -80,6 +80,7 @@ FleetWindow::FleetWindow(TMainForm& mainForm)
 
     m_table = new QTableWidget(0, ColumnCount, this);
     m_table->setObjectName(QStringLiteral("FleetTable"));
+    m_table->setAccessibleName(QStringLiteral("Meters"));
     m_table->setHorizontalHeaderLabels({QStringLiteral("Port"), QStringLiteral("Device"), QStringLiteral("Model"),
                                         QStringLiteral("Version"), QStringLiteral("Progress"), QStringLiteral("Result")});
     m_table->verticalHeader()->setVisible(false);

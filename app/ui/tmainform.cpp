@@ -377,6 +377,7 @@ void TMainForm::CreateLogPane()
 {
     m_logPane = new QPlainTextEdit(this);
     m_logPane->setObjectName(QStringLiteral("LogRichEdit"));
+    m_logPane->setAccessibleName(QStringLiteral("Log"));
     m_logPane->setReadOnly(true);
     m_logPane->setUndoRedoEnabled(false);
     m_logPane->setLineWrapMode(QPlainTextEdit::NoWrap);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editors/ui/tcfgeditordlg.h"
 
+#include "tools/ui/accessible_names.h"
 #include "editors/ui/editor_messages.h"
 #include "editors/ui/tradiogroup.h"
 #include "editors/ui/tupdown.h"
@@ -173,6 +174,11 @@ TCfgEditorDlg::TCfgEditorDlg(QWidget* parent, TProfile& profile, std::function<v
     connect(m_satBand, &TRadioGroup::Clicked, this, &TCfgEditorDlg::SatBandClick);
     for (QLineEdit* e : {m_edMinDetLev, m_edSNRHiQ, m_oscBandCLNB, m_oscLowLNB, m_oscHighLNB})
         e->installEventFilter(this);
+    // What a screen reader says for each control: the boxes beside the
+    // arrows name the value they show.
+    m_edPointIndex->setAccessibleName(QStringLiteral("Initial detection point index"));
+    m_edLastIndex->setAccessibleName(QStringLiteral("Last detection point index"));
+    NameControlsByLabels(*this);
 }
 
 QLabel* TCfgEditorDlg::AddLabel(const QString& name, const QString& text)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editors/ui/tdetpointsdlg.h"
 
+#include "tools/ui/accessible_names.h"
 #include "editors/ui/editor_messages.h"
 #include "editors/ui/latin1_validator.h"
 #include "editors/ui/tformerror.h"
@@ -190,6 +191,10 @@ TDetPointsDlg::TDetPointsDlg(QWidget* parent, TProfile& profile, const DetectedM
     connect(m_const, &QComboBox::activated, this, &TDetPointsDlg::ConstChange);
     for (QLineEdit* e : {m_edFreqMHz, m_edFreqDLMHz, m_oscFreq, m_edSymRate})
         e->installEventFilter(this);
+    // What a screen reader says for each control.
+    m_edMPIndex->setAccessibleName(QStringLiteral("Test point index"));
+    m_oscFreq->setAccessibleName(QStringLiteral("Oscillator Frequency"));
+    NameControlsByLabels(*this);
 }
 
 QLineEdit* TDetPointsDlg::AddBox(const QString& name, int maxLength)

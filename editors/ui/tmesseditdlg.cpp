@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editors/ui/tmesseditdlg.h"
 
+#include "tools/ui/accessible_names.h"
 #include "editors/ui/latin1_validator.h"
 #include "editors/ui/tpassworddlg.h"
 #include "editors/ui/tupdown.h"
@@ -140,6 +141,9 @@ TMessEditDlg::TMessEditDlg(QWidget* parent, TProfile& profile, TPasswordDlg& pas
     connect(m_restoreButton, &QToolButton::clicked, this, &TMessEditDlg::RestoreButtonClick);
     connect(m_speedButton1, &QToolButton::clicked, this, &TMessEditDlg::SpeedButton1Click);
     connect(&m_passwordDlg, &TPasswordDlg::AccessLevelChecked, this, &TMessEditDlg::SetAccessLevel);
+    // What a screen reader says for each control.
+    m_upDown1->setAccessibleName(QStringLiteral("Select the message to edit"));
+    NameControlsByLabels(*this);
 }
 
 void TMessEditDlg::AlignRuler()

@@ -12,6 +12,7 @@
 ConsoleWidget::ConsoleWidget(Console& console, QWidget* parent)
     : QWidget(parent), m_console(console)
 {
+    setAccessibleName(QStringLiteral("Terminal screen"));
     m_font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     m_font.setStyleHint(QFont::TypeWriter);
     const QFontMetrics metrics(m_font);

@@ -90,6 +90,7 @@ TScratchPad::TScratchPad(QWidget* parent)
     resize(614, 229);
 
     m_memo->setObjectName(QStringLiteral("Memo"));
+    m_memo->setAccessibleName(QStringLiteral("Text"));
     m_memo->setFont(MemoFont());
     m_memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
