@@ -11,6 +11,7 @@
 #include "base/settings.h"
 #include "cli/cli_command.h"
 #include "cli/cli_link.h"
+#include "cli/cli_progress.h"
 #include "link/port_table.h"
 #include "profile/pro_file.h"
 #include "profile/profile_blocks.h"
@@ -126,7 +127,6 @@ public:
     void Follow(const std::function<void()>& stop)
     {
         std::unique_lock lock(m_mutex);
-        bool drawn = false;
         bool stopped = false;
         while (m_finished < m_rows.size()) {
             if (EndSignalGuard::Requested() && !stopped) {
@@ -136,14 +136,13 @@ public:
                 lock.lock();
             }
             if (m_tty && m_changed) {
-                Draw(drawn);
-                drawn = true;
+                Draw();
                 m_changed = false;
             }
             m_wake.wait_for(lock, std::chrono::milliseconds(100));
         }
         if (m_tty)
-            Draw(drawn);
+            Draw();
     }
 
 private:
@@ -154,16 +153,12 @@ private:
         bool finished = false;
     };
 
-    void Draw(bool again)
+    void Draw()
     {
-        QByteArray text;
-        if (again)
-            text += "\x1b[" + QByteArray::number(m_rows.size()) + "A"; // back to the first line
+        QStringList lines;
         for (qsizetype r = 0; r < m_rows.size(); ++r) {
             const Row& row = m_rows[r];
-            constexpr int Width = 20;
-            const int filled = row.total > 0 ? row.done * Width / row.total : 0;
-            const QString bar = QString(filled, QLatin1Char('#')) + QString(Width - filled, QLatin1Char('.'));
+            const QString bar = CliProgress::Bar(row.done, row.total, 20);
             const QString count = row.total > 0 ? QStringLiteral("%1/%2").arg(row.done).arg(row.total) : QString();
             const QString line = QStringLiteral("%1 %2 [%3] %4 %5")
                                      .arg(m_meters[r].portName, -5)
@@ -171,16 +166,16 @@ private:
                                      .arg(bar)
                                      .arg(count, -7)
                                      .arg(row.state);
-            text += "\r\x1b[2K" + line.toUtf8() + "\n";
+            lines << line;
         }
-        std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
-        std::fflush(stdout);
+        m_block.Draw(lines);
     }
 
     QList<FleetMeter> m_meters;
     QString m_verb;
     bool m_tty;
     bool m_plain;
+    CliProgressBlock m_block {stdout};
     std::mutex m_mutex;
     std::condition_variable m_wake;
     QList<Row> m_rows;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/ui/fleet_window.h"
 
+#include "base/thread_handoff.h"
+
 #include "profile/number_format.h"
 
 #include "app/ui/tmainform.h"
@@ -48,21 +50,19 @@ public:
     explicit Forwarder(FleetWindow* dialog) : m_dialog(dialog) {}
     void MeterStarted(int row) override
     {
-        QMetaObject::invokeMethod(m_dialog, [d = m_dialog, row] { d->OnStarted(row); }, Qt::QueuedConnection);
+        ThreadHandOff::Queue(m_dialog, [d = m_dialog, row] { d->OnStarted(row); });
     }
     void MeterProgress(int row, int done, int total) override
     {
-        QMetaObject::invokeMethod(m_dialog, [d = m_dialog, row, done, total] { d->OnProgress(row, done, total); },
-                                  Qt::QueuedConnection);
+        ThreadHandOff::Queue(m_dialog, [d = m_dialog, row, done, total] { d->OnProgress(row, done, total); });
     }
     void MeterPhase(int row, TransferPhase phase) override
     {
-        QMetaObject::invokeMethod(m_dialog, [d = m_dialog, row, phase] { d->OnPhase(row, phase); }, Qt::QueuedConnection);
+        ThreadHandOff::Queue(m_dialog, [d = m_dialog, row, phase] { d->OnPhase(row, phase); });
     }
     void MeterFinished(int row, const FleetResult& result) override
     {
-        QMetaObject::invokeMethod(m_dialog, [d = m_dialog, row, result] { d->OnFinished(row, result); },
-                                  Qt::QueuedConnection);
+        ThreadHandOff::Queue(m_dialog, [d = m_dialog, row, result] { d->OnFinished(row, result); });
     }
 
 private:
