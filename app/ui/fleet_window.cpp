@@ -2,6 +2,7 @@
 #include "app/ui/fleet_window.h"
 
 #include "base/thread_handoff.h"
+#include "base/time_stamp.h"
 
 #include "profile/number_format.h"
 
@@ -32,14 +33,6 @@ namespace {
 const char* const Caption = "Program several meters";
 const QColor FailedText(0xB0, 0x00, 0x00);
 const QColor DoneText(0x00, 0x70, 0x00);
-
-QString Stamp()
-{
-    const QLocale locale;
-    const QDateTime now = QDateTime::currentDateTime();
-    return locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-        + locale.toString(now.time(), QLocale::LongFormat);
-}
 
 } // namespace
 
@@ -215,7 +208,7 @@ void FleetWindow::DetectClick()
     // Adapters plugged in or pulled since the last detection: the default
     // table first follows them (logged as the main window's detections do).
     m_main.GetWorkbench().RefreshPorts();
-    m_main.Log(QLatin1String("Fleet: detecting equipment on every port at ") + Stamp());
+    m_main.Log(QLatin1String("Fleet: detecting equipment on every port at ") + TimeStamp());
     // A port of a table the user set is counted on: without a meter it is a failure row.
     const QList<int> named = ExplicitTablePorts();
     m_detection = QThread::create([this, named] { m_detected = FleetWorkflow::Detect(AllPorts(), named); });
@@ -384,7 +377,7 @@ void FleetWindow::StartRun(const Start& start, const QString& what)
     m_what = what;
     m_unfinished = int(m_meters.size());
     m_main.Log(QStringLiteral("Fleet: %1 data started at %2 on %3 meter(s), logs in %4")
-                   .arg(what, Stamp())
+                   .arg(what, TimeStamp())
                    .arg(m_meters.size())
                    .arg(QDir::toNativeSeparators(m_logFolder)));
     m_summary->setText(QStringLiteral("Working on %1 meter(s); each meter's log goes to %2")
@@ -476,7 +469,7 @@ void FleetWindow::RunEnded()
     const FleetTally tally = TallyFleet(m_results, 0);
     const int bad = tally.failed;
     m_main.Log(QStringLiteral("Fleet: %1 data exit at %2: %3 done, %4 failed%5")
-                   .arg(m_what, Stamp())
+                   .arg(m_what, TimeStamp())
                    .arg(tally.done)
                    .arg(bad)
                    .arg(tally.stopped ? QStringLiteral(", %1 stopped").arg(tally.stopped) : QString()));
