@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/cli_progress.h"
 
+#include "cmdline/command_line.h"
+
 #include <QtGlobal>
 
 #include <cstdio>
@@ -19,8 +21,7 @@ constexpr int BarWidth = 10;
 
 void writeErr(const QByteArray& bytes)
 {
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
-    std::fflush(stderr);
+    WriteStream(stderr, bytes);
 }
 
 } // namespace
@@ -101,8 +102,7 @@ void CliProgressBlock::Draw(const QStringList& lines)
         text += "\x1b[" + QByteArray::number(m_drawn) + "A"; // back to the first line
     for (const QString& line : lines)
         text += "\r\x1b[2K" + line.toUtf8() + "\n";
-    std::fwrite(text.constData(), 1, size_t(text.size()), m_out);
-    std::fflush(m_out);
+    WriteStream(m_out, text);
     m_drawn = lines.size();
 }
 

@@ -2,6 +2,8 @@
 #include "link/port_table.h"
 #include "link/scripted_port_devices.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -48,7 +50,27 @@ private slots:
         QTest::newRow("no equals sign") << "COM1:/dev/x" << "" << "has no '='";
         QTest::newRow("empty path") << "COM2=" << "" << "COM2 has no device path";
         QTest::newRow("twice") << "COM1=/dev/a,com1=/dev/b" << "" << "COM1 is listed twice";
+        QTest::newRow("one device, two names") << "COM1=/dev/X,COM2=/dev/X" << ""
+                                               << "COM1 and COM2 both name /dev/X (one device, one name)";
+        QTest::newRow("one device, two names, apart") << "COM3=/dev/ttyS9,COM1=/dev/a,COM16=/dev/ttyS9" << ""
+                                                      << "COM3 and COM16 both name /dev/ttyS9";
         QTest::newRow("empty entry") << "COM1=/dev/a,,COM2=/dev/b" << "" << "entry 2 is empty";
+    }
+
+    // A link to a device is that device: two names for it are refused too.
+    void sameDeviceThroughALink()
+    {
+        QTemporaryDir dir;
+        const QString node = dir.filePath(QStringLiteral("ttyUSB0"));
+        const QString link = dir.filePath(QStringLiteral("by-id-meter"));
+        QFile file(node);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QVERIFY(QFile::link(node, link));
+        QString message;
+        QVERIFY(!PortTable::Parse(QStringLiteral("COM1=%1,COM2=%2").arg(node, link), &message).has_value());
+        QVERIFY2(message.startsWith(QStringLiteral("COM1 (%1) and COM2 (%2) are the same device").arg(node, link)),
+                 qPrintable(message));
     }
 
     void parse()

@@ -140,6 +140,13 @@ bool SerialDevice::WaitReadable(WaitHandle other, int timeoutMs, bool* lineReady
 
 bool SerialDevice::Write(const QByteArray& data, qint64* written, bool secret)
 {
+    if (secret) {
+        // Its echo, should the line send it back, is as secret as the line.
+        QByteArray text = data;
+        while (text.endsWith('\r') || text.endsWith('\n'))
+            text.chop(1);
+        SerialTrace::AddEchoedSecret(text);
+    }
     const bool ok = WriteDevice(data, written);
     if (SerialTrace::Running()) {
         if (*written > 0)

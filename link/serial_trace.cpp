@@ -33,6 +33,9 @@ struct TraceState {
     Burst burst;
     std::function<void(const QString&)> failureHandler;
     QList<QByteArray> typedSecrets;
+    // The texts of secret lines written (the access code), so that a line
+    // that echoes them shows them masked on the way in too.
+    QList<QByteArray> lineSecrets;
     // Outgoing bytes that may be the start of a typed secret, not yet shown.
     QString heldPort;
     QByteArray held;
@@ -101,6 +104,21 @@ QString FlushBurstLocked(TraceState& st)
     return WriteLocked(st, text);
 }
 
+// A secret that comes back on the way in (a line that echoes what it is
+// sent) is masked wherever the burst holds it, also across the reads that
+// brought it.
+void MaskEchoedSecretsLocked(TraceState& st, Burst& b)
+{
+    for (const QList<QByteArray>* secrets : {&st.lineSecrets, &st.typedSecrets}) {
+        for (const QByteArray& secret : *secrets) {
+            if (secret.isEmpty())
+                continue;
+            for (qsizetype at = b.bytes.indexOf(secret); at >= 0; at = b.bytes.indexOf(secret, at + 1))
+                b.mask.replace(at, secret.size(), QByteArray(secret.size(), '*'));
+        }
+    }
+}
+
 // Adds bytes to the burst, starting a new one on a turn of port or
 // direction or after a pause; mask marks the secret bytes with '*'.
 QString AppendLocked(TraceState& st, const QString& port, SerialTrace::Direction direction, const QByteArray& bytes,
@@ -119,6 +137,8 @@ QString AppendLocked(TraceState& st, const QString& port, SerialTrace::Direction
     b.lastUs = now;
     b.bytes += bytes;
     b.mask += mask;
+    if (direction == SerialTrace::Direction::In)
+        MaskEchoedSecretsLocked(st, b);
     // A line that never pauses (the terminal's stream) is written as it goes.
     if (failure.isEmpty() && b.bytes.size() >= 64 * SerialTrace::MaxLineBytes)
         failure = FlushBurstLocked(st);
@@ -279,6 +299,14 @@ void SerialTrace::AddTypedSecret(const QByteArray& secret)
     std::lock_guard lock(st.mutex);
     if (!secret.isEmpty() && !st.typedSecrets.contains(secret))
         st.typedSecrets.append(secret);
+}
+
+void SerialTrace::AddEchoedSecret(const QByteArray& secret)
+{
+    TraceState& st = State();
+    std::lock_guard lock(st.mutex);
+    if (!secret.isEmpty() && !st.lineSecrets.contains(secret))
+        st.lineSecrets.append(secret);
 }
 
 void SerialTrace::SetFailureHandler(std::function<void(const QString&)> handler)
