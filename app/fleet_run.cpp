@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/fleet_run.h"
 
+#include "base/time_stamp.h"
+
 #include "app/port_probe.h"
 #include "app/transfer_engine.h"
 #include "profile/pro_file.h"
@@ -259,15 +261,6 @@ QString FreeProfileName(const QString& folder, const QString& portName, const QB
 }
 
 namespace {
-
-// The main window's time stamp: the user's short date and long time.
-QString TimeStamp()
-{
-    const QLocale locale;
-    const QDateTime now = QDateTime::currentDateTime();
-    return locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-        + locale.toString(now.time(), QLocale::LongFormat);
-}
 
 // An engine's lines, progress and phases into the meter's own sink. A Send
 // counts up to three times (the backup's reads, the lines, the read-back);

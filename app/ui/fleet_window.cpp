@@ -2,6 +2,7 @@
 #include "app/ui/fleet_window.h"
 
 #include "base/thread_handoff.h"
+#include "base/time_stamp.h"
 
 #include "profile/number_format.h"
 
@@ -32,14 +33,6 @@ namespace {
 const char* const Caption = "Program several meters";
 const QColor FailedText(0xB0, 0x00, 0x00);
 const QColor DoneText(0x00, 0x70, 0x00);
-
-QString Stamp()
-{
-    const QLocale locale;
-    const QDateTime now = QDateTime::currentDateTime();
-    return locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-        + locale.toString(now.time(), QLocale::LongFormat);
-}
 
 } // namespace
 
@@ -215,7 +208,7 @@ void FleetWindow::DetectClick()
     // Adapters plugged in or pulled since the last detection: the default
     // table first follows them (logged as the main window's detections do).
     m_main.GetWorkbench().RefreshPorts();
-    m_main.Log(QLatin1String("Fleet: detecting equipment on every port at ") + Stamp());
+    m_main.Log(QLatin1String("Fleet: detecting equipment on every port at ") + TimeStamp());
     m_detection = QThread::create([this] { m_detected = DetectFleet(AllPorts()); });
     connect(m_detection, &QThread::finished, this, [this] {
         m_detection->wait();
@@ -351,7 +344,7 @@ void FleetWindow::StartRun(const FleetRun::Job& job, const QString& what)
     m_what = what;
     m_unfinished = int(m_meters.size());
     m_main.Log(QStringLiteral("Fleet: %1 data started at %2 on %3 meter(s), logs in %4")
-                   .arg(what, Stamp())
+                   .arg(what, TimeStamp())
                    .arg(m_meters.size())
                    .arg(QDir::toNativeSeparators(m_logFolder)));
     m_summary->setText(QStringLiteral("Working on %1 meter(s); each meter's log goes to %2")
@@ -437,7 +430,7 @@ void FleetWindow::RunEnded()
     for (const FleetResult& result : m_results)
         good += result.Succeeded() ? 1 : 0;
     const int bad = int(m_results.size()) - good;
-    m_main.Log(QStringLiteral("Fleet: %1 data exit at %2: %3 done, %4 failed").arg(m_what, Stamp()).arg(good).arg(bad));
+    m_main.Log(QStringLiteral("Fleet: %1 data exit at %2: %3 done, %4 failed").arg(m_what, TimeStamp()).arg(good).arg(bad));
     m_summary->setText(QStringLiteral("%1 of %2 meter(s) done%3. Logs: %4")
                            .arg(good)
                            .arg(m_results.size())
