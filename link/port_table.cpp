@@ -212,15 +212,25 @@ PortTable PortTable::Updated(const QList<PresentDevice>& present, QList<PortChan
     }
 
     // New devices take the lowest free names, in the default order; beyond
-    // COM16 a device waits until a name is free.
+    // COM16 a device waits until a name is free. A device the system named
+    // itself (a Windows COM port) takes its own name, or none beyond COM16.
     SortInDefaultOrder(arrived);
+    std::stable_partition(arrived.begin(), arrived.end(), [](const PresentDevice& d) { return !d.ownName.isEmpty(); });
     int slot = 0;
     for (const PresentDevice& device : arrived) {
-        while (slot < PortSlots && !next.m_entries[slot].device.isEmpty())
-            ++slot;
-        if (slot == PortSlots)
-            break;
-        PortEntry& entry = next.m_entries[slot];
+        int at = -1;
+        if (!device.ownName.isEmpty()) {
+            at = IndexOfName(device.ownName);
+            if (at < 0 || !next.m_entries[at].device.isEmpty())
+                continue;
+        } else {
+            while (slot < PortSlots && !next.m_entries[slot].device.isEmpty())
+                ++slot;
+            if (slot == PortSlots)
+                continue;
+            at = slot;
+        }
+        PortEntry& entry = next.m_entries[at];
         entry.device = device.path;
         entry.systemDevice = device.systemPath;
         entry.description = device.description;

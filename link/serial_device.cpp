@@ -1,12 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "link/serial_device.h"
 
+#include "link/loopback_line.h"
 #include "link/serial_trace.h"
 
 #include <algorithm>
 #include <cstring>
 
 SerialDevice::SerialDevice() = default;
+
+std::unique_ptr<SerialDevice> SerialDevice::CreateFor(const QString& path)
+{
+    return LoopbackLine::IsLoopbackPath(path) ? CreateLoopback() : CreatePlatform();
+}
 SerialDevice::~SerialDevice() = default;
 
 bool SerialDevice::Fail(LinkError error, const QString& detail, SystemErrorCode code)

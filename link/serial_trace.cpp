@@ -57,10 +57,9 @@ std::int64_t NowUs()
 
 std::int64_t TimeOfDayUs(std::int64_t epochUs)
 {
-    const std::time_t seconds = static_cast<std::time_t>(epochUs / 1'000'000);
-    std::tm local {};
-    ::localtime_r(&seconds, &local);
-    return ((local.tm_hour * 60LL + local.tm_min) * 60LL + local.tm_sec) * 1'000'000LL + epochUs % 1'000'000;
+    // The local time of day, as the system's time zone has it.
+    const QTime local = QDateTime::fromSecsSinceEpoch(epochUs / 1'000'000).time();
+    return ((local.hour() * 60LL + local.minute()) * 60LL + local.second()) * 1'000'000LL + epochUs % 1'000'000;
 }
 
 QByteArray Stamp(std::int64_t timeOfDayUs)
