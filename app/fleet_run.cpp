@@ -110,7 +110,7 @@ struct FleetRun::Line : FleetLineSink {
             run->m_observer->MeterProgress(row, done, total);
     }
 
-    void Phase(const QString& phase) override
+    void Phase(TransferPhase phase) override
     {
         std::lock_guard lock(run->m_mutex);
         if (run->m_observer)
@@ -187,7 +187,9 @@ void FleetRun::Run(Line* line, Job job)
         result.kind = FleetResult::Kind::Failed;
         result.detail = QStringLiteral("unexpected failure");
     }
-    if (line->stop->Cancelled() && !result.Succeeded() && result.kind != FleetResult::Kind::NotVerified)
+    // A meter the stop broke off is stopped, not failed; a read-back that
+    // found a field otherwise than sent before the stop says so.
+    if (line->stop->Cancelled() && !result.Succeeded() && result.differences.isEmpty())
         result.kind = FleetResult::Kind::Stopped;
     result.seconds = double(clock.elapsed()) / 1000.0;
     if (!line->logError.isEmpty() && result.detail.isEmpty())
@@ -267,10 +269,10 @@ namespace {
 // its phase events say which count runs.
 class EngineToFleet : public TransferSink {
 public:
-    EngineToFleet(FleetLineSink& sink, TransferPhase firstPhase) : m_sink(sink) { m_sink.Phase(PhaseWord(firstPhase)); }
+    EngineToFleet(FleetLineSink& sink, TransferPhase firstPhase) : m_sink(sink) { m_sink.Phase(firstPhase); }
     void EngineLog(const QString& line) override { m_sink.Log(line); }
     void EngineProgress(int done, int total) override { m_sink.Progress(done, total); }
-    void PhaseBegun(const QString&, TransferPhase phase, int) override { m_sink.Phase(PhaseWord(phase)); }
+    void PhaseBegun(const QString&, TransferPhase phase, int) override { m_sink.Phase(phase); }
 
 private:
     FleetLineSink& m_sink;
@@ -347,6 +349,8 @@ FleetRun::Job FleetSendJob(const TProfile& profile, const QString& sentName, con
         case TransferResult::Status::VerifyFailed:
             // Every line went out, but what the meter holds is not what was sent.
             result.kind = FleetResult::Kind::NotVerified;
+            for (const ProfileDifference& d : transfer.differences)
+                result.differences << DifferenceLine(d, QStringLiteral("sent"), QStringLiteral("read"));
             if (!transfer.differences.isEmpty())
                 result.detail = transfer.differences.size() == 1
                                     ? QStringLiteral("1 field differs")
