@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/gui_thread_frontend.h"
 
+#include "base/thread_handoff.h"
+
 #include <QMetaObject>
 #include <QObject>
 #include <QThread>
@@ -12,23 +14,18 @@ GuiThreadFrontEnd::GuiThreadFrontEnd(FrontEnd& window, QObject* context)
 
 bool GuiThreadFrontEnd::OnWindowThread() const
 {
-    return QThread::currentThread() == m_context->thread();
+    return ThreadHandOff::OnThreadOf(m_context);
 }
 
 template <typename Call> void GuiThreadFrontEnd::Post(Call call)
 {
-    if (OnWindowThread())
-        call();
-    else
-        QMetaObject::invokeMethod(m_context, std::move(call), Qt::QueuedConnection);
+    ThreadHandOff::Post(m_context, std::move(call));
 }
 
 template <typename Call> void GuiThreadFrontEnd::Ask(Call call)
 {
-    if (OnWindowThread())
-        call();
-    else if (!m_shuttingDown)
-        QMetaObject::invokeMethod(m_context, std::move(call), Qt::BlockingQueuedConnection);
+    if (OnWindowThread() || !m_shuttingDown)
+        ThreadHandOff::Ask(m_context, std::move(call));
 }
 
 void GuiThreadFrontEnd::AppendLog(const QString& entry)

@@ -4,12 +4,6 @@
 #include "cli/cli_frontend.h"
 #include "link/port_table.h"
 
-#include <QList>
-#include "sim/emulator_fleet.h"
-#include "sim/equipment_emulator.h"
-
-CliDemo::CliDemo() = default;
-CliDemo::~CliDemo() = default;
 
 bool SetUpCliLink(const CliOptions& options, CliDemo* demo, QString* error)
 {
@@ -30,66 +24,34 @@ bool SetUpCliLink(const CliOptions& options, CliDemo* demo, QString* error)
             *error = QStringLiteral("give either --demo or --demo-fleet, not both");
             return false;
         }
-        // Current KESTRALINs, as the --demo meter.
-        EmulatorOptions emulated;
-        emulated.modelName = "KESTRALIN";
-        emulated.versionText = "3.40";
-        auto fleet = std::make_unique<EmulatorFleet>();
-        QString why;
-        if (!fleet->Start(QList<EmulatorOptions>(count, emulated), &why)) {
-            *error = QStringLiteral("the emulated meters cannot start: %1").arg(why);
-            return false;
-        }
-        QString parseError;
-        const std::optional<PortTable> table = PortTable::Parse(fleet->PortSpec(), &parseError);
-        if (!table) {
-            *error = QStringLiteral("the emulated meters cannot be mapped: %1").arg(parseError);
-            return false;
-        }
-        PortTable::SetCurrent(*table);
-        if (demo)
-            demo->fleet = std::move(fleet);
-        return true;
     }
-    if (options.demo) {
-        if (options.portsGiven) {
-            *error = QStringLiteral("--demo maps the emulated equipment as COM3 and cannot be combined with --ports");
-            return false;
-        }
-        // The demo meter is a current KESTRALIN, as a newcomer would plug in.
-        EmulatorOptions emulated;
-        emulated.modelName = "KESTRALIN";
-        emulated.versionText = "3.40";
-        auto emulator = std::make_unique<EquipmentEmulator>(emulated);
-        QString why;
-        if (!emulator->Start(&why)) {
-            *error = QStringLiteral("the emulated equipment cannot start: %1").arg(why);
-            return false;
-        }
-        QString parseError;
-        const std::optional<PortTable> table =
-            PortTable::Parse(QStringLiteral("COM3=") + emulator->DevicePath(), &parseError);
-        if (!table) {
-            *error = QStringLiteral("the emulated equipment's device %1 cannot be mapped: %2")
-                         .arg(emulator->DevicePath(), parseError);
-            return false;
-        }
-        PortTable::SetCurrent(*table);
-        if (demo)
-            demo->meter = std::move(emulator);
-        return true;
-    }
-
-    QString parseError;
-    const std::optional<PortTable> table = options.portsGiven
-        ? PortTable::Parse(options.ports, &parseError)
-        : PortTable::FromEnvironment(&parseError);
-    if (!table) {
-        // FromEnvironment's error names the variable already.
-        *error = options.portsGiven ? QStringLiteral("--ports: %1").arg(parseError) : parseError;
+    if (options.demo && options.portsGiven) {
+        *error = QStringLiteral("--demo maps the emulated equipment as COM3 and cannot be combined with --ports");
         return false;
     }
-    PortTable::SetCurrent(*table);
+
+    LinkChoice choice;
+    choice.demo = options.demo;
+    choice.portsGiven = options.portsGiven;
+    choice.ports = options.ports;
+    if (options.demoFleetGiven)
+        choice.demoFleet = options.demoFleet.toInt();
+    DemoEquipment unkept;
+    const LinkSetupFailure failed = SetUpLink(choice, demo ? demo : &unkept);
+    switch (failed.stage) {
+    case LinkSetupFailure::Stage::None:
+        break;
+    case LinkSetupFailure::Stage::EmulatedMeters:
+        *error = QStringLiteral("the emulated meters cannot start: %1").arg(failed.reason);
+        return false;
+    case LinkSetupFailure::Stage::Emulator:
+        *error = QStringLiteral("the emulated equipment cannot start: %1").arg(failed.reason);
+        return false;
+    case LinkSetupFailure::Stage::Table:
+        // FromEnvironment's error names the variable already.
+        *error = options.portsGiven ? QStringLiteral("--ports: %1").arg(failed.reason) : failed.reason;
+        return false;
+    }
     return true;
 }
 

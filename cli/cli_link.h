@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "app/link_setup.h"
 #include "cli/cli_command.h"
 
 #include <QString>
@@ -9,17 +10,10 @@
 
 class CliCall;
 class CliFrontEnd;
-class EmulatorFleet;
-class EquipmentEmulator;
 
 // The emulated equipment a --demo or --demo-fleet run started; it must
 // outlive the command's use of the ports.
-struct CliDemo {
-    CliDemo();
-    ~CliDemo();
-    std::unique_ptr<EquipmentEmulator> meter;  // --demo
-    std::unique_ptr<EmulatorFleet> fleet;      // --demo-fleet N
-};
+using CliDemo = DemoEquipment;
 
 // Standard error's reason when the scan found no equipment.
 inline constexpr const char* NoEquipmentFound = "no equipment found on COM1 to COM16";

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/cli_progress.h"
 
+#include "cmdline/command_line.h"
+
 #include <QtGlobal>
 
 #include <cstdio>
@@ -19,8 +21,7 @@ constexpr int BarWidth = 10;
 
 void writeErr(const QByteArray& bytes)
 {
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
-    std::fflush(stderr);
+    WriteStream(stderr, bytes);
 }
 
 } // namespace
@@ -48,14 +49,19 @@ void CliProgress::Begin(const QString& activity)
     m_clock.restart();
 }
 
+QString CliProgress::Bar(int done, int total, int width)
+{
+    const int filled = total > 0 ? int(qint64(width) * qBound(0, done, total) / total) : 0;
+    return QString(filled, QLatin1Char('#')) + QString(width - filled, QLatin1Char('-'));
+}
+
 QString CliProgress::Line(const QString& activity, const QString& port, int done, int total, double seconds)
 {
-    const int filled = total > 0 ? int(qint64(BarWidth) * qBound(0, done, total) / total) : 0;
     QString line = activity;
     if (!port.isEmpty())
         line += QLatin1Char(' ') + port;
-    line += QStringLiteral(" [%1%2] %3/%4 %5 s")
-                .arg(QString(filled, QLatin1Char('#')), QString(BarWidth - filled, QLatin1Char('-')))
+    line += QStringLiteral(" [%1] %2/%3 %4 s")
+                .arg(Bar(done, total, BarWidth))
                 .arg(done)
                 .arg(total)
                 .arg(seconds, 0, 'f', 1);
@@ -87,6 +93,17 @@ void CliProgress::End()
 {
     m_total = 0;
     Clear();
+}
+
+void CliProgressBlock::Draw(const QStringList& lines)
+{
+    QByteArray text;
+    if (m_drawn > 0)
+        text += "\x1b[" + QByteArray::number(m_drawn) + "A"; // back to the first line
+    for (const QString& line : lines)
+        text += "\r\x1b[2K" + line.toUtf8() + "\n";
+    WriteStream(m_out, text);
+    m_drawn = lines.size();
 }
 
 void CliProgress::Clear()

@@ -3,6 +3,9 @@
 
 #include <QElapsedTimer>
 #include <QString>
+#include <QStringList>
+
+#include <cstdio>
 
 // The one-line progress display on standard error while the equipment works:
 // "Sending COM3 [#####-----] 34/69 0.2 s", redrawn in place. Only on a
@@ -30,6 +33,9 @@ public:
 
     // The line as drawn, without the terminal's controls.
     static QString Line(const QString& activity, const QString& port, int done, int total, double seconds);
+    // The bar of every progress display: width characters, '#' for what is
+    // done, '-' for the rest.
+    static QString Bar(int done, int total, int width);
 
 private:
     bool m_enabled = false;
@@ -39,4 +45,17 @@ private:
     int m_done = 0;
     int m_total = 0;
     QElapsedTimer m_clock;
+};
+
+// Several progress lines redrawn in place on a terminal (the fleet's one
+// line per meter): each Draw goes back to the block's first line and
+// writes every line anew.
+class CliProgressBlock {
+public:
+    explicit CliProgressBlock(std::FILE* out) : m_out(out) {}
+    void Draw(const QStringList& lines);
+
+private:
+    std::FILE* m_out;
+    qsizetype m_drawn = 0; // lines drawn last time
 };

@@ -275,7 +275,23 @@ void CliErr(const QString& line)
     PrintErr(line);
 }
 
+namespace {
+
+int runProgram(int argc, char** argv);
+
+} // namespace
+
+// A write to standard output or standard error that failed (a full disk, a
+// closed pipe) makes the run fail, whatever the command did.
 int main(int argc, char** argv)
+{
+    const int status = runProgram(argc, argv);
+    return FinishOutput(QStringLiteral("kestralin-cli"), status);
+}
+
+namespace {
+
+int runProgram(int argc, char** argv)
 {
 #ifdef SIGPIPE
     // A reader of the log that goes away (`| head`, `| grep -q`) must not kill
@@ -354,3 +370,5 @@ int main(int argc, char** argv)
     const TraceForCommand trace(options.trace);
     return command->run(call);
 }
+
+} // namespace

@@ -5,7 +5,9 @@
 #include "base/file_name.h"
 #include "base/program_info.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -22,11 +24,13 @@ const QCommandLineOption& versionOption()
     return option;
 }
 
+// The first failed write to each stream, as errno had it (0: none).
+int g_outError = 0;
+int g_errError = 0;
+
 void print(std::FILE* stream, const QString& line)
 {
-    const QByteArray bytes = line.toUtf8() + '\n';
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-    std::fflush(stream);
+    WriteStream(stream, line.toUtf8() + '\n');
 }
 
 } // namespace
@@ -111,6 +115,47 @@ QString HelpText(const QCommandLineParser& parser, const QString& usage, const Q
     while (text.endsWith(QLatin1Char('\n')))
         text.chop(1);
     return text;
+}
+
+bool WriteStream(std::FILE* stream, const QByteArray& bytes)
+{
+    errno = 0;
+    const bool written = std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream) == size_t(bytes.size());
+    const bool flushed = std::fflush(stream) == 0;
+    if (written && flushed)
+        return true;
+    int& first = stream == stderr ? g_errError : g_outError;
+    if (first == 0)
+        first = errno != 0 ? errno : EIO;
+    return false;
+}
+
+int FinishOutput(const QString& program, int status)
+{
+    if (std::fflush(stdout) != 0 && g_outError == 0)
+        g_outError = errno != 0 ? errno : EIO;
+    if (std::ferror(stdout) && g_outError == 0)
+        g_outError = EIO;
+    if (std::ferror(stderr) && g_errError == 0)
+        g_errError = EIO;
+    // A reader that left (`| head`, `| grep -q`) stopped reading on
+    // purpose: no news to anybody, and no failure of the run.
+    if (g_outError == EPIPE)
+        g_outError = 0;
+    if (g_errError == EPIPE)
+        g_errError = 0;
+    if (g_outError == 0 && g_errError == 0)
+        return status;
+    // A full disk, a closed descriptor or a failing device is, where
+    // standard error can still say it.
+    if (g_outError != 0 && g_errError == 0) {
+        const QByteArray text = QStringLiteral("%1: write error: %2\n")
+                                    .arg(program, QString::fromLocal8Bit(std::strerror(g_outError)))
+                                    .toUtf8();
+        std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
+        std::fflush(stderr);
+    }
+    return status == 0 ? 1 : status;
 }
 
 void PrintOut(const QString& line)

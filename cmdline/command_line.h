@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdio>
+
 // Exit status of every program and command.
 inline constexpr int ExitOk = 0;     // done
 inline constexpr int ExitFailed = 1; // the equipment or the work failed
@@ -48,3 +50,11 @@ QString HelpText(const QCommandLineParser& parser, const QString& usage, const Q
 // log interleaves with a child's output and a reader that stops early).
 void PrintOut(const QString& line);
 void PrintErr(const QString& line);
+// Bytes to stdout or stderr, flushed; a failure is kept for FinishOutput.
+bool WriteStream(std::FILE* stream, const QByteArray& bytes);
+// At the end of a run: the exit status, or 1 (for a status 0) when a write
+// to standard output or standard error failed (a full disk, a closed
+// descriptor), as coreutils do, with the reason on standard error unless
+// that failed too ("kestralin-cli: write error: No space left on device").
+// A reader that left (a broken pipe: `| head`) is no failure.
+int FinishOutput(const QString& program, int status);

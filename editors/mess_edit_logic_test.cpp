@@ -187,6 +187,27 @@ private slots:
         }
     }
 
+    // A record names its own iteration count: one made at the old count
+    // still unlocks its level, and the password set again is stored at
+    // today's count.
+    void oldRecordsVerifyAndAreUpgradedWhenSet()
+    {
+        const QByteArray old = ServicePassword::MakeRecord(QStringLiteral("0ld-pass"), QByteArray(16, '\x5a'), 10000);
+        {
+            const std::unique_ptr<QSettings> store = Settings::Open();
+            store->setValue(QStringLiteral("ServicePassword/Level2"), QString::fromLatin1(old));
+            store->sync();
+        }
+        QCOMPARE(ServicePassword::CheckPassword(QStringLiteral("0ld-pass")), 2);
+
+        QVERIFY(ServicePassword::SetPassword(2, QStringLiteral("0ld-pass")));
+        const QByteArray upgraded = ServicePassword::StoredRecord(2);
+        QCOMPARE(upgraded.split('$').value(1), QByteArray::number(ServicePassword::DefaultIterations));
+        QCOMPARE(ServicePassword::DefaultIterations, 600000);
+        QCOMPARE(ServicePassword::CheckPassword(QStringLiteral("0ld-pass")), 2);
+        ServicePassword::ResetPassword(2);
+    }
+
     void pbkdf2KnownAnswer()
     {
         // RFC 7914, section 11: PBKDF2-HMAC-SHA256, "passwd", "salt", 1 round.

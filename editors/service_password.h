@@ -12,7 +12,10 @@
 // records in constant time.
 class ServicePassword {
 public:
-    static constexpr int DefaultIterations = 10000;
+    // New records: the iteration count recommended today for PBKDF2-HMAC-SHA256.
+    // Each record names its own count, so older ones (the built-in defaults
+    // at 10,000) still verify; a password set again gets the new count.
+    static constexpr int DefaultIterations = 600000;
     static constexpr int SaltBytes = 16;
     static constexpr int HashBytes = 32;
     static constexpr int MaxIterations = 1000000;

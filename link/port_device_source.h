@@ -12,6 +12,7 @@ struct PresentDevice {
     QString path;        // the name the table uses: the stable /dev/serial/by-id name where there is one
     QString systemPath;  // the kernel's device node ("/dev/ttyUSB0"); the same as path when there is no stable name
     QString description; // product, maker and serial number, where the system knows them
+    QString ownName = {}; // the COM name the system gave the device (Windows): it takes that name, no other
 };
 
 // Where the default port table learns which serial devices are present. The
@@ -25,6 +26,9 @@ public:
     // Folders whose entries change when a device comes or goes (watched by
     // PortWatcher); none means the source is asked on a timer instead.
     virtual QStringList WatchedFolders() const { return {}; }
+    // Whether the system announces arrivals and removals of serial devices
+    // itself (Windows: WM_DEVICECHANGE), which PortWatcher then listens for.
+    virtual bool NotifiesDeviceChanges() const { return false; }
 };
 
 // The serial devices of this machine, with their stable names.

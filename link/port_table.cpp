@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "link/port_table.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QtGlobal>
 
@@ -211,15 +212,25 @@ PortTable PortTable::Updated(const QList<PresentDevice>& present, QList<PortChan
     }
 
     // New devices take the lowest free names, in the default order; beyond
-    // COM16 a device waits until a name is free.
+    // COM16 a device waits until a name is free. A device the system named
+    // itself (a Windows COM port) takes its own name, or none beyond COM16.
     SortInDefaultOrder(arrived);
+    std::stable_partition(arrived.begin(), arrived.end(), [](const PresentDevice& d) { return !d.ownName.isEmpty(); });
     int slot = 0;
     for (const PresentDevice& device : arrived) {
-        while (slot < PortSlots && !next.m_entries[slot].device.isEmpty())
-            ++slot;
-        if (slot == PortSlots)
-            break;
-        PortEntry& entry = next.m_entries[slot];
+        int at = -1;
+        if (!device.ownName.isEmpty()) {
+            at = IndexOfName(device.ownName);
+            if (at < 0 || !next.m_entries[at].device.isEmpty())
+                continue;
+        } else {
+            while (slot < PortSlots && !next.m_entries[slot].device.isEmpty())
+                ++slot;
+            if (slot == PortSlots)
+                continue;
+            at = slot;
+        }
+        PortEntry& entry = next.m_entries[at];
         entry.device = device.path;
         entry.systemDevice = device.systemPath;
         entry.description = device.description;
@@ -259,6 +270,26 @@ std::optional<PortTable> PortTable::Parse(const QString& spec, QString* error)
         if (!table.m_entries[index].device.isEmpty())
             return fail(QStringLiteral("%1 is listed twice").arg(NameOf(index)));
         table.m_entries[index].device = device;
+    }
+    // One device under two names would be worked twice at once by a fleet
+    // (or once, with a word for neither name): the table says so instead.
+    for (int a = 0; a < PortSlots; ++a) {
+        const QString& first = table.m_entries[a].device;
+        if (first.isEmpty())
+            continue;
+        const QString firstNode = QFileInfo(first).canonicalFilePath();
+        for (int b = a + 1; b < PortSlots; ++b) {
+            const QString& second = table.m_entries[b].device;
+            if (second.isEmpty())
+                continue;
+            const QString secondNode = QFileInfo(second).canonicalFilePath();
+            if (second == first || (!firstNode.isEmpty() && firstNode == secondNode))
+                return fail(first == second
+                                ? QStringLiteral("%1 and %2 both name %3 (one device, one name)")
+                                      .arg(NameOf(a), NameOf(b), first)
+                                : QStringLiteral("%1 (%2) and %3 (%4) are the same device %5 (one device, one name)")
+                                      .arg(NameOf(a), first, NameOf(b), second, firstNode));
+        }
     }
     return table;
 }

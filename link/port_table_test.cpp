@@ -2,17 +2,23 @@
 #include "link/port_table.h"
 #include "link/scripted_port_devices.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
-// "path" or "path>node" (a stable name and the node behind it), comma-separated.
+// "path" or "path>node" (a stable name and the node behind it), comma-separated;
+// "path@COM5": a device the system named itself (a Windows COM port).
 QList<PresentDevice> DevicesFrom(const QString& text)
 {
     QList<PresentDevice> devices;
     for (const QString& item : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const QStringList parts = item.split(QLatin1Char('>'));
-        devices.append(PresentDevice {parts.at(0), parts.value(1, parts.at(0)), QString()});
+        const QStringList named = item.split(QLatin1Char('@'));
+        const QStringList parts = named.at(0).split(QLatin1Char('>'));
+        PresentDevice device {parts.at(0), parts.value(1, parts.at(0)), QString()};
+        device.ownName = named.value(1);
+        devices.append(device);
     }
     return devices;
 }
@@ -48,7 +54,27 @@ private slots:
         QTest::newRow("no equals sign") << "COM1:/dev/x" << "" << "has no '='";
         QTest::newRow("empty path") << "COM2=" << "" << "COM2 has no device path";
         QTest::newRow("twice") << "COM1=/dev/a,com1=/dev/b" << "" << "COM1 is listed twice";
+        QTest::newRow("one device, two names") << "COM1=/dev/X,COM2=/dev/X" << ""
+                                               << "COM1 and COM2 both name /dev/X (one device, one name)";
+        QTest::newRow("one device, two names, apart") << "COM3=/dev/ttyS9,COM1=/dev/a,COM16=/dev/ttyS9" << ""
+                                                      << "COM3 and COM16 both name /dev/ttyS9";
         QTest::newRow("empty entry") << "COM1=/dev/a,,COM2=/dev/b" << "" << "entry 2 is empty";
+    }
+
+    // A link to a device is that device: two names for it are refused too.
+    void sameDeviceThroughALink()
+    {
+        QTemporaryDir dir;
+        const QString node = dir.filePath(QStringLiteral("ttyUSB0"));
+        const QString link = dir.filePath(QStringLiteral("by-id-meter"));
+        QFile file(node);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QVERIFY(QFile::link(node, link));
+        QString message;
+        QVERIFY(!PortTable::Parse(QStringLiteral("COM1=%1,COM2=%2").arg(node, link), &message).has_value());
+        QVERIFY2(message.startsWith(QStringLiteral("COM1 (%1) and COM2 (%2) are the same device").arg(node, link)),
+                 qPrintable(message));
     }
 
     void parse()
@@ -174,6 +200,21 @@ private slots:
             << QStringList {"COM1=/dev/serial/by-id/usb-A-port0", "COM1=/dev/serial/by-id/usb-B-port0"}
             << QStringList {"COM1: /dev/serial/by-id/usb-A-port0: disconnected; "
                             "COM1: /dev/serial/by-id/usb-B-port0: connected"};
+        // Windows: a COM port is its own name, whatever else is present.
+        QTest::newRow("a system-named port takes its own name")
+            << QStringList {"COM5@COM5,/dev/pts/1", "COM5@COM5,\\\\.\\COM12@COM12,/dev/pts/1", "\\\\.\\COM12@COM12"}
+            << QStringList {"COM1=/dev/pts/1,COM5=COM5", "COM1=/dev/pts/1,COM5=COM5,COM12=\\\\.\\COM12",
+                            "COM12=\\\\.\\COM12"}
+            << QStringList {"COM12: \\\\.\\COM12: connected",
+                            "COM1: /dev/pts/1: disconnected; COM5: COM5: disconnected"};
+        QTest::newRow("a system-named port beyond COM16 has no name")
+            << QStringList {"COM3@COM3", "COM3@COM3,\\\\.\\COM17@COM17"}
+            << QStringList {"COM3=COM3", "COM3=COM3"}
+            << QStringList {""};
+        QTest::newRow("a system-named port comes before free names are given")
+            << QStringList {"", "/dev/ttyUSB0,COM1@COM1"}
+            << QStringList {"", "COM1=COM1,COM2=/dev/ttyUSB0"}
+            << QStringList {"COM1: COM1: connected; COM2: /dev/ttyUSB0: connected"};
         QStringList seventeen;
         QStringList sixteenMapped;
         for (int n = 1; n <= 17; ++n) {

@@ -14,12 +14,16 @@ PortWatcher::PortWatcher(std::shared_ptr<const PortDeviceSource> source, QObject
     connect(&m_settle, &QTimer::timeout, this, &PortWatcher::DevicesChanged);
     connect(&m_poll, &QTimer::timeout, this, &PortWatcher::DevicesChanged);
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &PortWatcher::FolderChanged);
+    if (m_source && m_source->NotifiesDeviceChanges()) {
+        m_notifier = new DeviceChangeNotifier(this);
+        connect(m_notifier, &DeviceChangeNotifier::DevicesChanged, this, [this] { m_settle.start(); });
+    }
     WatchFolders();
 }
 
 bool PortWatcher::Watching() const
 {
-    return !m_watcher.directories().isEmpty();
+    return !m_watcher.directories().isEmpty() || (m_notifier && m_notifier->Active());
 }
 
 void PortWatcher::FolderChanged()

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "link/device_change_notifier.h"
 #include "link/port_device_source.h"
 
 #include <QFileSystemWatcher>
@@ -13,8 +14,9 @@
 // can be brought up to date while the program runs. It watches the folders
 // the device source names (on Linux /dev and /dev/serial/by-id, which the
 // kernel and udev change as an adapter is plugged in or pulled out) and
-// gathers the events of one plug into one signal. Where no folder can be
-// watched, a timer asks every few seconds instead.
+// gathers the events of one plug into one signal. Where the system announces
+// device changes itself (Windows' WM_DEVICECHANGE) it listens to that instead.
+// Where neither works, a timer asks every few seconds.
 class PortWatcher : public QObject {
     Q_OBJECT
 public:
@@ -24,7 +26,8 @@ public:
 
     explicit PortWatcher(std::shared_ptr<const PortDeviceSource> source, QObject* parent = nullptr);
 
-    // True while at least one folder is watched; false: the timer asks.
+    // True while at least one folder is watched or the system's notices
+    // arrive; false: the timer asks.
     bool Watching() const;
     void SetPollInterval(int ms) { m_poll.setInterval(ms); }
 
@@ -40,6 +43,7 @@ private:
 
     std::shared_ptr<const PortDeviceSource> m_source;
     QFileSystemWatcher m_watcher;
+    DeviceChangeNotifier* m_notifier = nullptr; // where the source's system sends notices
     QTimer m_settle;
     QTimer m_poll;
 };

@@ -1,12 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "link/serial_device.h"
 
+#include "link/loopback_line.h"
 #include "link/serial_trace.h"
 
 #include <algorithm>
 #include <cstring>
 
 SerialDevice::SerialDevice() = default;
+
+std::unique_ptr<SerialDevice> SerialDevice::CreateFor(const QString& path)
+{
+    return LoopbackLine::IsLoopbackPath(path) ? CreateLoopback() : CreatePlatform();
+}
 SerialDevice::~SerialDevice() = default;
 
 bool SerialDevice::Fail(LinkError error, const QString& detail, SystemErrorCode code)
@@ -140,6 +146,13 @@ bool SerialDevice::WaitReadable(WaitHandle other, int timeoutMs, bool* lineReady
 
 bool SerialDevice::Write(const QByteArray& data, qint64* written, bool secret)
 {
+    if (secret) {
+        // Its echo, should the line send it back, is as secret as the line.
+        QByteArray text = data;
+        while (text.endsWith('\r') || text.endsWith('\n'))
+            text.chop(1);
+        SerialTrace::AddEchoedSecret(text);
+    }
     const bool ok = WriteDevice(data, written);
     if (SerialTrace::Running()) {
         if (*written > 0)

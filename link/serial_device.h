@@ -29,6 +29,8 @@ inline constexpr WaitHandle NoWaitHandle = 0;
 #else
 inline constexpr WaitHandle NoWaitHandle = -1;
 #endif
+// Whether the handle is signalled now (never waits); false for NoWaitHandle.
+bool WaitHandleSignalled(WaitHandle handle);
 
 // The serial line under a SerialPort and the terminal: one platform file
 // implements it (serial_device_posix.cpp, serial_device_win.cpp), tests may
@@ -96,6 +98,10 @@ public:
 
     // The device of this platform.
     static std::unique_ptr<SerialDevice> CreatePlatform();
+    // An in-process line (LoopbackLine, loopback_serial_device.cpp).
+    static std::unique_ptr<SerialDevice> CreateLoopback();
+    // The device that opens `path`: a loopback line's or the platform's.
+    static std::unique_ptr<SerialDevice> CreateFor(const QString& path);
 
 protected:
     virtual bool OpenDevice(const QString& path) = 0;

@@ -371,6 +371,14 @@ private:
 
 } // namespace
 
+bool WaitHandleSignalled(WaitHandle handle)
+{
+    if (handle < 0)
+        return false;
+    pollfd p {static_cast<int>(handle), POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+}
+
 std::unique_ptr<SerialDevice> SerialDevice::CreatePlatform()
 {
     return std::make_unique<PosixSerialDevice>();

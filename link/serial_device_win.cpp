@@ -11,6 +11,9 @@
 #endif
 #include <windows.h>
 
+#include <QDir>
+#include <QRegularExpression>
+
 #include <algorithm>
 
 namespace {
@@ -21,11 +24,24 @@ public:
 
     bool OpenDevice(const QString& path) override
     {
+        // COM10 and up open only through the device namespace; so does any
+        // COM name, so the bare name is taken there.
+        static const QRegularExpression comName(QStringLiteral("^COM[1-9][0-9]*$"),
+                                                QRegularExpression::CaseInsensitiveOption);
+        const QString name = comName.match(path).hasMatch() ? QStringLiteral("\\\\.\\") + path
+                                                            : QDir::toNativeSeparators(path);
         // Not shared with anyone: a second open, by any program, fails.
-        const HANDLE h = ::CreateFileW(reinterpret_cast<LPCWSTR>(path.utf16()), GENERIC_READ | GENERIC_WRITE, 0,
+        const HANDLE h = ::CreateFileW(reinterpret_cast<LPCWSTR>(name.utf16()), GENERIC_READ | GENERIC_WRITE, 0,
                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (h == INVALID_HANDLE_VALUE)
-            return FailLast(true);
+        if (h == INVALID_HANDLE_VALUE) {
+            const DWORD err = ::GetLastError();
+            // A file or folder another program holds is still no serial device.
+            const DWORD attributes = ::GetFileAttributesW(reinterpret_cast<LPCWSTR>(name.utf16()));
+            if ((err == ERROR_SHARING_VIOLATION || err == ERROR_ACCESS_DENIED) && attributes != INVALID_FILE_ATTRIBUTES
+                && !name.startsWith(QStringLiteral("\\\\.\\")))
+                return Fail(LinkError::NotSerial, QStringLiteral("not a serial device"), err);
+            return FailSystem(static_cast<SystemErrorCode>(err), true);
+        }
         if (::GetFileType(h) != FILE_TYPE_CHAR) {
             ::CloseHandle(h);
             return Fail(LinkError::NotSerial, QStringLiteral("not a serial device"), ERROR_INVALID_HANDLE);
@@ -196,6 +212,11 @@ private:
 };
 
 } // namespace
+
+bool WaitHandleSignalled(WaitHandle handle)
+{
+    return handle != 0 && ::WaitForSingleObject(reinterpret_cast<HANDLE>(handle), 0) == WAIT_OBJECT_0;
+}
 
 std::unique_ptr<SerialDevice> SerialDevice::CreatePlatform()
 {

@@ -10,6 +10,7 @@
 
 SerialPort::SerialPort()
     : m_device(SerialDevice::CreatePlatform())
+    , m_chooseDevice(true)
 {
 }
 
@@ -64,6 +65,8 @@ bool SerialPort::OpenPort()
         RecordError(LinkError::NotMapped, QString());
         return false;
     }
+    if (m_chooseDevice)
+        m_device = SerialDevice::CreateFor(m_devicePath);
     m_device->SetTraceName(m_name);
     m_xonPending = false;
     if (!m_device->Open(m_devicePath)) {

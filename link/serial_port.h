@@ -125,6 +125,7 @@ private:
     std::uint32_t m_bytesWritten = 0;
     std::uint32_t m_bytesRead = 0;
     std::unique_ptr<SerialDevice> m_device;
+    bool m_chooseDevice = false; // the device is picked for the path at each open (not given by the caller)
     std::shared_ptr<const CancelToken> m_stop;
     QString m_devicePath;
     QString m_errorDetail;

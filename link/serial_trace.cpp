@@ -33,6 +33,9 @@ struct TraceState {
     Burst burst;
     std::function<void(const QString&)> failureHandler;
     QList<QByteArray> typedSecrets;
+    // The texts of secret lines written (the access code), so that a line
+    // that echoes them shows them masked on the way in too.
+    QList<QByteArray> lineSecrets;
     // Outgoing bytes that may be the start of a typed secret, not yet shown.
     QString heldPort;
     QByteArray held;
@@ -54,10 +57,9 @@ std::int64_t NowUs()
 
 std::int64_t TimeOfDayUs(std::int64_t epochUs)
 {
-    const std::time_t seconds = static_cast<std::time_t>(epochUs / 1'000'000);
-    std::tm local {};
-    ::localtime_r(&seconds, &local);
-    return ((local.tm_hour * 60LL + local.tm_min) * 60LL + local.tm_sec) * 1'000'000LL + epochUs % 1'000'000;
+    // The local time of day, as the system's time zone has it.
+    const QTime local = QDateTime::fromSecsSinceEpoch(epochUs / 1'000'000).time();
+    return ((local.hour() * 60LL + local.minute()) * 60LL + local.second()) * 1'000'000LL + epochUs % 1'000'000;
 }
 
 QByteArray Stamp(std::int64_t timeOfDayUs)
@@ -101,6 +103,21 @@ QString FlushBurstLocked(TraceState& st)
     return WriteLocked(st, text);
 }
 
+// A secret that comes back on the way in (a line that echoes what it is
+// sent) is masked wherever the burst holds it, also across the reads that
+// brought it.
+void MaskEchoedSecretsLocked(TraceState& st, Burst& b)
+{
+    for (const QList<QByteArray>* secrets : {&st.lineSecrets, &st.typedSecrets}) {
+        for (const QByteArray& secret : *secrets) {
+            if (secret.isEmpty())
+                continue;
+            for (qsizetype at = b.bytes.indexOf(secret); at >= 0; at = b.bytes.indexOf(secret, at + 1))
+                b.mask.replace(at, secret.size(), QByteArray(secret.size(), '*'));
+        }
+    }
+}
+
 // Adds bytes to the burst, starting a new one on a turn of port or
 // direction or after a pause; mask marks the secret bytes with '*'.
 QString AppendLocked(TraceState& st, const QString& port, SerialTrace::Direction direction, const QByteArray& bytes,
@@ -119,6 +136,8 @@ QString AppendLocked(TraceState& st, const QString& port, SerialTrace::Direction
     b.lastUs = now;
     b.bytes += bytes;
     b.mask += mask;
+    if (direction == SerialTrace::Direction::In)
+        MaskEchoedSecretsLocked(st, b);
     // A line that never pauses (the terminal's stream) is written as it goes.
     if (failure.isEmpty() && b.bytes.size() >= 64 * SerialTrace::MaxLineBytes)
         failure = FlushBurstLocked(st);
@@ -279,6 +298,14 @@ void SerialTrace::AddTypedSecret(const QByteArray& secret)
     std::lock_guard lock(st.mutex);
     if (!secret.isEmpty() && !st.typedSecrets.contains(secret))
         st.typedSecrets.append(secret);
+}
+
+void SerialTrace::AddEchoedSecret(const QByteArray& secret)
+{
+    TraceState& st = State();
+    std::lock_guard lock(st.mutex);
+    if (!secret.isEmpty() && !st.lineSecrets.contains(secret))
+        st.lineSecrets.append(secret);
 }
 
 void SerialTrace::SetFailureHandler(std::function<void(const QString&)> handler)

@@ -10,7 +10,8 @@
 // The serial trace: every byte in and out of every open line (the equipment
 // link and the terminal), one line per burst, for a support person to read:
 //   10:15:03.123456 COM3 > 2A 3F 4E 41 4D 0D 0A  *?NAM..
-// Bytes of a write marked secret (the access code) show as "**". One trace
+// Bytes of a write marked secret (the access code) show as "**", and so do
+// the same bytes when they come back (a line that echoes). One trace
 // runs per process; the devices feed it from whichever thread uses them.
 // A trace that cannot be written is reported once and stops; the transfer
 // that feeds it goes on.
@@ -39,6 +40,11 @@ public:
     // outgoing bytes that begin one are held back until they complete it
     // (shown as "**") or turn out to be something else. Kept across traces.
     static void AddTypedSecret(const QByteArray& secret);
+
+    // A secret line's text (the access code without its line end): where it
+    // comes back on the way in, as an echo, it shows as "**". Kept across
+    // traces; the devices add every secret line they write.
+    static void AddEchoedSecret(const QByteArray& secret);
 
     // For the serial devices.
     static void Bytes(const QString& port, Direction direction, const char* data, int size, bool secret);

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The serial trace's lines, bursts, secrets and a file that takes nothing.
 
+#include "link/port_table.h"
+#include "link/scripted_serial_device.h"
+#include "link/serial_port.h"
 #include "link/serial_trace.h"
 
 #include <QFile>
@@ -107,6 +110,46 @@ private slots:
         }
         QCOMPARE(out, QByteArray("** ** ** ** ** ** 0D 2A 3F 56 45 52 0D 2A 35 38 32 31 0D ** ** ** ** "));
         QVERIFY(!ReadAll(path).contains("58203"));
+    }
+
+    // A line that echoes what it is sent brings the access code back: the
+    // received side of the trace masks it as the sent side does, also when
+    // the echo arrives in pieces, and leaves the rest of the line readable.
+    void echoedSecret_data()
+    {
+        QTest::addColumn<QList<int>>("pieces"); // the echo's bytes, cut where a read ends
+        QTest::newRow("in one read") << QList<int>{};
+        QTest::newRow("cut after the star") << QList<int>{1};
+        QTest::newRow("byte by byte") << QList<int>{1, 2, 3, 4, 5, 6};
+    }
+
+    void echoedSecret()
+    {
+        QFETCH(QList<int>, pieces);
+        PortTable::SetCurrent(*PortTable::Parse(QStringLiteral("COM1=scripted"), nullptr));
+        const QByteArray echo = "*58203\r\n";
+        QList<int> script {XON};
+        for (int at = 0; at < echo.size(); ++at) {
+            if (pieces.contains(at))
+                script << ScriptedSerialDevice::Timeout; // the read-ahead ends here
+            script << std::uint8_t(echo.at(at));
+        }
+        script << XOFF << ACK;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("trace.txt"));
+        QVERIFY(SerialTrace::Start(path, nullptr));
+        SerialPort port(std::make_unique<ScriptedSerialDevice>(script));
+        port.SelectPort(0);
+        QVERIFY(port.OpenPort());
+        QVERIFY(port.SendCommand("*58203", true));
+        port.ClosePort();
+        SerialTrace::Stop();
+
+        const QByteArray trace = ReadAll(path);
+        QVERIFY2(!trace.contains("58203"), trace.constData());
+        QVERIFY2(!trace.contains("35 38 32 30 33"), trace.constData());
+        QVERIFY2(trace.contains("COM1 < "), trace.constData());
+        QVERIFY2(trace.contains("0D 0A"), trace.constData()); // the line end stays readable
     }
 
     // A trace that cannot be written says so once and stops; nothing else stops.

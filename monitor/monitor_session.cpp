@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "monitor/monitor_session.h"
 
+#include "base/thread_handoff.h"
+
 #include "monitor/monitor_exchanger.h"
 
 #include <QCoreApplication>
@@ -41,7 +43,8 @@ void MonitorSession::StartMonitor(TProfile* profile)
     m_faultText.clear();
     StartWorker();
     SetBusy(true);
-    QMetaObject::invokeMethod(m_exchanger, &MonitorExchanger::QueryRegister, Qt::QueuedConnection);
+    MonitorExchanger* exchanger = m_exchanger;
+    ThreadHandOff::Queue(exchanger, [exchanger] { exchanger->QueryRegister(); });
     m_timer.start();
 }
 
@@ -73,7 +76,8 @@ bool MonitorSession::Timer1Timer()
     if (!Running() || m_busy || m_faulted)
         return false;
     SetBusy(true);
-    QMetaObject::invokeMethod(m_exchanger, &MonitorExchanger::PollStatus, Qt::QueuedConnection);
+    MonitorExchanger* exchanger = m_exchanger;
+    ThreadHandOff::Queue(exchanger, [exchanger] { exchanger->PollStatus(); });
     return true;
 }
 
@@ -96,8 +100,7 @@ void MonitorSession::StartKey(RemoteKey key)
 {
     SetBusy(true);
     MonitorExchanger* exchanger = m_exchanger;
-    QMetaObject::invokeMethod(exchanger, [exchanger, key] { exchanger->PressKey(key); },
-                              Qt::QueuedConnection);
+    ThreadHandOff::Queue(exchanger, [exchanger, key] { exchanger->PressKey(key); });
 }
 
 void MonitorSession::SendQueuedKey()

@@ -4,14 +4,6 @@
 #include "sim/emulator_commands.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <termios.h>
-#include <unistd.h>
 
 namespace {
 
@@ -45,57 +37,19 @@ EmulatorEngine::~EmulatorEngine()
 
 bool EmulatorEngine::Start(QString* error)
 {
-    const auto fail = [this, error](const QString& what) {
-        const int err = errno;
-        if (error)
-            *error = QStringLiteral("cannot create the pseudo-terminal: %1: %2")
-                         .arg(what, QString::fromLocal8Bit(std::strerror(err)));
-        CloseAll();
-        return false;
-    };
     if (m_running.load())
         return true;
     m_stop = false;
-    m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (m_master < 0)
-        return fail(QStringLiteral("posix_openpt"));
-    if (::grantpt(m_master) != 0)
-        return fail(QStringLiteral("grantpt"));
-    if (::unlockpt(m_master) != 0)
-        return fail(QStringLiteral("unlockpt"));
-    char name[128] = {};
-    if (::ptsname_r(m_master, name, sizeof name) != 0)
-        return fail(QStringLiteral("ptsname"));
-    m_devicePath = QString::fromLocal8Bit(name);
-    // Holding the slave side open keeps the line up between the program's
-    // opens, as a real serial line is; without it the master reports a
-    // hang-up whenever no program has the device open.
-    m_slaveKeep = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (m_slaveKeep < 0)
-        return fail(m_devicePath);
-    // The line discipline sits on the slave side (the master's own side is
-    // raw already, and its settings requests reach the slave).
-    termios t {};
-    if (::tcgetattr(m_slaveKeep, &t) != 0)
-        return fail(QStringLiteral("tcgetattr"));
-    if (m_options.rawLine) {
-        ::cfmakeraw(&t);
-        t.c_cflag |= CLOCAL | CREAD;
-    } else {
-        // A terminal's usual defaults: whoever opens the device must turn
-        // them off to see every byte.
-        t.c_iflag |= IXON | ICRNL;
-        t.c_oflag |= OPOST | ONLCR;
-        t.c_lflag |= ICANON | ECHO | ISIG | IEXTEN;
+    // A pseudo-terminal where the platform has them, unless a loopback line
+    // is asked for; a loopback line everywhere else.
+    m_transport = m_options.loopback ? nullptr : EmulatorTransport::CreatePseudoTerminal();
+    if (!m_transport)
+        m_transport = EmulatorTransport::CreateLoopback();
+    if (!m_transport->Open(m_options.rawLine, error)) {
+        m_transport.reset();
+        return false;
     }
-    ::cfsetispeed(&t, B115200);
-    ::cfsetospeed(&t, B115200);
-    if (::tcsetattr(m_slaveKeep, TCSANOW, &t) != 0)
-        return fail(QStringLiteral("tcsetattr"));
-    if (::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK) != 0)
-        return fail(QStringLiteral("fcntl"));
-    if (::pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0)
-        return fail(QStringLiteral("pipe"));
+    m_devicePath = m_transport->DevicePath();
     m_commandCount = 0;
     m_writeCount = 0;
     m_readCount = 0;
@@ -108,23 +62,13 @@ bool EmulatorEngine::Start(QString* error)
 void EmulatorEngine::Stop()
 {
     m_stop = true;
-    if (m_wake[1] >= 0) {
-        const char b = 1;
-        [[maybe_unused]] const ssize_t n = ::write(m_wake[1], &b, 1);
-    }
+    if (m_transport)
+        m_transport->Wake();
     if (m_thread.joinable())
         m_thread.join();
-    CloseAll();
+    if (m_transport)
+        m_transport->Close();
     m_running = false;
-}
-
-void EmulatorEngine::CloseAll()
-{
-    for (int* fd : {&m_master, &m_slaveKeep, &m_wake[0], &m_wake[1]}) {
-        if (*fd >= 0)
-            ::close(*fd);
-        *fd = -1;
-    }
 }
 
 QByteArray EmulatorEngine::Memory() const
@@ -196,14 +140,13 @@ void EmulatorEngine::Serve()
             const auto untilXon = std::chrono::duration_cast<std::chrono::milliseconds>(m_nextXon - Clock::now());
             timeoutMs = static_cast<int>(std::clamp<long long>(untilXon.count(), 0, 50));
         }
-        pollfd fds[2] = {{m_master, short(POLLIN | (garbage ? POLLOUT : 0)), 0}, {m_wake[0], POLLIN, 0}};
-        const int r = ::poll(fds, 2, timeoutMs);
-        if (r < 0 && errno != EINTR)
+        const EmulatorTransport::Ready ready = m_transport->Wait(garbage, timeoutMs);
+        if (ready.failed)
             break;
-        if (m_stop.load() || (fds[1].revents & POLLIN))
+        if (m_stop.load() || ready.woken)
             break;
-        if (fds[0].revents & POLLIN) {
-            const ssize_t n = ::read(m_master, buffer, sizeof buffer);
+        if (ready.readable) {
+            const qint64 n = m_transport->Read(buffer, sizeof buffer);
             // On a paced line the program's bytes take their time too: a
             // command is answered no sooner than its last byte could have
             // arrived at 115200 baud.
@@ -218,7 +161,7 @@ void EmulatorEngine::Serve()
                     m_pacedUntil = std::max<Clock::time_point>(m_pacedUntil, rxStart + WireByteTime * line.end);
                 HandleLine(line);
             }
-        } else if (fds[0].revents & (POLLHUP | POLLERR)) {
+        } else if (ready.hungUp) {
             SleepMs(10); // nobody on the line for a moment
         }
         // The command just handled may have started a fault.
@@ -296,11 +239,7 @@ bool EmulatorEngine::Execute(const QByteArray& command, bool* hasReply, QByteArr
 
 bool EmulatorEngine::WaitWritable(int timeoutMs)
 {
-    pollfd fds[2] = {{m_master, POLLOUT, 0}, {m_wake[0], POLLIN, 0}};
-    const int r = ::poll(fds, 2, timeoutMs);
-    if (r < 0)
-        return errno == EINTR && !m_stop.load();
-    return !m_stop.load() && !(fds[1].revents & POLLIN);
+    return m_transport->WaitWritable(timeoutMs) && !m_stop.load();
 }
 
 bool EmulatorEngine::Send(const QByteArray& bytes)
@@ -309,14 +248,12 @@ bool EmulatorEngine::Send(const QByteArray& bytes)
         return SendPaced(bytes);
     qsizetype done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(m_master, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        const qint64 n = m_transport->Write(bytes.constData() + done, bytes.size() - done);
         if (n > 0) {
             done += n;
             continue;
         }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && errno != EAGAIN)
+        if (n < 0)
             return false;
         if (!WaitWritable(100))
             return false;
@@ -342,12 +279,12 @@ bool EmulatorEngine::SendPaced(const QByteArray& bytes)
         }
         const qsizetype ready = std::min<qsizetype>(bytes.size(), (now - start) / WireByteTime + 1);
         const qsizetype n = ready - sent;
-        const ssize_t w = ::write(m_master, bytes.constData() + sent, static_cast<size_t>(n));
+        const qint64 w = m_transport->Write(bytes.constData() + sent, n);
         if (w > 0) {
             sent += w;
-        } else if (w < 0 && errno != EINTR && errno != EAGAIN) {
+        } else if (w < 0) {
             return false;
-        } else if (w < 0 && errno == EAGAIN && !WaitWritable(100)) {
+        } else if (!WaitWritable(100)) {
             return false;
         }
     }
@@ -360,7 +297,7 @@ void EmulatorEngine::SendIdleXon()
     m_nextXon = Clock::now() + std::chrono::milliseconds(std::max(1, Options().xonIntervalMs));
     // Nobody may be reading: an XON that does not fit is simply not sent.
     const char b = XonByte;
-    [[maybe_unused]] const ssize_t n = ::write(m_master, &b, 1);
+    m_transport->Write(&b, 1);
 }
 
 void EmulatorEngine::StreamGarbage()
@@ -382,7 +319,7 @@ void EmulatorEngine::StreamGarbage()
         SendPaced(chunk);
         return;
     }
-    [[maybe_unused]] const ssize_t n = ::write(m_master, chunk.constData(), static_cast<size_t>(chunk.size()));
+    m_transport->Write(chunk.constData(), chunk.size());
 }
 
 void EmulatorEngine::StreamXons()
@@ -394,11 +331,10 @@ void EmulatorEngine::StreamXons()
         SendPaced(chunk);
         return;
     }
-    [[maybe_unused]] const ssize_t n = ::write(m_master, chunk.constData(), static_cast<size_t>(chunk.size()));
+    m_transport->Write(chunk.constData(), chunk.size());
 }
 
 void EmulatorEngine::SleepMs(int ms)
 {
-    pollfd p {m_wake[0], POLLIN, 0};
-    ::poll(&p, 1, ms);
+    m_transport->Sleep(ms);
 }

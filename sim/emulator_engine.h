@@ -2,6 +2,7 @@
 #pragma once
 
 #include "sim/emulator_commands.h"
+#include "sim/emulator_transport.h"
 #include "sim/equipment_emulator.h"
 
 #include <QByteArray>
@@ -14,7 +15,7 @@
 #include <mutex>
 #include <thread>
 
-// The pseudo-terminal and the serving thread behind EquipmentEmulator.
+// The line (EmulatorTransport) and the serving thread behind EquipmentEmulator.
 class EmulatorEngine {
 public:
     explicit EmulatorEngine(const EmulatorOptions& options);
@@ -51,7 +52,6 @@ private:
     void StreamGarbage();
     void StreamXons();
     void SleepMs(int ms);
-    void CloseAll();
 
     EmulatorOptions m_options;       // guarded by m_mutex (faults change at run time)
     QByteArray m_memory;             // guarded by m_mutex
@@ -59,9 +59,7 @@ private:
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_commandArrived;
 
-    int m_master = -1;
-    int m_slaveKeep = -1;            // keeps the line up while no program holds it
-    int m_wake[2] = {-1, -1};
+    std::unique_ptr<EmulatorTransport> m_transport;
     QString m_devicePath;
     std::thread m_thread;
     std::atomic<bool> m_stop {false};

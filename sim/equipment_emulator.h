@@ -64,6 +64,10 @@ struct EmulatorOptions {
     // (echo, canonical input, XON/XOFF flow control) until the program
     // configures it, which shows whether the program's own set-up is complete.
     bool rawLine = true;
+    // true: an in-process loopback line in place of a pseudo-terminal (always
+    // so where there are none, as on Windows); DevicePath() is then the
+    // line's name ("loopback:1"), which a port in the same process opens.
+    bool loopback = false;
 };
 
 class EmulatorEngine;

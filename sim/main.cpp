@@ -5,6 +5,7 @@
 #include "base/end_signals.h"
 #include "sim/emulator_fleet.h"
 #include "cmdline/command_line.h"
+#include "link/loopback_line.h"
 #include "sim/equipment_emulator.h"
 
 #include <QFileInfo>
@@ -13,12 +14,13 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
+#include <chrono>
 #include <csignal>
+#include <thread>
 #include <cstdio>
 #include <ctime>
 #include <vector>
 
-#include <signal.h>
 
 namespace {
 
@@ -272,6 +274,10 @@ int main(int argc, char* argv[])
     EmulatorFleet fleet;
     if (!fleet.Start(perMeter, &error))
         return Fail(error, 1);
+    if (LoopbackLine::IsLoopbackPath(fleet.Meter(0).DevicePath()))
+        return Fail(QStringLiteral("this system has no pseudo-terminals for other programs to open; "
+                                   "kestralin --demo and kestralin-cli --demo run the emulator in their own process"),
+                    1);
     for (const QString& device : fleet.DevicePaths())
         std::printf("%s\n", qPrintable(device));
     std::fflush(stdout);
@@ -285,8 +291,7 @@ int main(int argc, char* argv[])
 
     std::vector<qsizetype> shown(std::size_t(meters), 0);
     while (!EndSignalGuard::Requested()) {
-        const timespec pause {0, 50 * 1000 * 1000};
-        nanosleep(&pause, nullptr);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
         if (!verbose)
             continue;
         for (int m = 0; m < meters; ++m) {

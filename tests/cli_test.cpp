@@ -349,8 +349,13 @@ private slots:
         QFile trace(m_dir.filePath(QStringLiteral("trace.txt")));
         QVERIFY(trace.open(QIODevice::ReadOnly));
         const QByteArray text = trace.readAll();
-        QVERIFY(!text.contains("58203"));
-        QVERIFY(!text.contains("35 38 32 30 33"));
+        // Not in what went over the line; the time column of each line
+        // ("10:18:28.758203") may hold the digits by chance.
+        QByteArray traffic;
+        for (const QByteArray& line : text.split('\n'))
+            traffic += line.mid(line.indexOf(' ') + 1) + '\n';
+        QVERIFY(!traffic.contains("58203"));
+        QVERIFY(!traffic.contains("35 38 32 30 33"));
 
         // The hex columns, per direction, as one stream each.
         const QRegularExpression burst(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d{6} COM3 ([<>]) ((?:[0-9A-F*]{2} )*[0-9A-F*]{2})  "));

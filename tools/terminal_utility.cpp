@@ -258,6 +258,10 @@ void TerminalUtility::SaveSettings()
 bool TerminalUtility::OpenTerminalPort(const QString& name)
 {
     const QString device = PortTable::Current().DevicePath(name);
+    if (!device.isEmpty()) {
+        m_port->Close();
+        m_port = SerialDevice::CreateFor(device);
+    }
     m_port->SetTraceName(name);
     if (device.isEmpty() || !m_port->Open(device)) {
         // A name without a device is the system's "file not found" (2 on

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // kestralin: the desktop program.
 
+#include "app/link_setup.h"
 #include "app/ui/image_list.h"
 #include "app/ui/start_options.h"
 #include "app/ui/tmainform.h"
@@ -8,8 +9,6 @@
 #include "cmdline/command_line.h"
 #include "kestralin_version.h"
 #include "base/program_info.h"
-#include "sim/emulator_fleet.h"
-#include "sim/equipment_emulator.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -33,61 +32,38 @@ void ShowStartError(const QString& text)
     QMessageBox::critical(nullptr, QStringLiteral("Kestralin error"), text);
 }
 
-// The port table in force: --ports, else KESTRALIN_PORTS, else the serial
-// devices present; --demo maps only the emulated equipment, as COM3.
-PortTable ChoosePorts(const StartOptions& options, EquipmentEmulator* demo, EmulatorFleet* demoFleet)
-{
-    QString error;
-    if (demoFleet) {
-        if (auto table = PortTable::Parse(demoFleet->PortSpec(), &error))
-            return *table;
-    } else if (demo) {
-        if (auto table = PortTable::Parse(QStringLiteral("COM3=") + demo->DevicePath(), &error))
-            return *table;
-    } else if (options.portsGiven) {
-        if (auto table = PortTable::Parse(options.ports, &error))
-            return *table;
-        error = QStringLiteral("--ports: %1").arg(error);
-    } else if (auto table = PortTable::FromEnvironment(&error)) {
-        return *table;
-    } else {
-        error = QStringLiteral("%1: %2").arg(QLatin1String(PortTable::EnvironmentVariable), error);
-    }
-    ShowStartError(QStringLiteral("%1\nNo serial port is available until this is corrected.").arg(error));
-    return *PortTable::Parse(QString(), nullptr);
-}
-
 // options: the command line as main read it, before QApplication took the
 // window system's options out.
 int Run(QApplication& app, const StartOptions* options)
 {
-    QString error;
-
-    std::unique_ptr<EquipmentEmulator> demo;
-    if (options->demo) {
-        EmulatorOptions emulated;
-        emulated.modelName = "KESTRALIN";
-        emulated.versionText = "3.40";
-        emulated.faults.wirePacing = true; // as fast as a real line, so progress shows
-        demo = std::make_unique<EquipmentEmulator>(emulated);
-        if (!demo->Start(&error)) {
-            ShowStartError(QStringLiteral("Unable to start the emulated equipment: %1").arg(error));
-            return 1;
-        }
+    // The port table in force: --ports, else KESTRALIN_PORTS, else the serial
+    // devices present; --demo maps only the emulated equipment, as COM3.
+    LinkChoice choice;
+    choice.demo = options->demo;
+    choice.demoFleet = options->demoFleet;
+    choice.wirePacing = true; // as fast as a real line, so progress shows
+    choice.portsGiven = options->portsGiven;
+    choice.ports = options->ports;
+    DemoEquipment demo;
+    const LinkSetupFailure failed = SetUpLink(choice, &demo);
+    switch (failed.stage) {
+    case LinkSetupFailure::Stage::None:
+        break;
+    case LinkSetupFailure::Stage::Emulator:
+        ShowStartError(QStringLiteral("Unable to start the emulated equipment: %1").arg(failed.reason));
+        return 1;
+    case LinkSetupFailure::Stage::EmulatedMeters:
+        ShowStartError(QStringLiteral("Unable to start the emulated meters: %1").arg(failed.reason));
+        return 1;
+    case LinkSetupFailure::Stage::Table: {
+        const QString error = options->portsGiven
+            ? QStringLiteral("--ports: %1").arg(failed.reason)
+            : QStringLiteral("%1: %2").arg(QLatin1String(PortTable::EnvironmentVariable), failed.reason);
+        ShowStartError(QStringLiteral("%1\nNo serial port is available until this is corrected.").arg(error));
+        PortTable::SetCurrent(*PortTable::Parse(QString(), nullptr));
+        break;
     }
-    std::unique_ptr<EmulatorFleet> demoFleet;
-    if (options->demoFleet > 0) {
-        EmulatorOptions emulated;
-        emulated.modelName = "KESTRALIN";
-        emulated.versionText = "3.40";
-        emulated.faults.wirePacing = true;
-        demoFleet = std::make_unique<EmulatorFleet>();
-        if (!demoFleet->Start(QList<EmulatorOptions>(options->demoFleet, emulated), &error)) {
-            ShowStartError(QStringLiteral("Unable to start the emulated meters: %1").arg(error));
-            return 1;
-        }
     }
-    PortTable::SetCurrent(ChoosePorts(*options, demo.get(), demoFleet.get()));
 
     TMainForm form;
     form.AllowMonitor(options->monitor);
@@ -95,10 +71,7 @@ int Run(QApplication& app, const StartOptions* options)
     if (!options->file.isEmpty())
         form.OpenFileAtStart(options->file);
     const int code = app.exec();
-    if (demo)
-        demo->Stop();
-    if (demoFleet)
-        demoFleet->Stop();
+    demo.Stop();
     return code;
 }
 

@@ -2,7 +2,7 @@
 #include "tools/ui/taboutbox.h"
 
 #include "base/program_info.h"
-#include "tools/build_version_provider.h"
+#include "tools/platform_version_provider.h"
 #include "tools/tversioninfo.h"
 
 #include <QFrame>
@@ -18,7 +18,7 @@
 
 TAboutBox::TAboutBox(QWidget* parent, const VersionResourceProvider* provider)
     : QDialog(parent),
-      m_provider(provider ? *provider : BuildVersionProvider::Instance()),
+      m_provider(provider ? *provider : PlatformVersionProvider()),
       m_programIcon(new QLabel),
       m_productName(new QLabel(QStringLiteral("Product Name"))),
       m_version(new QLabel(QStringLiteral("Version"))),

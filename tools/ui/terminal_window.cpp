@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/ui/terminal_window.h"
 
+#include "base/thread_handoff.h"
+
 #include "tools/terminal_utility.h"
 #include "tools/ui/console_widget.h"
 
@@ -74,7 +76,7 @@ void TerminalWindow::RunSession(const TerminalHost& host, QWidget* parent)
     TerminalHost marshalled = host;
     marshalled.log = [gui, log = host.log](const QString& line) {
         if (log)
-            QMetaObject::invokeMethod(gui, [log, line] { log(line); }, Qt::QueuedConnection);
+            ThreadHandOff::Queue(gui, [log, line] { log(line); });
     };
     QPointer<TerminalWindow> owner(&window);
     marshalled.showStop = [gui, owner](const QString& text, const QString& caption) {
@@ -83,17 +85,14 @@ void TerminalWindow::RunSession(const TerminalHost& host, QWidget* parent)
                             owner && owner->isVisible() ? owner.data() : nullptr);
             box.exec();
         };
-        if (QThread::currentThread() == gui->thread())
-            show();
-        else
-            QMetaObject::invokeMethod(gui, show, Qt::BlockingQueuedConnection);
+        ThreadHandOff::Ask(gui, show);
     };
 
     TerminalUtility terminal(marshalled, console);
     QEventLoop loop;
     std::thread worker([&terminal, &loop] {
         terminal.Run();
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        ThreadHandOff::Queue(&loop, [&loop] { loop.quit(); });
     });
     loop.exec();
     worker.join();

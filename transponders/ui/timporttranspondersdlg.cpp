@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "transponders/ui/timporttranspondersdlg.h"
 
+#include "profile/number_format.h"
 #include "profile/tprofile.h"
 #include "transponders/channel_file.h"
 #include "tools/ui/file_dialogs.h"
@@ -12,6 +13,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -164,6 +166,7 @@ TImportTranspondersDlg::TImportTranspondersDlg(QWidget* parent, const BandSetup&
     setTabOrder(m_table, m_start);
 
     connect(m_search, &QLineEdit::textChanged, this, &TImportTranspondersDlg::SetSearch);
+    m_search->installEventFilter(this);
     connect(m_openFile, &QPushButton::clicked, this, &TImportTranspondersDlg::OpenFileClick);
     connect(m_satellites, &QListWidget::currentRowChanged, this, &TImportTranspondersDlg::SatelliteChosen);
     connect(m_satellites, &QListWidget::itemActivated, this, [this] { m_table->setFocus(Qt::OtherFocusReason); });
@@ -223,6 +226,21 @@ void TImportTranspondersDlg::SetSearch(const QString& text)
         if (s.name == current)
             m_satellites->setCurrentItem(item);
     }
+}
+
+// Enter in the search box takes the first satellite found to the table,
+// rather than pressing OK.
+bool TImportTranspondersDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_search && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_satellites->count() > 0) {
+            m_satellites->setCurrentRow(0);
+            m_table->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TImportTranspondersDlg::SatelliteChosen()
@@ -306,7 +324,7 @@ void TImportTranspondersDlg::Fill(const QString& shown, const ChannelFileResult&
         importable += ok ? 1 : 0;
         auto* number = numberItem(row.number, QString::number(row.number));
         number->setData(NumberRole, row.number);
-        auto* freq = numberItem(t.frequency / 1000.0, QString::number(t.frequency / 1000.0, 'f', 3));
+        auto* freq = numberItem(t.frequency / 1000.0, LocaleDecimal(t.frequency, 3));
         auto* pol = new QTableWidgetItem(QString(Transponder::PolarizationLetter(t.polarization)));
         const double kss = t.symbolRate ? double((qint64(*t.symbolRate) + 500) / 1000) : -1;
         auto* rate = numberItem(kss, t.symbolRate ? QString::number(kss) : QStringLiteral("-"));
@@ -318,7 +336,7 @@ void TImportTranspondersDlg::Fill(const QString& shown, const ChannelFileResult&
             const DetPoint& p = *row.mapping.point;
             pointText = QStringLiteral("%1  IF %2 MHz, 22 kHz %3")
                             .arg(QString::fromLatin1(p.Name).trimmed())
-                            .arg(QString::number(p.Freq / 1000.0, 'f', 1))
+                            .arg(LocaleDecimal(p.Freq, 3))
                             .arg(p.R22kHz ? QStringLiteral("ON") : QStringLiteral("OFF"));
         } else {
             pointText = row.mapping.reason;

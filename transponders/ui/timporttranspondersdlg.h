@@ -50,6 +50,7 @@ public:
 protected:
     // The open dialog for a channel file; tests answer it.
     virtual QString AskChannelFile();
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void OpenFileClick();

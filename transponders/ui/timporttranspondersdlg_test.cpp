@@ -122,11 +122,21 @@ void ImportTranspondersDlgTest::keyboardChecks()
     dlg.show();
     QApplication::setActiveWindow(&dlg);
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    // Typing a position and Enter in the search box takes its satellite to the table.
+    auto* search = dlg.findChild<QLineEdit*>(QStringLiteral("EdSearch"));
+    search->setFocus();
+    QTest::keyClicks(search, QStringLiteral("30W"));
+    QTest::keyClick(search, Qt::Key_Return);
+    QCOMPARE(dlg.result(), 0); // still open
+    QCOMPARE(dlg.TableName(), QStringLiteral("Hispasat-30.0W"));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dlg.Table()));
     QVERIFY(dlg.LoadSatellite(QStringLiteral("Hotbird-13.0E")));
     dlg.Table()->setFocus();
     dlg.Table()->setCurrentCell(2, TImportTranspondersDlg::ColNumber);
     QTest::keyClick(dlg.Table(), Qt::Key_Space);
     QCOMPARE(dlg.Checked(), QList<int>{3});
+    // Numbers in the user's notation (a decimal comma here).
+    QCOMPARE(dlg.Table()->item(0, TImportTranspondersDlg::ColFrequency)->text(), QStringLiteral("11034,0"));
     QTest::keyClick(dlg.Table(), Qt::Key_Space);
     QCOMPARE(dlg.Checked(), QList<int>{});
     QTest::keyClick(dlg.Table(), Qt::Key_Space);
