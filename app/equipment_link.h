@@ -68,6 +68,10 @@ public:
     // A fresh engine on the detected port, opened (a device that does not
     // open gets its reason logged). Call only when Detected().
     TransferEngine& OpenDetectedPort();
+    // The same engine, its port not opened yet: Send, Receive and Read open
+    // it themselves, once (an open that flushes the line throws away the XON
+    // the equipment already sent).
+    TransferEngine& DetectedPortEngine();
     void DropPort();
 
 private:

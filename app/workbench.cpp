@@ -95,7 +95,7 @@ bool Workbench::SendDataExecute()
         options.only = m_lastPlan.blocks;
         if (options.modelName.isEmpty())
             options.modelName = m_link.ModelName();
-        m_lastSend = OpenDetectedPort().Send(m_document.Lines(), m_document.FileName(), options);
+        m_lastSend = DetectedPortEngine().Send(m_document.Lines(), m_document.FileName(), options);
         const TransferResult& sent = m_lastSend;
         m_sentLines = sent.sentCommands;
         allSent = sent.ok();
@@ -216,7 +216,7 @@ Workbench::EquipmentComparison Workbench::CompareWithEquipment()
         Log(QStringLiteral("ERROR: unable to compare with the equipment. Check connection"));
         comparison.problems << QStringLiteral("No equipment was found.");
     } else {
-        const EquipmentReadResult read = OpenDetectedPort().Read(comparison.blocks);
+        const EquipmentReadResult read = DetectedPortEngine().Read(comparison.blocks);
         m_ui.ShowProgress(0, 0);
         DropPort();
         comparison.read = read.complete;
@@ -257,7 +257,7 @@ bool Workbench::ReceiveDataExecute()
             m_ui.Beep();
             Log(QStringLiteral("ERROR: unable to receive data. Check connection"));
         } else {
-            TransferEngine& engine = OpenDetectedPort();
+            TransferEngine& engine = DetectedPortEngine();
             m_document.Lines().clear();
             m_sentLines = 0;
             m_lastReceive = engine.Receive(m_document.Profile());

@@ -138,6 +138,7 @@ public:
     TransferEngine* Engine() const { return m_link.Engine(); }
     SerialPort* Port() const { return m_link.Port(); }
     TransferEngine& OpenDetectedPort() { return m_link.OpenDetectedPort(); }
+    TransferEngine& DetectedPortEngine() { return m_link.DetectedPortEngine(); }
     void DropPort() { m_link.DropPort(); }
 
 private:
