@@ -268,7 +268,8 @@ bool Workbench::ReceiveDataExecute()
             // under the old name.
             // What a later Send of this profile may write: the blocks read; a
             // read broken off below the link trusts nothing of it.
-            const bool broken = m_lastReceive.status == TransferResult::Status::Error;
+            const bool broken = m_lastReceive.status == TransferResult::Status::Error
+                                || m_lastReceive.status == TransferResult::Status::Interrupted;
             const QStringList& failed = m_lastReceive.failedBlocks;
             m_document.SetCheck(DocumentCheck::Of({!broken && !failed.contains(QLatin1String("configuration")),
                                                    !broken && !failed.contains(QLatin1String("detection points")),
@@ -276,6 +277,8 @@ bool Workbench::ReceiveDataExecute()
             if (m_lastReceive.status == TransferResult::Status::Failed) {
                 m_ui.ShowMessage(QStringLiteral("Error loading equipment data. Using default."),
                                  QStringLiteral("Warning"), MessageButtons::Ok, MessageIcon::Warning);
+            } else if (m_lastReceive.status == TransferResult::Status::Interrupted) {
+                // Stopped by the user: the log says where; nothing half-read becomes a document.
             } else if (m_lastReceive.status == TransferResult::Status::Error) {
                 m_ui.ShowMessage(QStringLiteral("Unable to receive data"), QLatin1String(ErrorCaption),
                                  MessageButtons::Ok, MessageIcon::Stop);
