@@ -20,7 +20,7 @@
 #include "editors/ui/tformerror.h"
 #include "editors/ui/tmesseditdlg.h"
 #include "editors/ui/tpassworddlg.h"
-#include "monitor/monitor_launcher.h"
+#include "app/monitor_launcher.h"
 #include "monitor/ui/tmonitordlg.h"
 #include "link/port_table.h"
 #include "link/port_watcher.h"
