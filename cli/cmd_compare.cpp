@@ -4,6 +4,7 @@
 
 #include "app/backup_store.h"
 #include "app/workbench.h"
+#include "base/end_signals.h"
 #include "cli/cli_command.h"
 #include "cli/cli_frontend.h"
 #include "cli/cli_input.h"
@@ -90,7 +91,10 @@ int runVerify(CliCall& call)
     // the scan and the reading show as a progress line.
     CliFrontEnd ui(false, CliProgress::Wanted(call.Global().quiet), call.Name());
     ui.SetTransferActivity(QStringLiteral("Reading"));
+    // An end signal stops the scan or the reads at the next read.
+    const EndSignalGuard interrupts;
     Workbench workbench(ui);
+    workbench.SetStopRequest([] { return EndSignalGuard::Requested(); });
     FileLines lines;
     const ProFileResult read = ReadProFile(file, lines);
     if (!read.ok)
@@ -111,6 +115,10 @@ int runVerify(CliCall& call)
         {QStringLiteral("problems"), QJsonArray()},
     };
     workbench.Detect();
+    if (!workbench.Detected() && EndSignalGuard::Requested()) {
+        call.Note(QStringLiteral("interrupted: nothing was compared"));
+        return 128 + EndSignalGuard::Received();
+    }
     if (!workbench.Detected()) {
         if (json) {
             QJsonArray problems = LinkProblemsJson(ui, true);
@@ -131,6 +139,10 @@ int runVerify(CliCall& call)
     if (!blocks.IsAll())
         call.Note(QStringLiteral("%1 holds only %2; only that is compared").arg(CliCall::Shown(file), blockList(blocks)));
     const Workbench::EquipmentComparison comparison = workbench.CompareWithEquipment();
+    if (EndSignalGuard::Requested()) {
+        call.Note(QStringLiteral("interrupted: nothing was compared"));
+        return 128 + EndSignalGuard::Received();
+    }
     const QString port = workbench.DetectedPortName();
     int status = ExitOk;
     if (json) {
