@@ -129,11 +129,16 @@ private slots:
         QTest::addColumn<int>("signal");
         QTest::newRow("SIGINT") << int(SIGINT);
         QTest::newRow("SIGTERM") << int(SIGTERM);
+#ifdef SIGHUP
         QTest::newRow("SIGHUP (the terminal went away)") << int(SIGHUP);
+#endif
     }
 
     void interruptStopsCleanly()
     {
+#ifdef _WIN32
+        QSKIP("POSIX only: signals (SIGINT, SIGTERM, SIGHUP) are how a POSIX shell stops a program");
+#else
         QFETCH(int, signal);
         QProcess process;
         process.start(CliPath(), {QStringLiteral("--demo"), QStringLiteral("monitor")});
@@ -150,6 +155,7 @@ private slots:
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 0);
         QVERIFY(LinesOf(out).last().startsWith(QLatin1String("Tools: remote control monitor exit at ")));
+#endif
     }
 
     void badArguments_data()
