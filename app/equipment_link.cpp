@@ -16,9 +16,14 @@
 EquipmentLink::EquipmentLink(FrontEnd& ui, SessionLog& log, ShownState& shown)
     : m_ui(ui), m_log(log), m_shown(shown)
 {
-    m_accessCode = Settings::Value(Settings::AccessCode).toLatin1();
+    m_accessCode = SettingsAccessCode();
     m_fastDetection = Settings::Value(Settings::FastDetection);
     SerialTrace::AddTypedSecret(m_accessCode);
+}
+
+QByteArray EquipmentLink::SettingsAccessCode()
+{
+    return Settings::Value(Settings::AccessCode).toLatin1();
 }
 
 EquipmentLink::~EquipmentLink()

@@ -29,6 +29,8 @@ public:
     static constexpr const char* LastPortSettingsKey = Settings::LastPort.key;
 
     EquipmentLink(FrontEnd& ui, SessionLog& log, ShownState& shown);
+    // The access code of the settings (AccessCodeSettingsKey), else the default.
+    static QByteArray SettingsAccessCode();
     ~EquipmentLink() override;
 
     // Brings the default port table up to date with the devices present

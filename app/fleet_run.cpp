@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/fleet_run.h"
 
+#include "base/time_stamp.h"
+
 #include "app/port_probe.h"
 #include "app/transfer_engine.h"
 #include "profile/pro_file.h"
@@ -108,7 +110,7 @@ struct FleetRun::Line : FleetLineSink {
             run->m_observer->MeterProgress(row, done, total);
     }
 
-    void Phase(const QString& phase) override
+    void Phase(TransferPhase phase) override
     {
         std::lock_guard lock(run->m_mutex);
         if (run->m_observer)
@@ -185,7 +187,9 @@ void FleetRun::Run(Line* line, Job job)
         result.kind = FleetResult::Kind::Failed;
         result.detail = QStringLiteral("unexpected failure");
     }
-    if (line->stop->Cancelled() && !result.Succeeded() && result.kind != FleetResult::Kind::NotVerified)
+    // A meter the stop broke off is stopped, not failed; a read-back that
+    // found a field otherwise than sent before the stop says so.
+    if (line->stop->Cancelled() && !result.Succeeded() && result.differences.isEmpty())
         result.kind = FleetResult::Kind::Stopped;
     result.seconds = double(clock.elapsed()) / 1000.0;
     if (!line->logError.isEmpty() && result.detail.isEmpty())
@@ -260,24 +264,15 @@ QString FreeProfileName(const QString& folder, const QString& portName, const QB
 
 namespace {
 
-// The main window's time stamp: the user's short date and long time.
-QString TimeStamp()
-{
-    const QLocale locale;
-    const QDateTime now = QDateTime::currentDateTime();
-    return locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-        + locale.toString(now.time(), QLocale::LongFormat);
-}
-
 // An engine's lines, progress and phases into the meter's own sink. A Send
 // counts up to three times (the backup's reads, the lines, the read-back);
 // its phase events say which count runs.
 class EngineToFleet : public TransferSink {
 public:
-    EngineToFleet(FleetLineSink& sink, TransferPhase firstPhase) : m_sink(sink) { m_sink.Phase(PhaseWord(firstPhase)); }
+    EngineToFleet(FleetLineSink& sink, TransferPhase firstPhase) : m_sink(sink) { m_sink.Phase(firstPhase); }
     void EngineLog(const QString& line) override { m_sink.Log(line); }
     void EngineProgress(int done, int total) override { m_sink.Progress(done, total); }
-    void PhaseBegun(const QString&, TransferPhase phase, int) override { m_sink.Phase(PhaseWord(phase)); }
+    void PhaseBegun(const QString&, TransferPhase phase, int) override { m_sink.Phase(phase); }
 
 private:
     FleetLineSink& m_sink;
@@ -354,6 +349,8 @@ FleetRun::Job FleetSendJob(const TProfile& profile, const QString& sentName, con
         case TransferResult::Status::VerifyFailed:
             // Every line went out, but what the meter holds is not what was sent.
             result.kind = FleetResult::Kind::NotVerified;
+            for (const ProfileDifference& d : transfer.differences)
+                result.differences << DifferenceLine(d, QStringLiteral("sent"), QStringLiteral("read"));
             if (!transfer.differences.isEmpty())
                 result.detail = transfer.differences.size() == 1
                                     ? QStringLiteral("1 field differs")

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "app/transfer_events.h"
 #include "link/protocol.h"
 #include "profile/detected_model_source.h"
 #include "profile/profile_blocks.h"
@@ -8,6 +9,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QList>
+#include <QStringList>
 #include <QString>
 
 #include <functional>
@@ -54,6 +56,7 @@ struct FleetResult {
     QString detail;       // the reason, a file written, or empty
     QString file;         // the file a receive wrote
     QString backup;       // the backup a send took first
+    QStringList differences; // NotVerified: each field read back otherwise than sent, as send logs it
     double seconds = 0;
 
     bool Succeeded() const { return kind == Kind::Sent || kind == Kind::Verified || kind == Kind::Received; }
@@ -68,8 +71,8 @@ public:
     virtual ~FleetLineSink() = default;
     virtual void Log(const QString& line) = 0;
     virtual void Progress(int done, int total) = 0;
-    // What the progress counts from now on: "backing up", "sending", "verifying", "receiving".
-    virtual void Phase(const QString& phase) = 0;
+    // What the progress counts from now on.
+    virtual void Phase(TransferPhase phase) = 0;
 };
 
 // A fleet at work: one thread per meter runs the same job on its own port,
@@ -92,7 +95,7 @@ public:
         virtual void MeterStarted(int row) { (void)row; }
         virtual void MeterProgress(int row, int done, int total) { (void)row; (void)done; (void)total; }
         virtual void MeterLog(int row, const QString& line) { (void)row; (void)line; }
-        virtual void MeterPhase(int row, const QString& phase) { (void)row; (void)phase; }
+        virtual void MeterPhase(int row, TransferPhase phase) { (void)row; (void)phase; }
         virtual void MeterFinished(int row, const FleetResult& result) { (void)row; (void)result; }
     };
 

@@ -6,8 +6,12 @@
 
 QString TimeStamp()
 {
+    return TimeStamp(QDateTime::currentDateTime());
+}
+
+QString TimeStamp(const QDateTime& when)
+{
     const QLocale locale;
-    const QDateTime now = QDateTime::currentDateTime();
-    return locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-        + locale.toString(now.time(), QLocale::LongFormat);
+    return locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+        + locale.toString(when.time(), QLocale::LongFormat);
 }

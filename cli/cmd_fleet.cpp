@@ -3,7 +3,9 @@
 // one engine and one thread per port, one log file per meter, a status line
 // per meter while they work and a summary table at the end.
 
+#include "app/equipment_link.h"
 #include "app/fleet_run.h"
+#include "app/fleet_workflow.h"
 #include "app/send_plan.h"
 #include "base/end_signals.h"
 #include "base/settings.h"
@@ -74,8 +76,9 @@ QString ModelText(const FleetMeter& meter)
 // rewritten in place; otherwise each start and end is one plain line.
 class StatusBoard : public FleetRun::Observer {
 public:
-    StatusBoard(const QList<FleetMeter>& meters, const QString& verb)
-        : m_meters(meters), m_verb(verb), m_tty(::isatty(STDOUT_FILENO) == 1)
+    // quiet: no lines while the meters work, only the summary after.
+    StatusBoard(const QList<FleetMeter>& meters, const QString& verb, bool quiet)
+        : m_meters(meters), m_verb(verb), m_tty(::isatty(STDOUT_FILENO) == 1 && !quiet), m_plain(!m_tty && !quiet)
     {
         m_rows.resize(meters.size());
     }
@@ -84,7 +87,7 @@ public:
     {
         std::lock_guard lock(m_mutex);
         m_rows[row].state = QStringLiteral("working");
-        if (!m_tty)
+        if (m_plain)
             CliOut(QStringLiteral("%1 %2: %3 started").arg(m_meters[row].portName, ModelText(m_meters[row]), m_verb));
         m_changed = true;
         m_wake.notify_all();
@@ -96,11 +99,11 @@ public:
         m_rows[row].total = total;
         m_changed = true;
     }
-    void MeterPhase(int row, const QString& phase) override
+    void MeterPhase(int row, TransferPhase phase) override
     {
         std::lock_guard lock(m_mutex);
         if (!m_rows[row].finished) {
-            m_rows[row].state = phase;
+            m_rows[row].state = PhaseWord(phase);
             m_rows[row].done = 0;
         }
         m_changed = true;
@@ -111,7 +114,7 @@ public:
         m_rows[row].state = result.Text();
         m_rows[row].finished = true;
         ++m_finished;
-        if (!m_tty)
+        if (m_plain)
             CliOut(QStringLiteral("%1 %2: %3 (%4 s)")
                        .arg(m_meters[row].portName, ModelText(m_meters[row]), result.Text())
                        .arg(result.seconds, 0, 'f', 1));
@@ -171,6 +174,7 @@ private:
     QList<FleetMeter> m_meters;
     QString m_verb;
     bool m_tty;
+    bool m_plain;
     CliProgressBlock m_block {stdout};
     std::mutex m_mutex;
     std::condition_variable m_wake;
@@ -179,36 +183,58 @@ private:
     bool m_changed = true;
 };
 
-// The table after the run: port, model, result, seconds.
-void PrintSummary(const QList<FleetMeter>& meters, const QList<FleetResult>& results, const QString& logDir)
+// The table after the run: port, model, result, seconds; a named port
+// without a meter is a row of its own.
+void PrintSummary(const FleetDetection& detection, const QList<FleetResult>& results, const QString& logDir)
 {
+    const QList<FleetMeter>& meters = detection.meters;
     int resultWidth = int(QStringLiteral("RESULT").size());
     for (const FleetResult& result : results)
         resultWidth = std::max(resultWidth, int(result.Text().size()));
+    for (const FleetPortFailure& missing : detection.missing)
+        resultWidth = std::max(resultWidth, int(missing.reason.size()));
     const auto line = [&](const QString& port, const QString& model, const QString& result, const QString& seconds) {
         return QStringLiteral("%1  %2  %3  %4").arg(port, -5).arg(model, -12).arg(result, -resultWidth).arg(seconds, 7);
     };
     CliOut(QString());
     CliOut(line(QStringLiteral("PORT"), QStringLiteral("MODEL"), QStringLiteral("RESULT"), QStringLiteral("SECONDS")));
-    int good = 0;
-    for (qsizetype i = 0; i < meters.size(); ++i) {
+    for (qsizetype i = 0; i < meters.size(); ++i)
         CliOut(line(meters[i].portName, ModelText(meters[i]), results[i].Text(),
                     QString::number(results[i].seconds, 'f', 1)));
-        good += results[i].Succeeded() ? 1 : 0;
-    }
-    CliOut(QStringLiteral("%1 of %2 meter(s) done; logs in %3")
-               .arg(good)
-               .arg(meters.size())
-               .arg(QDir::toNativeSeparators(logDir)));
+    for (const FleetPortFailure& missing : detection.missing)
+        CliOut(line(missing.portName, QStringLiteral("-"), missing.reason, QStringLiteral("-")));
+    CliOut(QStringLiteral("%1; logs in %2")
+               .arg(TallyFleet(results, int(detection.missing.size())).Text(), QDir::toNativeSeparators(logDir)));
 }
 
-// Sets the table up and detects the fleet; an empty list after saying why.
-bool FindMeters(const CliCall& call, CliDemo* demo, QList<FleetMeter>* meters, int* status)
+// The ports the user named, each of which must hold a meter: the list of
+// --ports COM1,COM4, or every port of a table given as a map.
+QList<int> NamedPorts(const CliCall& call, const FleetPorts& ports)
+{
+    if (call.Global().portsGiven && !call.Global().ports.contains(QLatin1Char('=')))
+        return ports.ports;
+    return ExplicitTablePorts();
+}
+
+// Sets the table up and detects the fleet, accounting for every port named;
+// false after saying why when there is nothing to work on.
+bool FindMeters(const CliCall& call, CliDemo* demo, FleetDetection* detection, int* status)
 {
     FleetPorts ports;
     if (!ReadFleetPorts(call, &ports)) {
         *status = ExitUsage;
         return false;
+    }
+    int expected = 0;
+    if (call.IsSet("expect")) {
+        bool ok = false;
+        expected = call.Value("expect").toInt(&ok);
+        if (!ok || expected < 1 || expected > PortSlots) {
+            *status = call.UsageError(QStringLiteral("--expect: '%1' is not a number of meters from 1 to %2")
+                                          .arg(CliCall::Shown(call.Value("expect")))
+                                          .arg(PortSlots));
+            return false;
+        }
     }
     QString error;
     if (!SetUpCliLink(ports.link, demo, &error)) {
@@ -220,37 +246,58 @@ bool FindMeters(const CliCall& call, CliDemo* demo, QList<FleetMeter>* meters, i
     // never changes); a name plugged in since the table was read is probed too.
     for (const PortChange& change : PortTable::Refresh())
         call.Note(change.LogLine());
+    const QList<int> named = NamedPorts(call, ports);
     if (!call.Global().portsGiven || call.Global().ports.contains(QLatin1Char('=')))
         ports.ports = AllPorts();
-    *meters = DetectFleet(ports.ports);
-    if (meters->isEmpty()) {
+    *detection = FleetWorkflow::Detect(ports.ports, named, expected);
+    // Every meter counted on and not found is a failure, said as one.
+    for (const FleetPortFailure& missing : detection->missing)
+        call.Note(missing.Text());
+    if (const QString shortfall = detection->Shortfall(); !shortfall.isEmpty()) {
+        *status = call.Fail(shortfall + QStringLiteral("; nothing was written to any meter"));
+        return false;
+    }
+    if (detection->meters.isEmpty()) {
+        for (const FleetPortFailure& silent : detection->silent)
+            call.Note(silent.Text());
         *status = call.Fail(QStringLiteral("no meter answered on any of the ports"));
         return false;
     }
     return true;
 }
 
-int RunFleet(const CliCall& call, const QList<FleetMeter>& meters, const FleetRun::Job& job, const QString& verb)
+// The exit status of an interrupted command: 128 and the signal.
+int InterruptedStatus(int signal)
+{
+    return 128 + signal;
+}
+
+using StartJob = std::function<bool(FleetWorkflow&, const QString& logDir, QString* error)>;
+
+int RunFleet(const CliCall& call, const FleetDetection& detection, const StartJob& start, const QString& verb)
 {
     const QString logDir =
         call.IsSet("log-dir") ? QFileInfo(call.Value("log-dir")).absoluteFilePath() : FleetRun::DefaultLogDir();
-    StatusBoard board(meters, verb);
-    FleetRun run(meters, &board);
+    StatusBoard board(detection.meters, verb, call.Global().quiet);
+    FleetWorkflow fleet(&board);
     // While the meters work, SIGINT, SIGTERM and SIGHUP stop the fleet
     // (every meter ends its step and is reported) instead of killing it.
     const EndSignalGuard interrupts;
     QString error;
-    if (!run.Start(job, logDir, &error))
+    if (!start(fleet, logDir, &error))
         return call.FileError(error);
-    board.Follow([&run] { run.Stop(); });
-    run.Wait();
-    const QList<FleetResult> results = run.Results();
-    PrintSummary(meters, results, logDir);
-    for (const FleetResult& result : results) {
-        if (!result.Succeeded())
-            return ExitFailed;
+    board.Follow([&fleet] { fleet.Stop(); });
+    fleet.Wait();
+    const QList<FleetResult> results = fleet.Results();
+    PrintSummary(detection, results, logDir);
+    // Failures go where every failure goes, with each differing field.
+    for (const QString& line : FleetFailureLines(detection, results))
+        call.Note(line);
+    if (EndSignalGuard::Requested()) {
+        call.Note(QStringLiteral("interrupted: %1").arg(TallyFleet(results, int(detection.missing.size())).Text()));
+        return InterruptedStatus(EndSignalGuard::Received());
     }
-    return ExitOk;
+    return TallyFleet(results, int(detection.missing.size())).AllDone() ? ExitOk : ExitFailed;
 }
 
 // ---- detect -----------------------------------------------------------------
@@ -258,9 +305,15 @@ int RunFleet(const CliCall& call, const QList<FleetMeter>& meters, const FleetRu
 int runDetect(CliCall& call)
 {
     CliDemo demo;
-    QList<FleetMeter> meters;
+    FleetDetection detection;
     int status = ExitOk;
-    const bool found = FindMeters(call, &demo, &meters, &status);
+    // Every named port holds a meter, or the detection failed.
+    bool found = FindMeters(call, &demo, &detection, &status);
+    if (found && !detection.missing.isEmpty()) {
+        found = false;
+        status = ExitFailed;
+    }
+    const QList<FleetMeter>& meters = detection.meters;
     if (call.IsSet("json")) {
         QJsonArray list;
         for (const FleetMeter& meter : meters) {
@@ -282,9 +335,8 @@ int runDetect(CliCall& call)
 
 int runSend(CliCall& call, const QString& file)
 {
-    FleetSendOptions options;
-    options.verify = !call.IsSet("no-verify");
-    options.backup = !call.IsSet("no-backup");
+    // As a single send: the access code of the settings, verify and backup on.
+    FleetSendOptions options = FleetWorkflow::SendOptionsFor(!call.IsSet("no-verify"), !call.IsSet("no-backup"));
     if (call.IsSet("only")) {
         QString error;
         const std::optional<ProfileBlocks> only = ParseProfileBlocks(call.Value("only"), &error);
@@ -302,8 +354,8 @@ int runSend(CliCall& call, const QString& file)
     profile.LoadFromList();
     // The same decision as a single send: no profile or damaged lines only
     // with --defaults, a partial file only its blocks.
-    const SendPlan plan =
-        PlanSend(CheckDocument(read), QFileInfo(file).fileName(), options.only, call.IsSet("defaults"));
+    const SendPlan plan = FleetWorkflow::PlanSend(CheckDocument(read), QFileInfo(file).fileName(), options.only,
+                                                  call.IsSet("defaults"));
     if (!plan.Go()) {
         for (const QString& line : plan.damagedLines)
             call.Note(line);
@@ -311,14 +363,15 @@ int runSend(CliCall& call, const QString& file)
     }
     if (!plan.notice.isEmpty())
         call.Note(plan.notice + QStringLiteral(" (--defaults sends the defaults for the rest)"));
-    options.only = plan.blocks;
 
     CliDemo demo;
-    QList<FleetMeter> meters;
+    FleetDetection detection;
     int status = ExitOk;
-    if (!FindMeters(call, &demo, &meters, &status))
+    if (!FindMeters(call, &demo, &detection, &status))
         return status;
-    return RunFleet(call, meters, FleetSendJob(profile, file, options), QStringLiteral("send"));
+    return RunFleet(call, detection, [&](FleetWorkflow& fleet, const QString& logDir, QString* error) {
+        return fleet.StartSend(detection, profile, file, plan, options, logDir, error);
+    }, QStringLiteral("send"));
 }
 
 // ---- receive ----------------------------------------------------------------
@@ -334,13 +387,14 @@ int runReceive(CliCall& call, const QString& folder)
         return call.FileError(QStringLiteral("cannot receive into %1: the folder is not writable").arg(CliCall::Shown(folder)));
 
     CliDemo demo;
-    QList<FleetMeter> meters;
+    FleetDetection detection;
     int status = ExitOk;
-    if (!FindMeters(call, &demo, &meters, &status))
+    if (!FindMeters(call, &demo, &detection, &status))
         return status;
-    const QByteArray accessCode =
-        Settings::Value(Settings::AccessCode).toLatin1();
-    return RunFleet(call, meters, FleetReceiveJob(info.absoluteFilePath(), accessCode), QStringLiteral("receive"));
+    const QString folderPath = info.absoluteFilePath();
+    return RunFleet(call, detection, [&](FleetWorkflow& fleet, const QString& logDir, QString* error) {
+        return fleet.StartReceive(detection, folderPath, EquipmentLink::SettingsAccessCode(), logDir, error);
+    }, QStringLiteral("receive"));
 }
 
 int runFleet(CliCall& call)
@@ -356,7 +410,7 @@ int runFleet(CliCall& call)
             call.UsageError(QStringLiteral("unexpected argument '%1'").arg(CliCall::Shown(path)));
             return false;
         }
-        for (const char* option : {"json", "only", "no-verify", "no-backup", "log-dir", "defaults"}) {
+        for (const char* option : {"json", "only", "no-verify", "no-backup", "log-dir", "defaults", "expect"}) {
             if (call.IsSet(option) && !options.contains(QLatin1String(option))) {
                 call.UsageError(QStringLiteral("--%1 does not apply to fleet %2").arg(QLatin1String(option), QLatin1String(name)));
                 return false;
@@ -367,11 +421,11 @@ int runFleet(CliCall& call)
     if (action == QLatin1String("detect"))
         return only("detect", false, {QStringLiteral("json")}) ? runDetect(call) : ExitUsage;
     if (action == QLatin1String("send"))
-        return only("send", true, {QStringLiteral("only"), QStringLiteral("no-verify"), QStringLiteral("no-backup"), QStringLiteral("log-dir"), QStringLiteral("defaults")})
+        return only("send", true, {QStringLiteral("only"), QStringLiteral("no-verify"), QStringLiteral("no-backup"), QStringLiteral("log-dir"), QStringLiteral("defaults"), QStringLiteral("expect")})
                    ? runSend(call, path)
                    : ExitUsage;
     if (action == QLatin1String("receive"))
-        return only("receive", true, {QStringLiteral("log-dir")}) ? runReceive(call, path) : ExitUsage;
+        return only("receive", true, {QStringLiteral("log-dir"), QStringLiteral("expect")}) ? runReceive(call, path) : ExitUsage;
     return call.UsageError(QStringLiteral("unknown fleet action '%1' (detect, send or receive)").arg(CliCall::Shown(action)));
 }
 
@@ -400,14 +454,23 @@ const CliCommandRegistration fleetCommand({
         "command, and KESTRALIN_PORTS applies as everywhere. --demo-fleet N runs against\n"
         "N emulated meters.\n"
         "\n"
-        "Exit status: 0 when every meter succeeded, 1 when any failed or none was\n"
-        "found, 2 for a usage or file error.",
+        "Every port named with --ports (or mapped by the table in force) must hold a\n"
+        "meter: one that does not is a failure row (\"COM2: no answer (no XON within\n"
+        "3.4 s)\"). Failures are repeated on standard error, with each field a verify\n"
+        "found different. Ctrl+C or SIGTERM stops every meter at its next line; the\n"
+        "summary counts them as stopped.\n"
+        "\n"
+        "Exit status: 0 when every meter succeeded, 1 when any failed, a named port\n"
+        "held none, fewer than --expect answered or none was found, 2 for a usage or\n"
+        "file error, 130 (SIGINT) or 143 (SIGTERM) when interrupted.",
     .options = {
         {"json", "fleet detect: print a JSON list of {port, device, model, version}."},
         {"log-dir", "Keep the meters' logs in DIR instead of fleet-<date>.", "DIR"},
         {"only", "fleet send: send only these blocks (config, points, messages; comma-separated).", "BLOCKS"},
         {"no-verify", "fleet send: do not read back what was sent."},
         {"no-backup", "fleet send: do not back up the meters before sending."},
+        {"expect", "fleet send, receive: N meters must answer; with fewer, nothing is written to any "
+                   "and the shortfall is reported (exit status 1).", "N"},
         {"defaults", "fleet send: send the defaults for whatever FILE lacks (no profile data, damaged "
                      "lines, missing blocks) instead of refusing it or sending only its blocks."},
     },

@@ -447,8 +447,10 @@ void SerialPort::DropWaiting()
 bool SerialPort::Ask(const QByteArray& command, int limit, const ReplyForm& form, QByteArray* reply, int tries)
 {
     reply->clear();
+    QString firstReason;
     for (int tried = 0; tried < tries; ++tried) {
         if (tried > 0) {
+            firstReason = LastErrorReason();
             // A stale answer already on the line must not pass for the
             // answer to the second try.
             m_xonPending = false;
@@ -468,6 +470,10 @@ bool SerialPort::Ask(const QByteArray& command, int limit, const ReplyForm& form
         if (Stopped() || !answerProblem || m_bytesHeard == heardBefore)
             break;
     }
+    // Both answers say what went wrong: the first is why it was tried again.
+    if (!firstReason.isEmpty() && firstReason != LastErrorReason() && !Stopped()
+        && (m_lastError == LinkError::Timeout || m_lastError == LinkError::Malformed))
+        m_errorDetail = QStringLiteral("%1; tried again: %2").arg(firstReason, LastErrorReason());
     m_lastStatus = false;
     return false;
 }

@@ -245,6 +245,98 @@ private slots:
         QCOMPARE(port.LastError(), LinkError::NotMapped);
         QVERIFY(port.LastErrorText().startsWith(QStringLiteral("COM10: not available")));
     }
+
+    // One memory read of two bytes ("*?E2P0800002") through Ask, its reply
+    // as scripted after XON, XOFF, ACK; every try hears the same answer.
+    void askTakesOnlyWhatWasAskedFor_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QByteArray>("taken");  // empty: a failed read
+        QTest::addColumn<QString>("reason");    // part of LastErrorReason()
+        QTest::addColumn<int>("commands");      // command lines written
+
+        const QByteArray tab("\t");
+        QTest::newRow("well-formed") << QByteArray("*E2P1A2B\r\n") << QByteArray("*E2P1A2B") << QString() << 1;
+        QTest::newRow("XONs before it are handshake") << QByteArray("\x11\x11*E2P1A2B\r\n") << QByteArray("*E2P1A2B")
+                                                      << QString() << 1;
+        QTest::newRow("handshake after its end") << QByteArray("*E2P1A2B\r\n\x13\x06") << QByteArray("*E2P1A2B")
+                                                 << QString() << 1;
+        QTest::newRow("ended by silence") << QByteArray("*E2P1A2B") << QByteArray("*E2P1A2B") << QString() << 1;
+        QTest::newRow("a digit short") << QByteArray("*E2P1A2\r\n") << QByteArray()
+                                       << QStringLiteral("the reply had 3 hexadecimal digits, 4 were asked for") << 2;
+        QTest::newRow("a digit long") << QByteArray("*E2P1A2B3\r\n") << QByteArray()
+                                      << QStringLiteral("the reply had 5 hexadecimal digits, 4 were asked for") << 2;
+        QTest::newRow("lower case") << QByteArray("*E2P1a2b\r\n") << QByteArray()
+                                    << QStringLiteral("character 6 is \"a\": hexadecimal digits come in upper case") << 2;
+        QTest::newRow("another prefix") << QByteArray("*RDM1A2B\r\n") << QByteArray()
+                                        << QStringLiteral("does not start with \"*E2P\"") << 2;
+        QTest::newRow("XON inside") << QByteArray("*E2P1A\x11" "2B\r\n") << QByteArray()
+                                    << QStringLiteral("the handshake byte XON came inside the reply, at character 7") << 2;
+        QTest::newRow("a TAB is a blank") << QByteArray("*E2P1A" + tab + "2B\r\n") << QByteArray()
+                                          << QStringLiteral("character 7 is \" \", not a hexadecimal digit") << 2;
+        QTest::newRow("a bell") << QByteArray("*E2P1A\a2B\r\n") << QByteArray()
+                                << QStringLiteral("the reply holds the byte 0x07 at character 7") << 2;
+        QTest::newRow("NUL inside") << QByteArray("*E2P1A\0" "2B\r\n", 11) << QByteArray()
+                                    << QStringLiteral("the reply holds the byte 0x00 at character 7") << 2;
+        QTest::newRow("a second line") << QByteArray("*E2P1A2B\r\n*E2P1A2B\r\n") << QByteArray()
+                                       << QStringLiteral("a second line followed the reply") << 2;
+        QTest::newRow("an empty line") << QByteArray("\r\n") << QByteArray() << QStringLiteral("the reply line was empty")
+                                       << 2;
+        QTest::newRow("nothing after the ACK") << QByteArray() << QByteArray() << QStringLiteral("no reply after the ACK")
+                                               << 2;
+        QTest::newRow("only handshake for 100 characters") << QByteArray(100, '\x11') << QByteArray()
+                                                            << QStringLiteral("only 100 handshake bytes") << 2;
+        QTest::newRow("no line end within the limit") << "*E2P" + QByteArray(120, 'A') << QByteArray()
+                                                      << QStringLiteral("no line end within 100 characters") << 2;
+    }
+
+    void askTakesOnlyWhatWasAskedFor()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(QByteArray, taken);
+        QFETCH(QString, reason);
+        QFETCH(int, commands);
+        // Each answer is followed by silence: the end of what waits on the
+        // line, then nothing until the next command.
+        QList<int> script;
+        for (int tried = 0; tried < QueryTries; ++tried)
+            script << XON << XOFF << ACK << ScriptedSerialDevice::Bytes(answer) << T << T;
+        ScriptedLine line(script);
+        QByteArray reply;
+        const bool ok = line.port->Ask(MemoryReadCommand(0x0800, 2), LongQueryLimit, MemoryReplyForm(2), &reply, QueryTries);
+        QCOMPARE(ok, !taken.isEmpty());
+        if (ok)
+            QCOMPARE(reply, taken);
+        else
+            QVERIFY2(line.port->LastErrorReason().contains(reason), qPrintable(line.port->LastErrorReason()));
+        QCOMPARE(int(line.log->written.count("*?E2P0800002\r\n")), commands);
+    }
+
+    // A late reply whose wait the equipment fills with idle XONs is no reply,
+    // and an XON after a reply's line end is kept for the next command.
+    void idleXonsAreNoReplyAndAnXonAfterItIsKept()
+    {
+        ScriptedLine line({XON, XOFF, ACK, XON, T, XON, T});
+        QByteArray reply;
+        QVERIFY(!line.port->Ask("*?STT", LongQueryLimit, ReplyForm {ReplyForm::Kind::Text}, &reply));
+        QCOMPARE(line.port->LastError(), LinkError::Timeout);
+
+        ScriptedLine kept({XON, XOFF, ACK, '*', 'S', '\r', '\n', XON, XOFF, ACK});
+        QVERIFY(kept.port->Ask("*?STT", LongQueryLimit, ReplyForm {ReplyForm::Kind::Text}, &reply));
+        QCOMPARE(reply, QByteArray("*S"));
+        QVERIFY(kept.port->SendCommand("*KF0")); // its XON came after the reply
+        QCOMPARE(kept.log->remaining, 0);
+    }
+
+    // Identification: one try, and a reply without "*" is no answer.
+    void identificationTakesOneTry()
+    {
+        ScriptedLine line({XON, XOFF, ACK, 'N', 'A', 'M', '\r', '\n', XON, XOFF, ACK, '*', 'N', '\r', '\n'});
+        QByteArray reply;
+        QVERIFY(!line.port->Ask("*?NAM", NamQueryLimit, ReplyForm {ReplyForm::Kind::Starred}, &reply));
+        QVERIFY(line.port->LastErrorReason().contains(QLatin1String("no \"*\"")));
+        QCOMPARE(int(line.log->written.count("*?NAM")), 1);
+    }
 };
 
 QTEST_APPLESS_MAIN(SerialPortRulesTest)

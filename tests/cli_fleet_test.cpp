@@ -214,9 +214,12 @@ private slots:
         QVERIFY(process.waitForFinished(CliProcessWaitMs));
         out += process.readAllStandardOutput();
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(process.exitCode(), 1);
+        // Interrupted, as every command is: 128 and the signal (a hang-up
+        // ends as SIGTERM does); the meters stopped, not failed.
+        QCOMPARE(process.exitCode(), 128 + (signal == SIGHUP ? SIGTERM : signal));
+        QVERIFY(process.readAllStandardError().contains("interrupted: 0 of 2 meter(s) done, 2 stopped"));
         const QStringList lines = LinesOf(out);
-        QVERIFY2(lines.contains(QStringLiteral("0 of 2 meter(s) done; logs in ") +
+        QVERIFY2(lines.contains(QStringLiteral("0 of 2 meter(s) done, 2 stopped; logs in ") +
                                 QDir::toNativeSeparators(m_dir.filePath(QStringLiteral("stop-logs")))),
                  out.constData());
         for (const QString port : {QStringLiteral("COM1"), QStringLiteral("COM2")}) {

@@ -82,6 +82,31 @@ std::pair<dvb_file_formats, const char*> formatOf(const QByteArray& bytes)
     return {FILE_UNKNOWN, ""};
 }
 
+// libdvbv5 1.22 leaves the polarisation of DVB-S zap lines
+// ("name:11494:h:22000:...") unset. The third field of each line gives it;
+// only when the lines and the entries agree one to one, name by name.
+void zapPolarizations(const QByteArray& bytes, QList<Transponder>& entries)
+{
+    QList<QList<QByteArray>> lines;
+    for (const QByteArray& raw : bytes.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (!line.isEmpty() && !line.startsWith('#'))
+            lines << line.split(':');
+    }
+    if (lines.size() != entries.size())
+        return;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (lines[i].size() < 3 || QString::fromUtf8(lines[i][0]) != entries[i].name)
+            return;
+    }
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (entries[i].polarization != Transponder::Polarization::None)
+            continue;
+        if (const auto p = Transponder::PolarizationFromText(QString::fromLatin1(lines[i][2])))
+            entries[i].polarization = *p;
+    }
+}
+
 } // namespace
 
 bool ChannelFilesByLibrary()
@@ -121,5 +146,7 @@ std::optional<ChannelFileResult> ReadChannelFileWithLibrary(const ChannelFileByt
         result.transponders.append(t);
     }
     dvb_file_free(read);
+    if (format == FILE_ZAP)
+        zapPolarizations(file.bytes, result.transponders);
     return result;
 }

@@ -239,14 +239,16 @@ void ChannelFileTest::zapFile()
 {
     if (!ChannelFilesByLibrary())
         QSKIP("only libdvbv5 reads zap files");
-    const QString path = write(QStringLiteral("channels.zap"), "Das Erste:11494:H:22000:101:102:28106\n");
+    const QString path = write(QStringLiteral("channels.zap"), "# a zap file\nDas Erste:11494:h:22000:101:102:28106\nArte:10744:V:22000:401:402:28724\n");
     const ChannelFileResult r = ReadChannelFile(path);
     QVERIFY2(r.ok, qPrintable(r.error));
     QCOMPARE(r.format, QStringLiteral("zap"));
-    QCOMPARE(r.transponders.size(), 1);
+    QCOMPARE(r.transponders.size(), 2);
+    QCOMPARE(r.transponders[1].polarization, Transponder::Polarization::Vertical);
     QCOMPARE(r.transponders[0].name, QStringLiteral("Das Erste"));
     QCOMPARE(r.transponders[0].frequency, 11494000u);
-    // (libdvbv5 1.22 reads no polarisation from zap lines: such entries are refused for that.)
+    // libdvbv5 1.22 reads no polarisation from zap lines; the line's own field gives it.
+    QCOMPARE(r.transponders[0].polarization, Transponder::Polarization::Horizontal);
     QCOMPARE(r.transponders[0].symbolRate, std::optional<std::uint32_t>(22000000));
 }
 

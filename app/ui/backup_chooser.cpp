@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/ui/backup_chooser.h"
 
+#include "base/time_stamp.h"
+
 #include "app/backup_store.h"
 
 #include <QDialogButtonBox>
@@ -36,9 +38,7 @@ public:
 
 QString TakenText(const QDateTime& time)
 {
-    const QLocale locale;
-    return locale.toString(time.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-        + locale.toString(time.time(), QLocale::LongFormat);
+    return TimeStamp(time);
 }
 
 QString BlocksText(ProfileBlocks blocks)

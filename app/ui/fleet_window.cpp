@@ -2,6 +2,7 @@
 #include "app/ui/fleet_window.h"
 
 #include "base/thread_handoff.h"
+#include "base/time_stamp.h"
 
 #include "profile/number_format.h"
 
@@ -33,14 +34,6 @@ const char* const Caption = "Program several meters";
 const QColor FailedText(0xB0, 0x00, 0x00);
 const QColor DoneText(0x00, 0x70, 0x00);
 
-QString Stamp()
-{
-    const QLocale locale;
-    const QDateTime now = QDateTime::currentDateTime();
-    return locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-        + locale.toString(now.time(), QLocale::LongFormat);
-}
-
 } // namespace
 
 // The meters' threads tell the window through this; every call is queued to
@@ -56,7 +49,7 @@ public:
     {
         ThreadHandOff::Queue(m_dialog, [d = m_dialog, row, done, total] { d->OnProgress(row, done, total); });
     }
-    void MeterPhase(int row, const QString& phase) override
+    void MeterPhase(int row, TransferPhase phase) override
     {
         ThreadHandOff::Queue(m_dialog, [d = m_dialog, row, phase] { d->OnPhase(row, phase); });
     }
@@ -215,22 +208,35 @@ void FleetWindow::DetectClick()
     // Adapters plugged in or pulled since the last detection: the default
     // table first follows them (logged as the main window's detections do).
     m_main.GetWorkbench().RefreshPorts();
-    m_main.Log(QLatin1String("Fleet: detecting equipment on every port at ") + Stamp());
-    m_detection = QThread::create([this] { m_detected = DetectFleet(AllPorts()); });
+    m_main.Log(QLatin1String("Fleet: detecting equipment on every port at ") + TimeStamp());
+    // A port of a table the user set is counted on: without a meter it is a failure row.
+    const QList<int> named = ExplicitTablePorts();
+    m_detection = QThread::create([this, named] { m_detected = FleetWorkflow::Detect(AllPorts(), named); });
     connect(m_detection, &QThread::finished, this, [this] {
         m_detection->wait();
         delete m_detection;
         m_detection = nullptr;
-        m_meters = m_detected;
+        m_found = m_detected;
+        m_meters = m_found.meters;
         m_results = QList<FleetResult>(m_meters.size());
         FillTable();
         for (const FleetMeter& meter : m_meters)
             m_main.Log(QStringLiteral("Fleet: %1 (%2) -> %3 ver%4")
                            .arg(meter.portName, meter.devicePath, QString::fromLatin1(meter.modelName),
                                 QString::fromLatin1(meter.version.text)));
-        m_summary->setText(m_meters.isEmpty()
-                               ? QStringLiteral("No meter answered on any mapped port.")
-                               : QStringLiteral("%1 meter(s) found.").arg(m_meters.size()));
+        // Every port where a meter may be and none answered is named too.
+        const QList<FleetPortFailure> unanswered = m_found.missing + m_found.silent;
+        for (const FleetPortFailure& port : unanswered)
+            m_main.Log(QLatin1String("Fleet: ") + port.Text());
+        QString summary = m_meters.isEmpty() ? QStringLiteral("No meter answered on any mapped port.")
+                                             : QStringLiteral("%1 meter(s) found.").arg(m_meters.size());
+        if (!unanswered.isEmpty()) {
+            QStringList names;
+            for (const FleetPortFailure& port : unanswered)
+                names << port.portName;
+            summary += QStringLiteral(" No meter answered on %1.").arg(names.join(QLatin1String(", ")));
+        }
+        m_summary->setText(summary);
         m_main.Log(QStringLiteral("Fleet: %1 meter(s) found").arg(m_meters.size()));
         SetBusy(false);
         emit DetectionFinished();
@@ -259,6 +265,21 @@ void FleetWindow::FillTable()
         m_table->setCellWidget(row, ProgressColumn, bar);
         m_table->setItem(row, ResultColumn, new QTableWidgetItem(QString()));
     }
+    // Below the meters, each port that answered nothing: shown, never worked on.
+    const QList<FleetPortFailure> unanswered = m_found.missing + m_found.silent;
+    m_table->setRowCount(int(m_meters.size() + unanswered.size()));
+    for (int k = 0; k < unanswered.size(); ++k) {
+        const FleetPortFailure& port = unanswered[k];
+        const int row = int(m_meters.size()) + k;
+        const QStringList texts {port.portName, port.devicePath, QStringLiteral("-"), QString(), QString(), port.reason};
+        for (int c = 0; c < texts.size(); ++c) {
+            auto* item = new QTableWidgetItem(texts[c]);
+            item->setToolTip(c == ResultColumn ? port.Text() : texts[c]);
+            if (c == ResultColumn)
+                item->setForeground(QBrush(FailedText));
+            m_table->setItem(row, c, item);
+        }
+    }
     UpdateButtons();
 }
 
@@ -274,19 +295,18 @@ void FleetWindow::SendClick()
     // What goes out is the profile in memory, as the main window's Send does;
     // the window's own file lines are left alone.
     // The protections of the main window's Tools menu apply to every meter.
-    FleetSendOptions options;
+    FleetSendOptions options =
+        FleetWorkflow::SendOptionsFor(workbench.GetSendOptions().verify, workbench.GetSendOptions().backup);
     options.accessCode = workbench.AccessCode();
-    options.verify = workbench.GetSendOptions().verify;
-    options.backup = workbench.GetSendOptions().backup;
     // The document's own check, as for the main window's Send.
     const QString name = workbench.ShownDocumentName();
-    SendPlan plan = PlanSend(workbench.Check(), name, ProfileBlocks::All(), false);
+    SendPlan plan = FleetWorkflow::PlanSend(workbench.Check(), name, ProfileBlocks::All(), false);
     if (plan.verdict == SendPlan::Verdict::Damaged) {
         if (m_main.ShowMessage(DamagedSendQuestion(plan, name), QLatin1String(Caption), MessageButtons::YesNo,
                                MessageIcon::Warning)
             != MessageReply::Yes)
             return;
-        plan = PlanSend(workbench.Check(), name, ProfileBlocks::All(), false, true);
+        plan = FleetWorkflow::PlanSend(workbench.Check(), name, ProfileBlocks::All(), false, true);
     }
     if (plan.Go() && !plan.notice.isEmpty()) {
         const MessageReply reply =
@@ -294,7 +314,7 @@ void FleetWindow::SendClick()
         if (reply == MessageReply::Cancel)
             return;
         if (reply == MessageReply::Yes)
-            plan = PlanSend(workbench.Check(), name, ProfileBlocks::All(), true);
+            plan = FleetWorkflow::PlanSend(workbench.Check(), name, ProfileBlocks::All(), true);
     }
     if (!plan.Go()) {
         Refuse(plan.refusal);
@@ -302,8 +322,11 @@ void FleetWindow::SendClick()
     }
     if (!plan.notice.isEmpty())
         m_main.Log(QLatin1String("Fleet: ") + plan.notice);
-    options.only = plan.blocks;
-    StartRun(FleetSendJob(workbench.GetProfile(), workbench.FileName(), options), QStringLiteral("send"));
+    const TProfile& profile = workbench.GetProfile();
+    const QString sentName = workbench.FileName();
+    StartRun([this, &profile, sentName, plan, options](FleetWorkflow& fleet, const QString& folder, QString* error) {
+        return fleet.StartSend(m_found, profile, sentName, plan, options, folder, error);
+    }, QStringLiteral("send"));
 }
 
 void FleetWindow::ReceiveClick()
@@ -324,12 +347,15 @@ void FleetWindow::ReceiveClick()
         return;
     }
     RememberFolder(FileKind::Received, folder);
-    StartRun(FleetReceiveJob(folder, m_main.GetWorkbench().AccessCode()), QStringLiteral("receive"));
+    const QByteArray accessCode = m_main.GetWorkbench().AccessCode();
+    StartRun([this, folder, accessCode](FleetWorkflow& fleet, const QString& logFolder, QString* error) {
+        return fleet.StartReceive(m_found, folder, accessCode, logFolder, error);
+    }, QStringLiteral("receive"));
 }
 
-void FleetWindow::StartRun(const FleetRun::Job& job, const QString& what)
+void FleetWindow::StartRun(const Start& start, const QString& what)
 {
-    m_run = std::make_unique<FleetRun>(m_meters, m_forwarder.get());
+    m_run = std::make_unique<FleetWorkflow>(m_forwarder.get());
     m_results = QList<FleetResult>(m_meters.size());
     for (int row = 0; row < m_meters.size(); ++row)
         ShowResult(row, m_results[row]);
@@ -337,11 +363,11 @@ void FleetWindow::StartRun(const FleetRun::Job& job, const QString& what)
     // data folder where that cannot be written.
     QString error;
     m_logFolder = FleetRun::DefaultLogDir();
-    if (!m_run->Start(job, m_logFolder, &error)) {
+    if (!start(*m_run, m_logFolder, &error)) {
         const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
         const QString fallback = QDir(data).absoluteFilePath(QFileInfo(m_logFolder).fileName());
         QString second;
-        if (data.isEmpty() || !m_run->Start(job, fallback, &second)) {
+        if (data.isEmpty() || !start(*m_run, fallback, &second)) {
             m_run.reset();
             Refuse(error);
             return;
@@ -351,7 +377,7 @@ void FleetWindow::StartRun(const FleetRun::Job& job, const QString& what)
     m_what = what;
     m_unfinished = int(m_meters.size());
     m_main.Log(QStringLiteral("Fleet: %1 data started at %2 on %3 meter(s), logs in %4")
-                   .arg(what, Stamp())
+                   .arg(what, TimeStamp())
                    .arg(m_meters.size())
                    .arg(QDir::toNativeSeparators(m_logFolder)));
     m_summary->setText(QStringLiteral("Working on %1 meter(s); each meter's log goes to %2")
@@ -387,8 +413,9 @@ void FleetWindow::OnProgress(int row, int done, int total)
     bar->setValue(done);
 }
 
-void FleetWindow::OnPhase(int row, const QString& phase)
+void FleetWindow::OnPhase(int row, TransferPhase transferPhase)
 {
+    const QString phase = PhaseWord(transferPhase);
     if (auto* bar = qobject_cast<QProgressBar*>(m_table->cellWidget(row, ProgressColumn))) {
         bar->setFormat(phase + QLatin1String(" %v of %m"));
         bar->setValue(0);
@@ -408,7 +435,10 @@ void FleetWindow::ShowResult(int row, const FleetResult& result)
     if (result.kind != FleetResult::Kind::Waiting && result.kind != FleetResult::Kind::Running)
         text += QStringLiteral(" (%1 s)").arg(LocaleDecimal(qRound64(result.seconds * 10), 1));
     item->setText(text);
-    item->setToolTip(text);
+    // The whole result, with each field a verify found different.
+    item->setToolTip(result.differences.isEmpty()
+                         ? text
+                         : text + QLatin1Char('\n') + result.differences.join(QLatin1Char('\n')));
     // The whole paths, which the cell may show only the ends of.
     if (!result.backup.isEmpty())
         item->setToolTip(item->toolTip() + QStringLiteral("\nbackup taken first: %1").arg(QDir::toNativeSeparators(result.backup)));
@@ -425,6 +455,8 @@ void FleetWindow::OnFinished(int row, const FleetResult& result)
     ShowResult(row, result);
     const FleetMeter& meter = m_meters[row];
     m_main.Log(QStringLiteral("Fleet: %1 %2: %3").arg(meter.portName, QString::fromLatin1(meter.modelName), result.Text()));
+    for (const QString& field : result.differences)
+        m_main.Log(QStringLiteral("Fleet: %1 verify: %2").arg(meter.portName, field));
     if (--m_unfinished == 0)
         RunEnded();
 }
@@ -433,15 +465,19 @@ void FleetWindow::RunEnded()
 {
     m_run->Wait();
     m_run.reset();
-    int good = 0;
-    for (const FleetResult& result : m_results)
-        good += result.Succeeded() ? 1 : 0;
-    const int bad = int(m_results.size()) - good;
-    m_main.Log(QStringLiteral("Fleet: %1 data exit at %2: %3 done, %4 failed").arg(m_what, Stamp()).arg(good).arg(bad));
-    m_summary->setText(QStringLiteral("%1 of %2 meter(s) done%3. Logs: %4")
-                           .arg(good)
-                           .arg(m_results.size())
+    // The meters worked on; a Stop counts as stopped, not failed.
+    const FleetTally tally = TallyFleet(m_results, 0);
+    const int bad = tally.failed;
+    m_main.Log(QStringLiteral("Fleet: %1 data exit at %2: %3 done, %4 failed%5")
+                   .arg(m_what, TimeStamp())
+                   .arg(tally.done)
+                   .arg(bad)
+                   .arg(tally.stopped ? QStringLiteral(", %1 stopped").arg(tally.stopped) : QString()));
+    m_summary->setText(QStringLiteral("%1 of %2 meter(s) done%3%4. Logs: %5")
+                           .arg(tally.done)
+                           .arg(tally.total)
                            .arg(bad ? QStringLiteral(", %1 failed").arg(bad) : QString())
+                           .arg(tally.stopped ? QStringLiteral(", %1 stopped").arg(tally.stopped) : QString())
                            .arg(QDir::toNativeSeparators(m_logFolder)));
     if (bad)
         QApplication::beep();

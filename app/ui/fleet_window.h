@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/fleet_run.h"
+#include "app/fleet_workflow.h"
 
 #include <QDialog>
 #include <QList>
@@ -68,10 +69,13 @@ private:
     void UpdateButtons();
     void ShowWaitReason();
     void FillTable();
-    void StartRun(const FleetRun::Job& job, const QString& what);
+    // Starts the fleet's work through start (which may be called again
+    // with a second log folder when the first cannot be written).
+    using Start = std::function<bool(FleetWorkflow& fleet, const QString& logFolder, QString* error)>;
+    void StartRun(const Start& start, const QString& what);
     void OnStarted(int row);
     void OnProgress(int row, int done, int total);
-    void OnPhase(int row, const QString& phase);
+    void OnPhase(int row, TransferPhase phase);
     void OnFinished(int row, const FleetResult& result);
     void ShowResult(int row, const FleetResult& result);
     void RunEnded();
@@ -89,9 +93,10 @@ private:
     QList<FleetMeter> m_meters;
     QList<FleetResult> m_results;
     QThread* m_detection = nullptr;
-    QList<FleetMeter> m_detected; // written by the detection thread, read when it has finished
+    FleetDetection m_detected; // written by the detection thread, read when it has finished
+    FleetDetection m_found; // the last detection shown
     std::unique_ptr<Forwarder> m_forwarder;
-    std::unique_ptr<FleetRun> m_run;
+    std::unique_ptr<FleetWorkflow> m_run; // while a transfer lasts
     QString m_what;               // "send" or "receive" while a run lasts
     QString m_logFolder;
     int m_unfinished = 0;

@@ -6,7 +6,7 @@
 #include "app/ui/image_list.h"
 #include "app/ui/mainform_fixture.h"
 #include "app/ui/tmainform.h"
-#include "tools/ui/file_open_watch.h"
+#include "tests/file_open_watch.h"
 #include "app/workbench.h"
 #include "base/program_info.h"
 #include "profile/tprofile.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/ui/tscratchpad.h"
 
-#include "tools/ui/file_open_watch.h"
+#include "tests/file_open_watch.h"
 #include "tools/ui/scratch_find_dialog.h"
 
 #include <QDir>

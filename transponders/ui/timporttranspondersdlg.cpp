@@ -315,6 +315,7 @@ void TImportTranspondersDlg::Fill(const QString& shown, const ChannelFileResult&
         return;
     }
     m_rows = PointsImport::Rows(read.transponders, m_band, m_model);
+    const QBrush grey = palette().brush(QPalette::Disabled, QPalette::Text);
     m_table->setRowCount(int(m_rows.size()));
     int importable = 0;
     for (int r = 0; r < m_rows.size(); ++r) {
@@ -346,13 +347,15 @@ void TImportTranspondersDlg::Fill(const QString& shown, const ChannelFileResult&
         const QList<QTableWidgetItem*> items{number, freq, pol, rate, standard, modulation, fec, point};
         for (int c = 0; c < items.size(); ++c) {
             QTableWidgetItem* item = items[c];
-            // The transponders that cannot be imported stay in sight, greyed.
+            // The transponders that cannot be imported stay in sight, greyed
+            // and without a check box, but the keyboard still reaches them
+            // (a disabled row would stop the cursor).
             Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
-            if (!ok)
-                flags = Qt::ItemIsSelectable;
             if (c == ColNumber && ok)
                 flags |= Qt::ItemIsUserCheckable;
             item->setFlags(flags);
+            if (!ok)
+                item->setForeground(grey);
             m_table->setItem(r, c, item);
         }
         if (ok)
@@ -365,8 +368,13 @@ void TImportTranspondersDlg::Fill(const QString& shown, const ChannelFileResult&
                           .arg(m_rows.size())
                           .arg(importable)
                           .arg(read.format, ChannelFileReaderName()));
-    if (m_table->rowCount() > 0)
-        m_table->setCurrentCell(0, ColNumber);
+    // The cursor starts on the first transponder that can be imported.
+    for (int r = 0; r < m_table->rowCount(); ++r) {
+        if (m_table->item(r, ColNumber)->flags() & Qt::ItemIsUserCheckable) {
+            m_table->setCurrentCell(r, ColNumber);
+            break;
+        }
+    }
     m_filling = false;
     UpdateCount();
 }

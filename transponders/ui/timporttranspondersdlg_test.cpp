@@ -77,8 +77,9 @@ void ImportTranspondersDlgTest::searchesAndLists()
              qPrintable(dlg.findChild<QLabel*>(QStringLiteral("SourceLabel"))->text()));
     // Those that cannot be imported are greyed, not checkable, and say why.
     const QTableWidgetItem* apsk = dlg.Table()->item(1, TImportTranspondersDlg::ColNumber);
-    QVERIFY(!(apsk->flags() & Qt::ItemIsEnabled));
     QVERIFY(!(apsk->flags() & Qt::ItemIsUserCheckable));
+    QCOMPARE(apsk->foreground().color(), dlg.palette().color(QPalette::Disabled, QPalette::Text));
+    QVERIFY(apsk->flags() & Qt::ItemIsEnabled); // the keyboard goes through it
     QVERIFY(dlg.Table()->item(1, TImportTranspondersDlg::ColPoint)->text().contains(QStringLiteral("APSK/16")));
     QVERIFY(dlg.Table()->item(0, TImportTranspondersDlg::ColNumber)->flags() & Qt::ItemIsUserCheckable);
     dlg.SetChecked(2, true); // ignored
@@ -132,7 +133,13 @@ void ImportTranspondersDlgTest::keyboardChecks()
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dlg.Table()));
     QVERIFY(dlg.LoadSatellite(QStringLiteral("Hotbird-13.0E")));
     dlg.Table()->setFocus();
-    dlg.Table()->setCurrentCell(2, TImportTranspondersDlg::ColNumber);
+    // The cursor walks through a row that cannot be imported (2); Space there checks nothing.
+    QCOMPARE(dlg.Table()->currentRow(), 0);
+    QTest::keyClick(dlg.Table(), Qt::Key_Down);
+    QCOMPARE(dlg.Table()->currentRow(), 1);
+    QTest::keyClick(dlg.Table(), Qt::Key_Space);
+    QCOMPARE(dlg.Checked(), QList<int>{});
+    QTest::keyClick(dlg.Table(), Qt::Key_Down);
     QTest::keyClick(dlg.Table(), Qt::Key_Space);
     QCOMPARE(dlg.Checked(), QList<int>{3});
     // Numbers in the user's notation (a decimal comma here).
