@@ -11,6 +11,7 @@
 #include "app/ui/fleet_window.h"
 #include "app/ui/send_selected_dialog.h"
 #include "app/ui/serial_trace_control.h"
+#include "app/ui/status_bar_panel.h"
 #include "app/ui/window_geometry.h"
 #include "app/workbench.h"
 #include "base/settings.h"
@@ -413,18 +414,18 @@ void TMainForm::CreateStatusBar()
     bar->setObjectName(QStringLiteral("MainStatusBar"));
     bar->setSizeGripEnabled(true);
     for (int i = 0; i < 3; ++i) {
-        auto* panel = new QLabel(bar);
+        // Their widths where the window has the room; narrower in a narrow
+        // window, never over each other.
+        auto* panel = new StatusBarPanel(PanelWidths[i], bar);
         panel->setObjectName(QStringLiteral("MainStatusBarPanel%1").arg(i));
-        panel->setTextFormat(Qt::PlainText);
-        panel->setFixedWidth(PanelWidths[i]);
-        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         m_panels[size_t(i)] = panel;
     }
     // While a transfer runs, its progress takes the place of the file name
     // (which a transfer does not change), so the panels keep their widths in
     // the small window.
     auto* first = new QWidget(bar);
-    first->setFixedWidth(PanelWidths[0]);
+    first->setMinimumWidth(m_panels[0]->minimumSizeHint().width());
+    first->setMaximumWidth(PanelWidths[0]);
     m_firstPanelStack = new QStackedLayout(first);
     m_firstPanelStack->setContentsMargins(0, 0, 0, 0);
     m_panels[0]->setParent(first);
@@ -856,10 +857,8 @@ void TMainForm::SetPanelText(int panel, const QString& text)
     if (panel < 0 || panel > 2)
         return;
     QLabel* label = m_panels[size_t(panel)];
-    label->setProperty("fullText", text);
     // A long path keeps its start and its file name.
-    const int room = label->contentsRect().width() - 2 * label->margin() - 4;
-    label->setText(label->fontMetrics().elidedText(text, Qt::ElideMiddle, qMax(room, 20)));
+    static_cast<StatusBarPanel*>(label)->SetFullText(text);
     if (panel == 0)
         label->setToolTip(text);
     if (panel == 2) {
