@@ -12,6 +12,7 @@
 #include "app/ui/fleet_window.h"
 #include "app/ui/send_selected_dialog.h"
 #include "app/ui/serial_trace_control.h"
+#include "app/ui/status_bar_panel.h"
 #include "app/ui/window_geometry.h"
 #include "app/workbench.h"
 #include "base/settings.h"
@@ -376,11 +377,10 @@ void TMainForm::CreateStatusBar()
     bar->setObjectName(QStringLiteral("MainStatusBar"));
     bar->setSizeGripEnabled(true);
     for (int i = 0; i < 3; ++i) {
-        auto* panel = new QLabel(bar);
+        // Their widths where the window has the room; narrower in a narrow
+        // window, never over each other.
+        auto* panel = new StatusBarPanel(PanelWidths[i], bar);
         panel->setObjectName(QStringLiteral("MainStatusBarPanel%1").arg(i));
-        panel->setTextFormat(Qt::PlainText);
-        panel->setFixedWidth(PanelWidths[i]);
-        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         m_panels[size_t(i)] = panel;
     }
     // What the line is doing and how far it is, on the left where messages
