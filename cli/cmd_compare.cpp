@@ -21,6 +21,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QLocale>
 
 namespace {
 
@@ -77,8 +78,18 @@ QJsonArray recordsNotRead(const ProfileRecords& wanted, const ProfileRecords& re
 
 // ---- verify -----------------------------------------------------------------
 
+// The values of a --json list read the same whatever the user's locale
+// ("1178.000 MHz"), for the programs that read them; the lines for people
+// follow the locale as the desktop program does.
+void jsonValuesInTheCLocale(const CliCall& call)
+{
+    if (call.IsSet("json"))
+        QLocale::setDefault(QLocale::c());
+}
+
 int runVerify(CliCall& call)
 {
+    jsonValuesInTheCLocale(call);
     const QString file = call.Argument(0);
     const bool json = call.IsSet("json");
     CliDemo demo;
@@ -176,6 +187,7 @@ int runVerify(CliCall& call)
 
 int runDiff(CliCall& call)
 {
+    jsonValuesInTheCLocale(call);
     const QString fileA = call.Argument(0);
     const QString fileB = call.Argument(1);
     if (fileA == QLatin1String(StandardInputName) && fileB == QLatin1String(StandardInputName))
