@@ -283,10 +283,13 @@ private slots:
         QVERIFY2(lines.out.contains(QStringLiteral(
                      "configuration \"MER threshold for high quality signal\": snr-a.pro 5,0 dB, snr-b.pro 5,1 dB")),
                  qPrintable(lines.out.join('\n')));
-        const QJsonArray list = QJsonDocument::fromJson(json.out.join('\n').toUtf8()).array();
+        const QJsonArray list =
+            QJsonDocument::fromJson(json.out.join('\n').toUtf8()).object()[QStringLiteral("differences")].toArray();
         QCOMPARE(list.size(), 1);
-        QCOMPARE(list[0].toObject()[QStringLiteral("a")].toString(), QStringLiteral("5.0 dB"));
-        QCOMPARE(list[0].toObject()[QStringLiteral("b")].toString(), QStringLiteral("5.1 dB"));
+        QCOMPARE(list[0].toObject()[QStringLiteral("a_text")].toString(), QStringLiteral("5.0 dB"));
+        QCOMPARE(list[0].toObject()[QStringLiteral("b_text")].toString(), QStringLiteral("5.1 dB"));
+        QCOMPARE(list[0].toObject()[QStringLiteral("a")].toInt(), 50);
+        QCOMPARE(list[0].toObject()[QStringLiteral("b")].toInt(), 51);
     }
 };
 
