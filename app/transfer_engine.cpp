@@ -583,33 +583,3 @@ TransferResult TransferEngine::Receive(TProfile& profile)
     return result;
 }
 
-// ---------------------------------------------------------------- monitor
-
-std::uint16_t TransferEngine::RegisterValueOf(const QByteArray& reply)
-{
-    if (reply.size() <= RegisterDigitsAt)
-        return 0;
-    return HexWord(reply, RegisterDigitsAt);
-}
-
-bool TransferEngine::QueryRegister(SerialPort& port, std::uint16_t& value)
-{
-    // A reply that is not one clean line with the four digits is no value.
-    QByteArray buffer;
-    const bool ok = port.Ask(RegisterCommand, MonitorReplyLimit, ReplyForm {ReplyForm::Kind::Register}, &buffer);
-    if (ok)
-        value = RegisterValueOf(buffer);
-    return ok;
-}
-
-bool TransferEngine::QueryStatus(SerialPort& port)
-{
-    // A reply line counts only when it is one clean line of text.
-    QByteArray buffer;
-    return port.Ask(StatusCommand, MonitorReplyLimit, ReplyForm {ReplyForm::Kind::Text}, &buffer);
-}
-
-bool TransferEngine::PressKey(SerialPort& port, const QByteArray& keyCommand)
-{
-    return port.SendCommand(keyCommand);
-}

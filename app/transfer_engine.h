@@ -3,6 +3,7 @@
 
 #include "app/transfer_events.h"
 #include "base/settings.h"
+#include "monitor/monitor_commands.h"
 #include "profile/file_lines.h"
 #include "profile/profile_blocks.h"
 #include "profile/profile_diff.h"
@@ -166,22 +167,14 @@ public:
     // reason among its problems. The port is closed at the end.
     EquipmentReadResult Read(ProfileBlocks blocks);
 
-    // The monitor's exchanges on the open port: the register query
-    // ("*?REG00", value from characters 4 to 7 of the reply), one status query
-    // ("*?STT", true when a reply with text came) and a remote key command.
-    // The forms taking a port serve the monitor's session, which is handed one.
-    static constexpr int MonitorReplyLimit = 100;  // characters of a reply line
-    static constexpr const char* RegisterCommand = "*?REG00";
-    static constexpr const char* StatusCommand = "*?STT";
-    static constexpr int RegisterDigitsAt = 3;
-    bool QueryRegister(std::uint16_t& value) { return QueryRegister(*m_port, value); }
-    bool QueryStatus() { return QueryStatus(*m_port); }
-    bool PressKey(const QByteArray& keyCommand) { return PressKey(*m_port, keyCommand); }
-    static bool QueryRegister(SerialPort& port, std::uint16_t& value);
-    static bool QueryStatus(SerialPort& port);
-    static bool PressKey(SerialPort& port, const QByteArray& keyCommand);
-    // The register value of a "*?REG00" reply; 0 when too short to hold it.
-    static std::uint16_t RegisterValueOf(const QByteArray& reply);
+    // The monitor's exchanges (monitor/monitor_commands.h) on the engine's port.
+    static constexpr int MonitorReplyLimit = MonitorCommands::ReplyLimit;
+    static constexpr const char* RegisterCommand = MonitorCommands::RegisterCommand;
+    static constexpr const char* StatusCommand = MonitorCommands::StatusCommand;
+    static constexpr int RegisterDigitsAt = MonitorCommands::RegisterDigitsAt;
+    bool QueryRegister(std::uint16_t& value) { return MonitorCommands::QueryRegister(*m_port, value); }
+    bool QueryStatus() { return MonitorCommands::QueryStatus(*m_port); }
+    bool PressKey(const QByteArray& keyCommand) { return MonitorCommands::PressKey(*m_port, keyCommand); }
 
     // The count of reads a Receive makes.
     static int ReceiveReadCount();

@@ -9,7 +9,7 @@
 #include "cli/cli_frontend.h"
 #include "cli/cli_link.h"
 #include "link/serial_port.h"
-#include "monitor/monitor_launcher.h"
+#include "app/monitor_launcher.h"
 #include "monitor/monitor_session.h"
 #include "sim/equipment_emulator.h"
 

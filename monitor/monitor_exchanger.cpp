@@ -31,7 +31,7 @@ void MonitorExchanger::QueryRegister()
     Guarded([&] {
         if (m_port && !m_stop->load()) {
             std::uint16_t read = 0;
-            ok = TransferEngine::QueryRegister(*m_port, read);
+            ok = MonitorCommands::QueryRegister(*m_port, read);
             value = read;
         }
     });
@@ -45,7 +45,7 @@ void MonitorExchanger::PollStatus()
             // Closing the monitor skips the rest of the step.
             if (m_stop->load())
                 break;
-            emit StatusDone(query, m_port && TransferEngine::QueryStatus(*m_port));
+            emit StatusDone(query, m_port && MonitorCommands::QueryStatus(*m_port));
         }
     });
     emit StepDone();
@@ -56,7 +56,7 @@ void MonitorExchanger::PressKey(RemoteKey key)
     bool ok = false;
     Guarded([&] {
         if (m_port && !m_stop->load())
-            ok = TransferEngine::PressKey(*m_port, RemoteKeyCommand(key));
+            ok = MonitorCommands::PressKey(*m_port, RemoteKeyCommand(key));
     });
     emit KeyDone(key, ok);
 }

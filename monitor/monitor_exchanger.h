@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "app/transfer_engine.h"
+#include "monitor/monitor_commands.h"
 #include "monitor/remote_key.h"
 
 #include <QObject>
@@ -19,18 +19,18 @@ class SerialPort;
 class MonitorExchanger : public QObject {
     Q_OBJECT
 public:
-    // The exchanges themselves are the transfer engine's.
-    static constexpr int ReplyLimit = TransferEngine::MonitorReplyLimit;
-    static constexpr const char* RegisterCommand = TransferEngine::RegisterCommand;
-    static constexpr const char* StatusCommand = TransferEngine::StatusCommand;
-    static constexpr int RegisterDigitsAt = TransferEngine::RegisterDigitsAt;
+    // The exchanges themselves (monitor_commands.h).
+    static constexpr int ReplyLimit = MonitorCommands::ReplyLimit;
+    static constexpr const char* RegisterCommand = MonitorCommands::RegisterCommand;
+    static constexpr const char* StatusCommand = MonitorCommands::StatusCommand;
+    static constexpr int RegisterDigitsAt = MonitorCommands::RegisterDigitsAt;
 
     // port may be null: every exchange then fails. stop is read before each
     // query so that closing the monitor does not wait for a whole step.
     MonitorExchanger(SerialPort* port, const std::atomic_bool* stop);
 
     // Reads the register value from a "*?REG00" reply.
-    static std::uint16_t RegisterValueOf(const QByteArray& reply) { return TransferEngine::RegisterValueOf(reply); }
+    static std::uint16_t RegisterValueOf(const QByteArray& reply) { return MonitorCommands::RegisterValueOf(reply); }
 
 public slots:
     void QueryRegister();

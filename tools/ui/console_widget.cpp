@@ -3,15 +3,42 @@
 
 #include "tools/cp437.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPainter>
 
+namespace {
+
+// A screen reader meets the console as a terminal, by its name.
+class ConsoleAccessible : public QAccessibleWidget {
+public:
+    explicit ConsoleAccessible(QWidget* widget)
+        : QAccessibleWidget(widget, QAccessible::Terminal)
+    {
+    }
+};
+
+QAccessibleInterface* ConsoleAccessibleFactory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("ConsoleWidget") && object && object->isWidgetType())
+        return new ConsoleAccessible(static_cast<QWidget*>(object));
+    return nullptr;
+}
+
+} // namespace
+
 ConsoleWidget::ConsoleWidget(Console& console, QWidget* parent)
     : QWidget(parent), m_console(console)
 {
+    static const bool accessibleInstalled = [] {
+        QAccessible::installFactory(ConsoleAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(accessibleInstalled);
     setAccessibleName(QStringLiteral("Terminal screen"));
     m_font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     m_font.setStyleHint(QFont::TypeWriter);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "monitor/monitor_launcher.h"
+#include "app/monitor_launcher.h"
 #include "monitor/monitor_session.h"
 
 #include "app/frontend.h"
