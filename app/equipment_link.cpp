@@ -44,10 +44,16 @@ SerialPort* EquipmentLink::Port() const
 
 TransferEngine& EquipmentLink::OpenDetectedPort()
 {
+    TransferEngine& engine = DetectedPortEngine();
+    engine.Open(); // when it does not open, the first command fails and says so
+    return engine;
+}
+
+TransferEngine& EquipmentLink::DetectedPortEngine()
+{
     DropPort();
     m_engine = std::make_unique<TransferEngine>(static_cast<TransferSink&>(*this), m_detectedPort);
     m_engine->SetAccessCode(m_accessCode);
-    m_engine->Open(); // when it does not open, the first command fails and says so
     return *m_engine;
 }
 

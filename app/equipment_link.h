@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class FrontEnd;
@@ -62,12 +63,20 @@ public:
     void SetFastDetection(bool on) { m_fastDetection = on; }
     bool FastDetection() const { return m_fastDetection; }
 
+    // Asked between lines and reads: true ends the transfer or scan there
+    // (the command line's Ctrl+C). None: never.
+    void SetStopRequest(std::function<bool()> stop) { m_stopRequest = std::move(stop); }
+
     // The engine of the detected port (left by detection, closed) or null.
     TransferEngine* Engine() const { return m_engine.get(); }
     SerialPort* Port() const;
     // A fresh engine on the detected port, opened (a device that does not
     // open gets its reason logged). Call only when Detected().
     TransferEngine& OpenDetectedPort();
+    // The same engine, its port not opened yet: Send, Receive and Read open
+    // it themselves, once (an open that flushes the line throws away the XON
+    // the equipment already sent).
+    TransferEngine& DetectedPortEngine();
     void DropPort();
 
 private:
@@ -79,6 +88,7 @@ private:
     void EngineProbed(bool found) override;
     void EngineIdle() override;
     // The events go to the front end as they are.
+    bool StopRequested() override { return m_stopRequest && m_stopRequest(); }
     void PhaseBegun(const QString& port, TransferPhase phase, int total) override;
     void ProblemFound(const TransferProblem& problem) override;
     void PortScanned(const PortScanEvent& scan) override;
@@ -100,4 +110,5 @@ private:
     std::uint64_t m_detectedPresence = 0;
     QByteArray m_accessCode = DefaultAccessCode;
     bool m_fastDetection = false;
+    std::function<bool()> m_stopRequest;
 };

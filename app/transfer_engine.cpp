@@ -32,6 +32,12 @@ QString latin1(const QByteArray& bytes)
     return QString::fromLatin1(bytes);
 }
 
+// Thrown between two lines or reads once the sink asks to stop; caught
+// where the transfer ends, so the line in progress always completes.
+struct TransferInterrupted : std::exception {
+    const char* what() const noexcept override { return "interrupted"; }
+};
+
 QString ErrorReason(const std::exception& e)
 {
     return QString::fromLocal8Bit(e.what());
@@ -197,7 +203,7 @@ void TransferEngine::Close()
 std::unique_ptr<TransferEngine> TransferEngine::Scan(TransferSink& sink, const QByteArray& accessCode, int portCount)
 {
     sink.PhaseBegun(QString(), TransferPhase::Detecting, portCount);
-    for (int index = 0; index < portCount; ++index) {
+    for (int index = 0; index < portCount && !sink.StopRequested(); ++index) {
         auto engine = std::make_unique<TransferEngine>(sink, index);
         engine->SetAccessCode(accessCode);
         PortScanEvent trying;
@@ -337,16 +343,23 @@ TransferResult TransferEngine::Send(const FileLines& allLines, const QString& se
     const FileLines lines = options.only.IsAll() ? allLines : LinesOfBlocks(allLines, options.only);
     TransferResult result;
     result.total = int(lines.size());
+    result.failedAt = 1; // an interruption during the backup comes before the first line
     Open();
     try {
         m_port->SendCommand(m_accessCode, true); // secret: "**" in the serial trace
         if (options.backup && !BackUp(lines, options, result)) {
             Close();
+            result.failedAt = 0;
             return result;
         }
+        result.failedAt = 0;
         bool ok = true;
         m_sink.PhaseBegun(PortName(), TransferPhase::Sending, result.total);
         for (int k = 0; k < result.total && ok; ++k) {
+            if (m_sink.StopRequested()) {
+                result.failedAt = k + 1;
+                throw TransferInterrupted();
+            }
             const QByteArray& line = lines.at(k);
             const SendLine parsed = ClassifySendLine(line);
             if (parsed.kind == SendLine::Kind::Incomplete) {
@@ -373,13 +386,26 @@ TransferResult TransferEngine::Send(const FileLines& allLines, const QString& se
         if (ok) {
             m_sink.EngineLog(sentName + QLatin1String(" sent to remote equipment"));
             m_sink.EngineLog(QStringLiteral("processed %1 data lines of %2").arg(result.sentCommands).arg(result.total));
-            if (options.verify)
+            if (options.verify) {
+                result.failedAt = result.total + 1; // an interruption now comes after the last line
                 Verify(lines, result);
+                result.failedAt = 0;
+            }
             // An equipment that holds something else than was sent is not
             // restarted into it.
             if (result.ok())
                 m_port->SendCommand("*RST");
         }
+    } catch (const TransferInterrupted&) {
+        // What went out stays; the equipment is not restarted into half a profile.
+        result.status = TransferResult::Status::Interrupted;
+        if (result.failedAt <= 0)
+            result.failedAt = 1;
+        m_sink.EngineLog(result.failedAt > result.total
+                             ? QStringLiteral("interrupted after line %1 of %1; the equipment was not restarted").arg(result.total)
+                             : QStringLiteral("interrupted at line %1 of %2; the equipment was not restarted")
+                                   .arg(result.failedAt)
+                                   .arg(result.total));
     } catch (const std::exception& e) {
         result.status = TransferResult::Status::Error;
         result.reason = ErrorReason(e);
@@ -405,6 +431,8 @@ bool TransferEngine::BackUp(const FileLines& lines, const SendOptions& options, 
         [this](int done, int total, const QByteArray&) {
             m_sink.EngineIdle();
             m_sink.EngineProgress(done, total);
+            if (m_sink.StopRequested())
+                throw TransferInterrupted();
         },
         OnFailure::Stop);
     QString error;
@@ -443,6 +471,8 @@ void TransferEngine::Verify(const FileLines& lines, TransferResult& result)
     const EquipmentReadResult read = ReadEquipment(*m_port, written, [this](int done, int total, const QByteArray&) {
         m_sink.EngineIdle();
         m_sink.EngineProgress(done, total);
+        if (m_sink.StopRequested())
+            throw TransferInterrupted();
     });
     const VerifyResult verify = CompareReadBack(sent, read);
     result.differences = verify.differences;
@@ -476,9 +506,14 @@ EquipmentReadResult TransferEngine::Read(ProfileBlocks blocks)
         read = ReadEquipment(*m_port, blocks, [this](int done, int total, const QByteArray&) {
             m_sink.EngineIdle();
             m_sink.EngineProgress(done, total);
+            if (m_sink.StopRequested())
+                throw TransferInterrupted();
         });
         if (!read.complete && IsLoggedLinkError(m_port->LastError()))
             read.problems << m_port->LastErrorText();
+    } catch (const TransferInterrupted&) {
+        read.complete = false;
+        read.problems << QStringLiteral("interrupted");
     } catch (const std::exception& e) {
         read.complete = false;
         read.problems << ErrorReason(e);
@@ -525,6 +560,10 @@ TransferResult TransferEngine::Receive(TProfile& profile)
         int number = firstNumber;
         for (const auto& [at, count] : reads) {
             m_sink.EngineIdle();
+            if (m_sink.StopRequested()) {
+                result.failedAt = readsDone + 1;
+                throw TransferInterrupted();
+            }
             const QByteArray command = MemoryReadCommand(at, count);
             QByteArray buffer;
             const bool ok = m_port->Ask(command, LongQueryLimit, MemoryReplyForm(count), &buffer, QueryTries);
@@ -571,6 +610,9 @@ TransferResult TransferEngine::Receive(TProfile& profile)
         } else {
             m_sink.EngineLog(QStringLiteral("received data from remote equipment"));
         }
+    } catch (const TransferInterrupted&) {
+        result.status = TransferResult::Status::Interrupted;
+        m_sink.EngineLog(QStringLiteral("interrupted at read %1 of %2").arg(result.failedAt).arg(result.total));
     } catch (const std::exception& e) {
         result.status = TransferResult::Status::Error;
         result.reason = ErrorReason(e);

@@ -34,6 +34,9 @@ public:
     virtual void EngineProbed(bool found) { (void)found; }
     // Let pending window events run while the line is slow.
     virtual void EngineIdle() {}
+    // The user asked to stop (Ctrl+C, SIGTERM): the engine ends at the next
+    // line or read, once the one in progress has completed.
+    virtual bool StopRequested() { return false; }
 };
 
 // What a detection found on a port.
@@ -71,6 +74,7 @@ struct TransferResult {
         Error,     // an error raised below the link (reason says which)
         BackupFailed, // send: the backup could not be read or saved (reason says why); nothing was written
         VerifyFailed, // send: every line went out, but the read-back differs or is incomplete; no "*RST"
+        Interrupted,  // stopped at the user's request before failedAt (1-based; total + 1: after the last line)
     };
     Status status = Status::Ok;
     int failedAt = 0;      // the line (send) or read (receive) that failed, 1-based, of total

@@ -95,7 +95,7 @@ bool Workbench::SendDataExecute()
         options.only = m_lastPlan.blocks;
         if (options.modelName.isEmpty())
             options.modelName = m_link.ModelName();
-        m_lastSend = OpenDetectedPort().Send(m_document.Lines(), m_document.FileName(), options);
+        m_lastSend = DetectedPortEngine().Send(m_document.Lines(), m_document.FileName(), options);
         const TransferResult& sent = m_lastSend;
         m_sentLines = sent.sentCommands;
         allSent = sent.ok();
@@ -216,7 +216,7 @@ Workbench::EquipmentComparison Workbench::CompareWithEquipment()
         Log(QStringLiteral("ERROR: unable to compare with the equipment. Check connection"));
         comparison.problems << QStringLiteral("No equipment was found.");
     } else {
-        const EquipmentReadResult read = OpenDetectedPort().Read(comparison.blocks);
+        const EquipmentReadResult read = DetectedPortEngine().Read(comparison.blocks);
         m_ui.ShowProgress(0, 0);
         DropPort();
         comparison.read = read.complete;
@@ -257,7 +257,7 @@ bool Workbench::ReceiveDataExecute()
             m_ui.Beep();
             Log(QStringLiteral("ERROR: unable to receive data. Check connection"));
         } else {
-            TransferEngine& engine = OpenDetectedPort();
+            TransferEngine& engine = DetectedPortEngine();
             m_document.Lines().clear();
             m_sentLines = 0;
             m_lastReceive = engine.Receive(m_document.Profile());
@@ -268,7 +268,8 @@ bool Workbench::ReceiveDataExecute()
             // under the old name.
             // What a later Send of this profile may write: the blocks read; a
             // read broken off below the link trusts nothing of it.
-            const bool broken = m_lastReceive.status == TransferResult::Status::Error;
+            const bool broken = m_lastReceive.status == TransferResult::Status::Error
+                                || m_lastReceive.status == TransferResult::Status::Interrupted;
             const QStringList& failed = m_lastReceive.failedBlocks;
             m_document.SetCheck(DocumentCheck::Of({!broken && !failed.contains(QLatin1String("configuration")),
                                                    !broken && !failed.contains(QLatin1String("detection points")),
@@ -276,6 +277,8 @@ bool Workbench::ReceiveDataExecute()
             if (m_lastReceive.status == TransferResult::Status::Failed) {
                 m_ui.ShowMessage(QStringLiteral("Error loading equipment data. Using default."),
                                  QStringLiteral("Warning"), MessageButtons::Ok, MessageIcon::Warning);
+            } else if (m_lastReceive.status == TransferResult::Status::Interrupted) {
+                // Stopped by the user: the log says where; nothing half-read becomes a document.
             } else if (m_lastReceive.status == TransferResult::Status::Error) {
                 m_ui.ShowMessage(QStringLiteral("Unable to receive data"), QLatin1String(ErrorCaption),
                                  MessageButtons::Ok, MessageIcon::Stop);

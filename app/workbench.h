@@ -138,6 +138,9 @@ public:
     TransferEngine* Engine() const { return m_link.Engine(); }
     SerialPort* Port() const { return m_link.Port(); }
     TransferEngine& OpenDetectedPort() { return m_link.OpenDetectedPort(); }
+    TransferEngine& DetectedPortEngine() { return m_link.DetectedPortEngine(); }
+    // Ends a scan, Send, Receive or comparison at the next line or read (see EquipmentLink).
+    void SetStopRequest(std::function<bool()> stop) { m_link.SetStopRequest(std::move(stop)); }
     void DropPort() { m_link.DropPort(); }
 
 private:

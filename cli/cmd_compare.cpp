@@ -4,6 +4,7 @@
 
 #include "app/backup_store.h"
 #include "app/workbench.h"
+#include "base/end_signals.h"
 #include "cli/cli_command.h"
 #include "cli/cli_frontend.h"
 #include "cli/cli_link.h"
@@ -84,7 +85,10 @@ int runVerify(CliCall& call)
     // the scan and the reading show as a progress line.
     CliFrontEnd ui(false, CliProgress::Wanted(call.Global().quiet));
     ui.SetTransferActivity(QStringLiteral("Reading"));
+    // An end signal stops the scan or the reads at the next read.
+    const EndSignalGuard interrupts;
     Workbench workbench(ui);
+    workbench.SetStopRequest([] { return EndSignalGuard::Requested(); });
     FileLines lines;
     const ProFileResult read = ReadProFile(file, lines);
     if (!read.ok)
@@ -93,6 +97,10 @@ int runVerify(CliCall& call)
     if (refuseDamaged(call, file, CheckDocument(lines), &refused))
         return refused;
     workbench.Detect();
+    if (!workbench.Detected() && EndSignalGuard::Requested()) {
+        call.Note(QStringLiteral("interrupted: nothing was compared"));
+        return 128 + EndSignalGuard::Received();
+    }
     if (!workbench.Detected()) {
         ExplainNoEquipment(call, ui, QStringLiteral("; nothing was compared"));
         return ExitFailed;
@@ -107,6 +115,10 @@ int runVerify(CliCall& call)
     if (!blocks.IsAll())
         call.Note(QStringLiteral("%1 holds only %2; only that is compared").arg(CliCall::Shown(file), blockList(blocks)));
     const Workbench::EquipmentComparison comparison = workbench.CompareWithEquipment();
+    if (EndSignalGuard::Requested()) {
+        call.Note(QStringLiteral("interrupted: nothing was compared"));
+        return 128 + EndSignalGuard::Received();
+    }
     const int status = printDifferences(call, comparison.differences, QStringLiteral("file"), QStringLiteral("equipment"));
     if (!comparison.read) {
         for (const QString& problem : comparison.problems)

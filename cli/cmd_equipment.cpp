@@ -3,6 +3,7 @@
 // the main window, run by the same workbench, with the log on standard output.
 
 #include "app/workbench.h"
+#include "base/end_signals.h"
 #include "cli/cli_command.h"
 #include "cli/cli_frontend.h"
 #include "cli/cli_link.h"
@@ -83,6 +84,20 @@ void explainTransferFailure(const CliCall& call, const CliFrontEnd& ui, const QS
         call.Note(problem);
 }
 
+// Ctrl+C, SIGTERM or SIGHUP during the work: the exit status 128 + the signal.
+int interruptedStatus()
+{
+    return 128 + EndSignalGuard::Received();
+}
+
+// Until the command ends, an end signal stops the workbench's scan or
+// transfer at its next line or read instead of killing the process with the
+// port and its lock file held.
+void stopOnEndSignals(Workbench& workbench)
+{
+    workbench.SetStopRequest([] { return EndSignalGuard::Requested(); });
+}
+
 // The equipment as the --json results name it; null when none was found.
 QJsonValue equipmentJson(const Workbench& workbench)
 {
@@ -117,9 +132,15 @@ int runDetect(CliCall& call)
     if (!setUpLink(call, &demo))
         return ExitUsage;
     CliFrontEnd ui = frontEndFor(call);
+    const EndSignalGuard interrupts;
     Workbench workbench(ui);
+    stopOnEndSignals(workbench);
     UseFastDetection(call, workbench);
     workbench.ToolsDetectExecute();
+    if (!workbench.Detected() && EndSignalGuard::Requested()) {
+        call.Note(QStringLiteral("interrupted: the scan was stopped"));
+        return interruptedStatus();
+    }
     if (call.IsSet("json"))
         printJson({
             {QStringLiteral("found"), workbench.Detected()},
@@ -147,7 +168,9 @@ int runSend(CliCall& call)
         return ExitUsage;
     CliFrontEnd ui = frontEndFor(call);
     ui.SetTransferActivity(QStringLiteral("Sending"));
+    const EndSignalGuard interrupts;
     Workbench workbench(ui);
+    stopOnEndSignals(workbench);
     UseFastDetection(call, workbench);
     if (!workbench.OpenFile(file))
         return ExitUsage;
@@ -194,11 +217,35 @@ int runSend(CliCall& call)
         });
     if (sent)
         return ExitOk;
+    const TransferResult& result = workbench.LastSendResult();
+    if (EndSignalGuard::Requested()) {
+        // Where it stopped and what the meter now holds.
+        const QString port = workbench.StatusPanel(2);
+        QString holds;
+        if (!workbench.Detected() || result.status != TransferResult::Status::Interrupted)
+            holds = QStringLiteral("interrupted: nothing was sent");
+        else if (result.failedAt > result.total)
+            holds = QStringLiteral("interrupted while verifying: %1 holds all %2 lines of %3, not verified")
+                        .arg(port).arg(result.total).arg(CliCall::Shown(file));
+        else if (result.failedAt <= 1)
+            holds = QStringLiteral("interrupted at line 1 of %1: %2 holds none of %3")
+                        .arg(result.total).arg(port, CliCall::Shown(file));
+        else
+            holds = QStringLiteral("interrupted at line %1 of %2: %3 holds lines 1 to %4 of %5")
+                        .arg(result.failedAt)
+                        .arg(result.total)
+                        .arg(port)
+                        .arg(result.failedAt - 1)
+                        .arg(CliCall::Shown(file));
+        if (!result.backupPath.isEmpty())
+            holds += QStringLiteral("; its backup: %1").arg(QDir::toNativeSeparators(result.backupPath));
+        call.Note(holds);
+        return interruptedStatus();
+    }
     if (!workbench.Detected()) {
         ExplainNoEquipment(call, ui, QStringLiteral("; nothing was sent"));
         return ExitFailed;
     }
-    const TransferResult& result = workbench.LastSendResult();
     if (result.status == TransferResult::Status::BackupFailed)
         return call.Fail(QStringLiteral("--no-backup sends without a backup"));
     // A refused or unanswered line is in the log: say on standard error too
@@ -253,7 +300,9 @@ int runReceive(CliCall& call)
         return ExitUsage;
     CliFrontEnd ui = frontEndFor(call);
     ui.SetTransferActivity(QStringLiteral("Receiving"));
+    const EndSignalGuard interrupts;
     Workbench workbench(ui);
+    stopOnEndSignals(workbench);
     UseFastDetection(call, workbench);
     const bool received = workbench.ReceiveDataExecute();
     const bool saved = received && workbench.SaveTo(file);
@@ -267,6 +316,14 @@ int runReceive(CliCall& call)
             {QStringLiteral("total"), ui.Total()},
             {QStringLiteral("problems"), problemsJson(ui, workbench)},
         });
+    if (!received && EndSignalGuard::Requested()) {
+        const TransferResult& read = workbench.LastReceive();
+        call.Note((read.status == TransferResult::Status::Interrupted
+                       ? QStringLiteral("interrupted at read %1 of %2: ").arg(read.failedAt).arg(read.total)
+                       : QStringLiteral("interrupted: "))
+                  + QStringLiteral("nothing was received and %1 was not written").arg(CliCall::Shown(file)));
+        return interruptedStatus();
+    }
     if (!received) {
         if (!workbench.Detected())
             ExplainNoEquipment(call, ui, QStringLiteral("; nothing was received and %1 was not written").arg(CliCall::Shown(file)));

@@ -109,7 +109,13 @@ int runMonitorCommand(CliCall& call)
     MonitorLauncher launcher(workbench, [ticks](SerialPort& port, TProfile& profile) {
         return runMonitor(port, profile, ticks);
     });
-    if (launcher.ToolsMonitorExecute())
+    const bool ran = launcher.ToolsMonitorExecute();
+    // Stopped by the user, as every command that talks to the meter: 128 + the signal.
+    if (EndSignalGuard::Requested()) {
+        call.Note(QStringLiteral("interrupted: the monitor was stopped"));
+        return 128 + EndSignalGuard::Received();
+    }
+    if (ran)
         return ExitOk;
     if (!workbench.Detected())
         ExplainNoEquipment(call, ui, QString());

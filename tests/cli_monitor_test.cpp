@@ -148,7 +148,9 @@ private slots:
         QVERIFY(process.waitForFinished(CliProcessWaitMs));
         out += process.readAllStandardOutput();
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(process.exitCode(), 0);
+        // As every command stopped by a signal: 128 + the signal (a hang-up as SIGTERM).
+        QCOMPARE(process.exitCode(), 128 + (signal == SIGHUP ? SIGTERM : signal));
+        QVERIFY(process.readAllStandardError().contains("interrupted: the monitor was stopped"));
         QVERIFY(LinesOf(out).last().startsWith(QLatin1String("Tools: remote control monitor exit at ")));
     }
 
