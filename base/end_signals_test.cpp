@@ -27,7 +27,9 @@ private slots:
         QTest::addColumn<int>("received");
         QTest::newRow("SIGINT") << int(SIGINT) << int(SIGINT);
         QTest::newRow("SIGTERM") << int(SIGTERM) << int(SIGTERM);
+#ifdef SIGHUP
         QTest::newRow("SIGHUP, as SIGTERM") << int(SIGHUP) << int(SIGTERM);
+#endif
     }
 
     void noted()

@@ -8,7 +8,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 class WholeFileTest : public QObject {
     Q_OBJECT
@@ -29,6 +31,9 @@ private slots:
 
     void keepsPermissions()
     {
+#ifdef _WIN32
+        QSKIP("POSIX only: mode bits (chmod); Windows keeps access in ACLs");
+#else
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("secret"));
         QVERIFY(!WriteWholeFile(path, "one"));
@@ -37,6 +42,7 @@ private slots:
         struct stat st {};
         QVERIFY(::stat(QFile::encodeName(path).constData(), &st) == 0);
         QCOMPARE(int(st.st_mode & 0777), 0600);
+#endif
     }
 
     void refusesWhatIsNotAFile_data()
@@ -51,6 +57,9 @@ private slots:
 
     void refusesWhatIsNotAFile()
     {
+#ifdef _WIN32
+        QSKIP("POSIX only: Windows has no FIFOs (named pipes there are not files in a folder)");
+#else
         QFETCH(QString, target);
         QFETCH(QString, reason);
         QTemporaryDir dir;
@@ -63,6 +72,7 @@ private slots:
         QCOMPARE(*refused, reason);
         QVERIFY(QFileInfo(path).exists() || QFileInfo(path).isSymLink());
         QVERIFY(!QFileInfo(path).isFile());
+#endif
     }
 
     void missingFolderSaysWhy()

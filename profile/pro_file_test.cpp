@@ -11,9 +11,15 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 Q_DECLARE_METATYPE(FileLines)
 
@@ -36,6 +42,7 @@ QString systemReason(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+#ifndef _WIN32
 // Limits the size of files this process may write, as a full disk would.
 class FileSizeLimit {
 public:
@@ -59,6 +66,7 @@ private:
     void (*m_oldHandler)(int) = nullptr;
     bool m_ok = false;
 };
+#endif
 
 } // namespace
 
@@ -206,6 +214,9 @@ void ProFileTest::read_errorsNameThePathAndReason()
 
 void ProFileTest::read_unreadableFile()
 {
+#ifdef _WIN32
+    QSKIP("POSIX only: a file made unreadable by its mode bits (chmod); Windows keeps access in ACLs");
+#else
     if (::geteuid() == 0)
         QSKIP("file permissions do not bind the superuser");
     QTemporaryDir dir;
@@ -216,10 +227,14 @@ void ProFileTest::read_unreadableFile()
     const ProFileResult r = ReadProFile(path, lines);
     QVERIFY(!r.ok);
     QCOMPARE(r.error, QStringLiteral("Unable to read \"%1\": %2").arg(path, systemReason(EACCES)));
+#endif
 }
 
 void ProFileTest::read_pipeDoesNotHang()
 {
+#ifdef _WIN32
+    QSKIP("POSIX only: Windows has no FIFOs (named pipes there are not files in a folder)");
+#else
     QTemporaryDir dir;
     const QString path = dir.filePath("pipe.pro");
     QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
@@ -227,6 +242,7 @@ void ProFileTest::read_pipeDoesNotHang()
     const ProFileResult r = ReadProFile(path, lines); // no writer: opening would block
     QVERIFY(!r.ok);
     QVERIFY2(r.error.contains(path), qPrintable(r.error));
+#endif
 }
 
 void ProFileTest::save_intoMissingFolderFails()
@@ -245,6 +261,9 @@ void ProFileTest::save_intoMissingFolderFails()
 
 void ProFileTest::save_failureKeepsOldFile()
 {
+#ifdef _WIN32
+    QSKIP("POSIX only: a full disk is shown with a file size limit (setrlimit), which Windows lacks");
+#else
     QTemporaryDir dir;
     const QString path = dir.filePath("old.pro");
     const QByteArray old("# the old profile\r\n");
@@ -265,10 +284,14 @@ void ProFileTest::save_failureKeepsOldFile()
     QVERIFY2(r.error.startsWith(QStringLiteral("Unable to save \"%1\": ").arg(path)), qPrintable(r.error));
     QCOMPARE(readBytes(path), old);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"old.pro"});
+#endif
 }
 
 void ProFileTest::save_readOnlyFolderKeepsOldFile()
 {
+#ifdef _WIN32
+    QSKIP("POSIX only: a file made unreadable by its mode bits (chmod); Windows keeps access in ACLs");
+#else
     if (::geteuid() == 0)
         QSKIP("folder permissions do not bind the superuser");
     QTemporaryDir dir;
@@ -282,10 +305,14 @@ void ProFileTest::save_readOnlyFolderKeepsOldFile()
     QVERIFY(!r.ok);
     QVERIFY2(r.error.contains(path), qPrintable(r.error));
     QCOMPARE(readBytes(path), QByteArray("old\r\n"));
+#endif
 }
 
 void ProFileTest::save_onlyIntoRegularFiles()
 {
+#ifdef _WIN32
+    QSKIP("POSIX only: Windows has no FIFOs (named pipes there are not files in a folder)");
+#else
     QTemporaryDir dir;
     // A pipe (as a device such as /dev/null) is refused and stays what it is.
     const QString pipe = dir.filePath("pipe.pro");
@@ -321,6 +348,7 @@ void ProFileTest::save_onlyIntoRegularFiles()
     }
     QCOMPARE(QFileInfo(self).symLinkTarget(), self);
     QCOMPARE(QFileInfo(first).symLinkTarget(), second);
+#endif
 }
 
 QTEST_APPLESS_MAIN(ProFileTest)

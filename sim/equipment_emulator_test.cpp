@@ -103,6 +103,38 @@ private slots:
         QCOMPARE(line.emulator.Memory().size(), EmulatorMemorySize);
     }
 
+    // The in-process line (Windows' only one, any platform's on request):
+    // the same exchanges through a port opened on the line's name, one port
+    // at a time, and a pulled cable fails the port's next exchange.
+    void loopbackLine()
+    {
+        EmulatorOptions options;
+        options.loopback = true;
+        EmulatedLine line(options);
+        QVERIFY(line.Ready());
+        QVERIFY(line.emulator.DevicePath().startsWith(QStringLiteral("loopback:")));
+        QCOMPARE(line.Ask("*?NAM"), QByteArray("*NAM KESTRALIN+"));
+        QVERIFY(line.port.SendCommand("*E2P092C0102030405"));
+        QByteArray buffer = MemoryReadCommand(0x092C, 5);
+        QVERIFY(line.port.Query(buffer, LongQueryLimit));
+        QCOMPARE(buffer.mid(MemoryReplyPrefix), QByteArray("0102030405"));
+        buffer = "*?XYZ";
+        QVERIFY(!line.port.Query(buffer, LongQueryLimit));
+        QCOMPARE(line.port.LastError(), LinkError::Rejected);
+
+        SerialPort second;
+        second.SelectPort(0);
+        QVERIFY(!second.OpenPort());
+        QCOMPARE(second.LastError(), LinkError::Busy);
+
+        line.emulator.ClosePeer();
+        QCOMPARE(line.Ask("*?NAM"), QByteArray("<failed>"));
+        QCOMPARE(line.port.LastError(), LinkError::Gone);
+        line.port.ClosePort();
+        QVERIFY(!line.port.OpenPort());
+        QCOMPARE(line.port.LastError(), LinkError::Missing);
+    }
+
     // Idle XONs are repeated, so a program that purged on open and waits
     // for one is served; noise bytes before the star of a line do not count.
     void lineNoiseBeforeCommand()
@@ -222,6 +254,9 @@ private slots:
 
     void dumps()
     {
+#ifdef _WIN32
+        QSKIP("POSIX only: Windows has no FIFOs (named pipes there are not files in a folder)");
+#else
         QTemporaryDir dir;
         const QString memoryPath = dir.filePath(QStringLiteral("memory.bin"));
         const QString commandsPath = dir.filePath(QStringLiteral("commands.txt"));
@@ -270,6 +305,7 @@ private slots:
         struct stat st {};
         QVERIFY(::lstat(QFile::encodeName(pipePath).constData(), &st) == 0);
         QVERIFY(S_ISFIFO(st.st_mode));
+#endif
     }
 };
 

@@ -173,13 +173,18 @@ private slots:
         QTest::addColumn<int>("signal");
         QTest::newRow("SIGINT") << int(SIGINT);
         QTest::newRow("SIGTERM") << int(SIGTERM);
+#ifdef SIGHUP
         QTest::newRow("SIGHUP (the terminal went away)") << int(SIGHUP);
+#endif
     }
 
     // Ctrl+C while the meters work: each meter ends "stopped" in the table
     // and in its log, the summary is printed, and no lock file is left.
     void interruptStopsEveryMeter()
     {
+#ifdef _WIN32
+        QSKIP("POSIX only: signals (SIGINT, SIGTERM, SIGHUP) are how a POSIX shell stops a program");
+#else
         QFETCH(int, signal);
         // Both meters go quiet during the backup, so they are still at work
         // when the signal comes.
@@ -225,6 +230,7 @@ private slots:
             QVERIFY(log.readAll().contains("Tools: send data exit at "));
         }
         QCOMPARE(QDir(locks.path()).entryList(QDir::Files), QStringList());
+#endif
     }
 
     void demoFleet()

@@ -129,11 +129,16 @@ private slots:
         QTest::addColumn<int>("signal");
         QTest::newRow("SIGINT") << int(SIGINT);
         QTest::newRow("SIGTERM") << int(SIGTERM);
+#ifdef SIGHUP
         QTest::newRow("SIGHUP (the terminal went away)") << int(SIGHUP);
+#endif
     }
 
     void interruptStopsCleanly()
     {
+#ifdef _WIN32
+        QSKIP("POSIX only: signals (SIGINT, SIGTERM, SIGHUP) are how a POSIX shell stops a program");
+#else
         QFETCH(int, signal);
         QProcess process;
         process.start(CliPath(), {QStringLiteral("--demo"), QStringLiteral("monitor")});
@@ -152,6 +157,7 @@ private slots:
         QCOMPARE(process.exitCode(), 128 + (signal == SIGHUP ? SIGTERM : signal));
         QVERIFY(process.readAllStandardError().contains("interrupted: the monitor was stopped"));
         QVERIFY(LinesOf(out).last().startsWith(QLatin1String("Tools: remote control monitor exit at ")));
+#endif
     }
 
     void badArguments_data()

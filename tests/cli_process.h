@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QSysInfo>
 #include <QString>
 #include <QStringList>
 
@@ -18,15 +19,37 @@ struct CliRun {
     QString err;       // standard error as printed
 };
 
+// Windows programs end their lines with CR LF and their file names with .exe.
+inline bool OnWindows()
+{
+    return QSysInfo::productType() == QLatin1String("windows");
+}
+
+// A program built beside the running test ("kestralin-cli").
+inline QString ProgramPath(const QString& name)
+{
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + name
+           + (OnWindows() ? QLatin1String(".exe") : QLatin1String(""));
+}
+
 inline QString CliPath()
 {
-    return QCoreApplication::applicationDirPath() + QLatin1String("/kestralin-cli");
+    return ProgramPath(QStringLiteral("kestralin-cli"));
+}
+
+// What a program printed, with Windows' CR LF line ends as LF.
+inline QString PrintedText(const QByteArray& bytes)
+{
+    QString text = QString::fromUtf8(bytes);
+    if (OnWindows())
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return text;
 }
 
 // The lines of a process's output, without the empty entry after the last line end.
 inline QStringList LinesOf(const QByteArray& bytes)
 {
-    QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
+    QStringList lines = PrintedText(bytes).split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     return lines;
@@ -44,7 +67,7 @@ inline CliRun FinishCliRun(QProcess& process)
     }
     result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     result.out = LinesOf(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
+    result.err = PrintedText(process.readAllStandardError());
     return result;
 }
 

@@ -37,7 +37,9 @@ void CliProfileTest::initTestCase()
     QVERIFY2(QFileInfo(CliPath()).isExecutable(), qPrintable(CliPath()));
     QVERIFY(m_dir.isValid());
     // Stands for a device such as /dev/null: never replaced by a file.
+#ifndef _WIN32
     QVERIFY(::mkfifo(QFile::encodeName(m_dir.filePath("pipe.pro")).constData(), 0600) == 0);
+#endif
 }
 
 QJsonObject CliProfileTest::showJson(const QString& file)

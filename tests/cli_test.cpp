@@ -28,7 +28,9 @@ private slots:
         QVERIFY(m_dir.isValid());
         QVERIFY(QFile::exists(CliPath()));
         // Stands for a device such as /dev/null: never replaced by a file.
+#ifndef _WIN32
         QVERIFY(::mkfifo(QFile::encodeName(m_dir.filePath(QStringLiteral("pipe.pro"))).constData(), 0600) == 0);
+#endif
         QCOMPARE(run({ QStringLiteral("new"), QStringLiteral("default.pro") }).exitCode, 0);
     }
 

@@ -10,9 +10,19 @@
 #include <QFileInfo>
 #include <QString>
 
+#ifdef _WIN32
+// Windows reports no opens of a file to other programs: nothing to watch.
+inline constexpr bool CanWatchFileOpens = false;
+inline bool ProviderOpensFiles(const QAbstractFileIconProvider&, const QString&)
+{
+    return false;
+}
+#else
 #include <poll.h>
 #include <sys/inotify.h>
 #include <unistd.h>
+
+inline constexpr bool CanWatchFileOpens = true;
 
 // True when asking the provider for the type and icon of a plain file
 // without a known extension opened it.
@@ -37,3 +47,4 @@ inline bool ProviderOpensFiles(const QAbstractFileIconProvider& provider, const 
     close(fd);
     return opened;
 }
+#endif

@@ -244,6 +244,9 @@ private slots:
     // program (minicom) holds for the node behind it, and takes that lock itself.
     void stableNameTakesTheNodesLock()
     {
+#ifdef _WIN32
+        QSKIP("POSIX only: lock files and stable /dev/serial/by-id names exist on POSIX systems only");
+#else
         QTemporaryDir locks;
         QTemporaryDir byId;
         const QByteArray testLocks = qgetenv(SerialLockFile::FolderVariable);
@@ -272,6 +275,7 @@ private slots:
         wb.ToolsDetectExecute();
         QVERIFY(wb.Detected());
         QCOMPARE(PortTable::Current().DevicePath(0), stable);
+#endif
     }
 
     // KESTRALIN_PORTS and --ports: the table and the log are as they always were.

@@ -845,6 +845,9 @@ private slots:
 
     void logGoesToTheDataFolderWhenTheCurrentOneCannotTakeIt()
     {
+#ifdef _WIN32
+        QSKIP("POSIX only: Windows has no FIFOs (named pipes there are not files in a folder)");
+#else
         QFETCH(bool, pipe);
         QTemporaryDir dir;
         const QString cwd = QDir::currentPath();
@@ -874,6 +877,7 @@ private slots:
         struct stat st {};
         QVERIFY(::lstat(QFile::encodeName(dir.filePath(Workbench::LogFileName())).constData(), &st) == 0);
         QCOMPARE(S_ISFIFO(st.st_mode), pipe);
+#endif
     }
 };
 

@@ -5,7 +5,7 @@
 
 #include <QtTest>
 
-#include <poll.h>
+#include "link/serial_device.h"
 
 namespace {
 
@@ -25,10 +25,11 @@ QList<QByteArray> Rows(const ConsoleScreenBuffer& buffer)
     return rows;
 }
 
-bool Readable(int fd)
+// Whether the console's input flag is raised (a readable descriptor on
+// POSIX, a signalled event on Windows).
+bool Readable(WaitHandle handle)
 {
-    pollfd p{fd, POLLIN, 0};
-    return poll(&p, 1, 0) == 1 && (p.revents & POLLIN);
+    return WaitHandleSignalled(handle);
 }
 
 } // namespace
@@ -235,7 +236,7 @@ void ConsoleTest::inputQueueAndWaitDescriptor()
     ConsoleHandle in = 0;
     ConsoleHandle out = 0;
     QVERIFY(console.GetStandardHandles(&in, &out));
-    const int fd = console.InputWaitDescriptor();
+    const WaitHandle fd = console.InputWaitDescriptor();
     QVERIFY(!Readable(fd));
 
     console.PushInput(ConsoleInputEvent::KeyPress('a'));

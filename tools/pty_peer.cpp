@@ -24,6 +24,11 @@ PtyPeer::PtyPeer()
         ::close(slave);
 }
 
+bool PtyPeer::IsValid() const
+{
+    return m_master >= 0 && !m_slave.isEmpty();
+}
+
 PtyPeer::~PtyPeer()
 {
     Hangup();

@@ -4,8 +4,14 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+
+class LoopbackLine;
+
 // Test support: the far end of a serial line, the master side of a
-// pseudo-terminal whose slave the terminal opens as a COM port.
+// pseudo-terminal whose slave the terminal opens as a COM port (POSIX,
+// pty_peer.cpp), or the equipment's side of a loopback line where there are
+// no pseudo-terminals (Windows, pty_peer_loopback.cpp).
 class PtyPeer {
 public:
     // How long Receive waits for its bytes.
@@ -16,7 +22,7 @@ public:
     PtyPeer(const PtyPeer&) = delete;
     PtyPeer& operator=(const PtyPeer&) = delete;
 
-    bool IsValid() const { return m_master >= 0 && !m_slave.isEmpty(); }
+    bool IsValid() const;
     QString SlavePath() const { return m_slave; }
     // True while someone holds the slave open (the master shows no hang-up).
     bool SlaveOpen() const;
@@ -31,5 +37,6 @@ public:
 
 private:
     int m_master = -1;
+    std::shared_ptr<LoopbackLine> m_line;
     QString m_slave;
 };

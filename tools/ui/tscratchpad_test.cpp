@@ -280,6 +280,9 @@ void TScratchPadTest::failedLoadKeepsTextAndCaption_data()
 
 void TScratchPadTest::failedLoadKeepsTextAndCaption()
 {
+#ifdef _WIN32
+    QSKIP("POSIX only: an unreadable file by its mode bits and a FIFO, which Windows lacks");
+#else
     QFETCH(QString, name);
     QFETCH(QString, message);
     QFETCH(QString, reason);
@@ -339,6 +342,7 @@ void TScratchPadTest::failedLoadKeepsTextAndCaption()
     QCOMPARE(pad.Memo()->toPlainText(), QStringLiteral("kept"));
     QCOMPARE(pad.windowTitle(), caption);
     QCOMPARE(pad.SaveFileName(), kept);
+#endif
 }
 
 void TScratchPadTest::failedSaveSaysWhy()
@@ -362,6 +366,8 @@ void TScratchPadTest::failedSaveSaysWhy()
 // show its type, or typing "/proc/" would hang on /proc/kmsg.
 void TScratchPadTest::fileDialogsNeverReadFiles()
 {
+    if (!CanWatchFileOpens)
+        QSKIP("POSIX only: the opens of a file are seen through inotify, which Windows lacks");
     TScratchPad pad;
     pad.show();
     QStringList seen;
