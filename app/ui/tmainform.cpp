@@ -12,6 +12,7 @@
 #include "app/ui/fleet_window.h"
 #include "app/ui/send_selected_dialog.h"
 #include "app/ui/serial_trace_control.h"
+#include "app/ui/status_bar_panel.h"
 #include "app/ui/window_geometry.h"
 #include "app/workbench.h"
 #include "base/settings.h"
@@ -376,18 +377,18 @@ void TMainForm::CreateStatusBar()
     bar->setObjectName(QStringLiteral("MainStatusBar"));
     bar->setSizeGripEnabled(true);
     for (int i = 0; i < 3; ++i) {
-        auto* panel = new QLabel(bar);
+        // Their widths where the window has the room; narrower in a narrow
+        // window, never over each other.
+        auto* panel = new StatusBarPanel(PanelWidths[i], bar);
         panel->setObjectName(QStringLiteral("MainStatusBarPanel%1").arg(i));
-        panel->setTextFormat(Qt::PlainText);
-        panel->setFixedWidth(PanelWidths[i]);
-        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         m_panels[size_t(i)] = panel;
     }
     // While a transfer runs, its progress takes the place of the file name
     // (which a transfer does not change), so the panels keep their widths in
     // the small window.
     auto* first = new QWidget(bar);
-    first->setFixedWidth(PanelWidths[0]);
+    first->setMinimumWidth(m_panels[0]->minimumSizeHint().width());
+    first->setMaximumWidth(PanelWidths[0]);
     m_firstPanelStack = new QStackedLayout(first);
     m_firstPanelStack->setContentsMargins(0, 0, 0, 0);
     m_panels[0]->setParent(first);

@@ -14,6 +14,7 @@
 #include "app/ui/fleet_window.h"
 #include "app/ui/send_selected_dialog.h"
 #include "app/ui/serial_trace_control.h"
+#include "app/ui/status_bar_panel.h"
 #include "app/ui/window_geometry.h"
 #include "app/workbench.h"
 #include "base/settings.h"
@@ -137,10 +138,8 @@ void TMainForm::SetPanelText(int panel, const QString& text)
     if (panel < 0 || panel > 2)
         return;
     QLabel* label = m_panels[size_t(panel)];
-    label->setProperty("fullText", text);
     // A long path keeps its start and its file name.
-    const int room = label->contentsRect().width() - 2 * label->margin() - 4;
-    label->setText(label->fontMetrics().elidedText(text, Qt::ElideMiddle, qMax(room, 20)));
+    static_cast<StatusBarPanel*>(label)->SetFullText(text);
     if (panel == 0)
         label->setToolTip(text);
     if (panel == 2) {
