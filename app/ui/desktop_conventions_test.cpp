@@ -29,6 +29,8 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSizeGrip>
+#include <QStatusBar>
+#include <QLabel>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QHeaderView>
@@ -282,6 +284,45 @@ private slots:
         for (const QString& problem : problems)
             qWarning("%s", qPrintable(problem));
         QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("%1 controls (listed above)").arg(problems.size())));
+    }
+
+    // At 150 pixels the three status bar panels drew over each other; they
+    // now share the room, and keep their widths where there is room.
+    void statusBarPanels_neverOverlap_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("150 px") << 150;
+        QTest::newRow("300 px") << 300;
+        QTest::newRow("first size") << TMainForm::FirstWidth;
+        QTest::newRow("wide") << 760;
+    }
+    void statusBarPanels_neverOverlap()
+    {
+        QFETCH(int, width);
+        TMainForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.SetStatusPanel(StatusPanel::Model, QStringLiteral("KESTRALIN+"));
+        form.SetStatusPanel(StatusPanel::Port, QStringLiteral("COM3"));
+        form.resize(width, form.height());
+        QTRY_COMPARE(form.width(), std::max(width, form.minimumSizeHint().width()));
+        QStatusBar* bar = form.statusBar();
+        QList<QRect> panels;
+        for (int i = 0; i < 3; ++i) {
+            auto* panel = bar->findChild<QLabel*>(QStringLiteral("MainStatusBarPanel%1").arg(i));
+            QVERIFY(panel && panel->isVisible());
+            panels << QRect(panel->mapTo(bar, QPoint(0, 0)), panel->size());
+        }
+        for (int i = 0; i + 1 < 3; ++i)
+            QVERIFY2(panels[i].right() < panels[i + 1].left(),
+                     qPrintable(QStringLiteral("panel %1 ends at %2, panel %3 starts at %4")
+                                    .arg(i).arg(panels[i].right()).arg(i + 1).arg(panels[i + 1].left())));
+        QVERIFY2(panels[2].right() <= bar->width(), qPrintable(QString::number(panels[2].right())));
+        if (width >= TMainForm::FirstWidth)
+            for (int i = 0; i < 3; ++i)
+                QCOMPARE(panels[i].width(), TMainForm::PanelWidths[i]);
+        // What a panel holds stays whole for the tool tip and the tests.
+        QCOMPARE(form.StatusPanelText(1), QStringLiteral("KESTRALIN+"));
     }
 
     void everyDialogClosesWithEscape()
