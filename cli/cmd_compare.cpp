@@ -18,6 +18,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QLocale>
 
 namespace {
 
@@ -72,8 +73,18 @@ QString blockList(ProfileBlocks blocks)
 
 // ---- verify -----------------------------------------------------------------
 
+// The values of a --json list read the same whatever the user's locale
+// ("1178.000 MHz"), for the programs that read them; the lines for people
+// follow the locale as the desktop program does.
+void jsonValuesInTheCLocale(const CliCall& call)
+{
+    if (call.IsSet("json"))
+        QLocale::setDefault(QLocale::c());
+}
+
 int runVerify(CliCall& call)
 {
+    jsonValuesInTheCLocale(call);
     const QString file = call.Argument(0);
     CliDemo demo;
     QString error;
@@ -132,6 +143,7 @@ int runVerify(CliCall& call)
 
 int runDiff(CliCall& call)
 {
+    jsonValuesInTheCLocale(call);
     const QString fileA = call.Argument(0);
     const QString fileB = call.Argument(1);
     FileLines linesA, linesB;

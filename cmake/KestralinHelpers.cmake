@@ -16,7 +16,9 @@ function(kestralin_add_test name)
   set(home "${CMAKE_BINARY_DIR}/test-home/${name}")
   # and its own lock folder: the serial lock files of its lines never reach /var/lock.
   file(MAKE_DIRECTORY "${home}" "${home}/lock")
-  set(env "QT_QPA_PLATFORM=offscreen;KESTRALIN_TEST=1;QT_FORCE_STDERR_LOGGING=1;XDG_CONFIG_HOME=${home}/config;XDG_DATA_HOME=${home}/data;KESTRALIN_PORTS=;KESTRALIN_LOCK_DIR=${home}/lock")
+  # and one locale, whatever the machine's: numbers and dates read as the
+  # tests expect them (a test of another locale sets that locale itself).
+  set(env "LC_ALL=C.UTF-8;QT_QPA_PLATFORM=offscreen;KESTRALIN_TEST=1;QT_FORCE_STDERR_LOGGING=1;XDG_CONFIG_HOME=${home}/config;XDG_DATA_HOME=${home}/data;KESTRALIN_PORTS=;KESTRALIN_LOCK_DIR=${home}/lock")
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
   if(T_GUI)
     set_tests_properties(${name} PROPERTIES LABELS gui)

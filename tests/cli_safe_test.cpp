@@ -246,6 +246,40 @@ private slots:
         QVERIFY(r.out.isEmpty());
         QVERIFY2(r.err.startsWith(error), qPrintable(r.err));
     }
+
+    // The lines for people read in the user's locale, as the desktop
+    // program's do; the values of --json stay the same in every locale.
+    void diff_linesInTheLocale_jsonInEveryLocaleTheSame()
+    {
+        QVERIFY(run({QStringLiteral("new"), QStringLiteral("snr-a.pro")}).exitCode == 0);
+        QFile a(path("snr-a.pro"));
+        QVERIFY(a.open(QIODevice::ReadOnly));
+        QByteArray text = a.readAll();
+        a.close();
+        // MER threshold 50 (5.0 dB) -> 51 (5.1 dB) in the configuration line.
+        QVERIFY(text.contains("send *E2P1F00000101010A0032"));
+        text.replace("send *E2P1F00000101010A0032", "send *E2P1F00000101010A0033");
+        QFile b(path("snr-b.pro"));
+        QVERIFY(b.open(QIODevice::WriteOnly) && b.write(text) == text.size());
+        b.close();
+
+        const QByteArray before = qgetenv("LC_ALL");
+        qputenv("LC_ALL", "de_DE.UTF-8");
+        const CliRun lines = run({QStringLiteral("diff"), QStringLiteral("snr-a.pro"), QStringLiteral("snr-b.pro")});
+        const CliRun json = run({QStringLiteral("diff"), QStringLiteral("--json"), QStringLiteral("snr-a.pro"), QStringLiteral("snr-b.pro")});
+        if (before.isNull())
+            qunsetenv("LC_ALL");
+        else
+            qputenv("LC_ALL", before);
+        QCOMPARE(lines.exitCode, 1);
+        QVERIFY2(lines.out.contains(QStringLiteral(
+                     "configuration \"MER threshold for high quality signal\": snr-a.pro 5,0 dB, snr-b.pro 5,1 dB")),
+                 qPrintable(lines.out.join('\n')));
+        const QJsonArray list = QJsonDocument::fromJson(json.out.join('\n').toUtf8()).array();
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(list[0].toObject()[QStringLiteral("a")].toString(), QStringLiteral("5.0 dB"));
+        QCOMPARE(list[0].toObject()[QStringLiteral("b")].toString(), QStringLiteral("5.1 dB"));
+    }
 };
 
 QTEST_GUILESS_MAIN(CliSafeTest)

@@ -383,26 +383,25 @@ void TMainForm::CreateStatusBar()
         panel->setObjectName(QStringLiteral("MainStatusBarPanel%1").arg(i));
         m_panels[size_t(i)] = panel;
     }
-    // While a transfer runs, its progress takes the place of the file name
-    // (which a transfer does not change), so the panels keep their widths in
-    // the small window.
-    auto* first = new QWidget(bar);
-    first->setMinimumWidth(m_panels[0]->minimumSizeHint().width());
-    first->setMaximumWidth(PanelWidths[0]);
-    m_firstPanelStack = new QStackedLayout(first);
-    m_firstPanelStack->setContentsMargins(0, 0, 0, 0);
-    m_panels[0]->setParent(first);
-    m_firstPanelStack->addWidget(m_panels[0]);
-    m_progress = new QProgressBar(first);
+    // What the line is doing and how far it is, on the left where messages
+    // show; the file, model and port panels are permanent, so no message
+    // ("Sent 69 lines") ever hides them.
+    m_transferStatus = new QLabel(bar);
+    m_transferStatus->setObjectName(QStringLiteral("TransferStatus"));
+    m_transferStatus->setTextFormat(Qt::PlainText);
+    m_transferStatus->hide();
+    m_progress = new QProgressBar(bar);
     m_progress->setObjectName(QStringLiteral("TransferProgress"));
     m_progress->setFormat(QLatin1String(ProgressFormat));
     m_progress->setTextVisible(true);
     m_progress->setAlignment(Qt::AlignCenter);
-    m_firstPanelStack->addWidget(m_progress);
-    m_firstPanelStack->setCurrentWidget(m_panels[0]);
-    bar->addWidget(first);
-    bar->addWidget(m_panels[1]);
-    bar->addWidget(m_panels[2]);
+    m_progress->setMaximumWidth(PanelWidths[0]);
+    m_progress->hide();
+    bar->addWidget(m_transferStatus, 1);
+    bar->addWidget(m_progress);
+    bar->addPermanentWidget(m_panels[0]);
+    bar->addPermanentWidget(m_panels[1]);
+    bar->addPermanentWidget(m_panels[2]);
 }
 
 void TMainForm::CreateDialogs()
@@ -487,7 +486,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
         m_closeAfterTransfer = true;
         // A running transfer keeps its progress in view; otherwise (detection)
         // the status bar says it until the work ends.
-        if (m_firstPanelStack->currentWidget() == m_progress)
+        if (m_progress->isVisible())
             m_progress->setFormat(QLatin1String(ClosingProgressFormat));
         else
             statusBar()->showMessage(QLatin1String(ClosingMessage));

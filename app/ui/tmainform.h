@@ -140,6 +140,11 @@ public:
     void ProcessMessages() override;
     void ShowProgress(int done, int total) override;
     void ShowStatusMessage(const QString& text) override;
+    // The status bar names what the line is doing: "Sending COM3: line 20 of 69".
+    void PhaseBegun(const QString& port, TransferPhase phase, int total) override;
+    void PortScanned(const PortScanEvent& scan) override;
+    // "Backing up COM3: record 25 of 69", "Detecting: COM5 of 16"; empty when idle.
+    QString TransferStatusText() const;
     // Where a file dialog starts: given when it is a folder, else the open
     // document's folder, else the folder last used for files of this kind.
     QString DialogFolder(FileKind kind, const QString& given) const;
@@ -241,7 +246,12 @@ private:
     QPlainTextEdit* m_logPane = nullptr;
     std::array<QLabel*, 3> m_panels{};
     QProgressBar* m_progress = nullptr;
-    QStackedLayout* m_firstPanelStack = nullptr;
+    QLabel* m_transferStatus = nullptr; // what the line is doing, beside the progress
+    TransferPhase m_phase = TransferPhase::Sending;
+    QString m_phasePort;
+    // Takes the transfer's status and progress away (the work has ended).
+    void HideTransferStatus();
+    void ShowTransferStatus(const QString& text);
     PortWatcher* m_portWatcher = nullptr;
     bool m_portsChangedMeanwhile = false; // devices changed while a workflow ran
     bool m_closeAfterTransfer = false;

@@ -309,8 +309,7 @@ void TMainForm::RunOnWorker(const std::function<void()>& job)
 
 void TMainForm::WorkerFinished()
 {
-    m_firstPanelStack->setCurrentWidget(m_panels[0]);
-    m_progress->setFormat(QLatin1String(ProgressFormat));
+    HideTransferStatus();
     // The note of the coming close goes; the transfer's result stays.
     if (statusBar()->currentMessage() == QLatin1String(ClosingMessage))
         statusBar()->clearMessage();

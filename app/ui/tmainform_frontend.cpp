@@ -205,18 +205,66 @@ void TMainForm::Beep()
 void TMainForm::ShowProgress(int done, int total)
 {
     if (total <= 0) {
-        m_firstPanelStack->setCurrentWidget(m_panels[0]);
+        HideTransferStatus();
         return;
     }
-    if (m_closeAfterTransfer) {
-        // The progress shows from here on, with the note of the close.
-        m_progress->setFormat(QLatin1String(ClosingProgressFormat));
-        statusBar()->clearMessage();
-    }
+    // What a step counts: lines while sending, records while backing up or verifying.
+    const QString unit = m_phase == TransferPhase::Detecting ? QStringLiteral("line") : PhaseUnit(m_phase);
+    m_progress->setFormat(unit + (m_closeAfterTransfer ? QStringLiteral(" %v of %m, then closing") : QStringLiteral(" %v of %m")));
+    if (m_closeAfterTransfer)
+        statusBar()->clearMessage(); // the progress shows from here on, with the note of the close
     m_progress->setRange(0, total);
     m_progress->setValue(qBound(0, done, total));
     m_progress->setToolTip(StatusPanelText(0));
-    m_firstPanelStack->setCurrentWidget(m_progress);
+    ShowTransferStatus(QStringLiteral("%1 %2: %3 %4 of %5")
+                           .arg(PhaseTitle(m_phase), m_phasePort.isEmpty() ? StatusPanelText(2) : m_phasePort, unit)
+                           .arg(qBound(0, done, total))
+                           .arg(total));
+}
+
+void TMainForm::PhaseBegun(const QString& port, TransferPhase phase, int total)
+{
+    m_phase = phase;
+    m_phasePort = port;
+    if (phase == TransferPhase::Detecting) {
+        m_progress->setRange(0, 0); // busy: the scan waits on each port in turn
+        ShowTransferStatus(QStringLiteral("Detecting..."));
+        return;
+    }
+    // Until the first step is done the line is waited on: busy.
+    m_progress->setRange(0, 0);
+    ShowTransferStatus(total > 0 ? QStringLiteral("%1 %2: %3 0 of %4").arg(PhaseTitle(phase), port, PhaseUnit(phase)).arg(total)
+                                 : QStringLiteral("%1 %2...").arg(PhaseTitle(phase), port));
+}
+
+void TMainForm::PortScanned(const PortScanEvent& scan)
+{
+    m_phase = TransferPhase::Detecting;
+    m_progress->setRange(0, 0);
+    ShowTransferStatus(QStringLiteral("Detecting: %1 of %2").arg(scan.port).arg(scan.count));
+}
+
+void TMainForm::ShowTransferStatus(const QString& text)
+{
+    m_transferStatus->setText(text);
+    m_transferStatus->setToolTip(text);
+    m_transferStatus->show();
+    m_progress->show();
+}
+
+void TMainForm::HideTransferStatus()
+{
+    m_transferStatus->hide();
+    m_transferStatus->clear();
+    m_progress->hide();
+    m_progress->setFormat(QLatin1String(ProgressFormat));
+    m_phase = TransferPhase::Sending;
+    m_phasePort.clear();
+}
+
+QString TMainForm::TransferStatusText() const
+{
+    return m_transferStatus->isVisible() ? m_transferStatus->text() : QString();
 }
 
 void TMainForm::ShowStatusMessage(const QString& text)

@@ -38,6 +38,7 @@ struct Sampler {
     QList<int> logSizes;      // log pane lines at each tick
     bool progressShown = false;
     QString progressText;
+    QStringList statusTexts; // what the status bar said the line was doing, each once
     bool lockHeld = true;     // every locked command was disabled at every tick
 };
 
@@ -110,7 +111,21 @@ Sampler TMainFormTransferTest::RunSampled(TMainForm& form, Command command)
         auto* progress = form.findChild<QProgressBar*>(QStringLiteral("TransferProgress"));
         if (progress && progress->isVisible()) {
             seen.progressShown = true;
-            seen.progressText = progress->text();
+            // The lines' count, not the backup's or the read-back's.
+            if (progress->text().startsWith(QLatin1String("line ")) || seen.progressText.isEmpty())
+                seen.progressText = progress->text();
+        }
+        const QString status = form.TransferStatusText();
+        if (!status.isEmpty() && !seen.statusTexts.contains(status)) {
+            // With KESTRALIN_SCREENSHOT_DIR set, the status bar of each phase is kept as a picture.
+            const QString phase = status.section(QLatin1Char(' '), 0, 0).remove(QLatin1Char(':'));
+            const QString folder = qEnvironmentVariable("KESTRALIN_SCREENSHOT_DIR");
+            bool phaseSeen = false;
+            for (const QString& earlier : seen.statusTexts)
+                phaseSeen = phaseSeen || earlier.section(QLatin1Char(' '), 0, 0).remove(QLatin1Char(':')) == phase;
+            if (!folder.isEmpty() && !phaseSeen && status.contains(QLatin1String(" of ")))
+                form.statusBar()->grab().save(QDir(folder).filePath(QStringLiteral("status-%1.png").arg(phase.toLower())));
+            seen.statusTexts << status;
         }
         for (Command c : Locked)
             seen.lockHeld = seen.lockHeld && !form.Action(c)->isEnabled();
@@ -189,6 +204,19 @@ void TMainFormTransferTest::sendKeepsWindowResponsive()
     QVERIFY2(seen.progressText.startsWith(QLatin1String("line ")) && seen.progressText.contains(QLatin1String(" of ")),
              qPrintable(seen.progressText));
     QVERIFY(seen.lockHeld);
+    // The status bar named each phase and the port, beside the panels.
+    const QString port = form.StatusPanelText(2);
+    QStringList phases {QStringLiteral("Sending %1: line ").arg(port)};
+    if (form.GetWorkbench().GetSendOptions().backup)
+        phases << QStringLiteral("Backing up %1: record ").arg(port);
+    if (form.GetWorkbench().GetSendOptions().verify)
+        phases << QStringLiteral("Verifying %1: record ").arg(port);
+    for (const QString& phase : phases) {
+        bool shown = false;
+        for (const QString& text : seen.statusTexts)
+            shown = shown || (text.startsWith(phase) && text.contains(QLatin1String(" of 69")) == !phase.startsWith(QLatin1String("Sending")));
+        QVERIFY2(shown, qPrintable(phase + QLatin1String(" | ") + seen.statusTexts.join(QLatin1String(" | "))));
+    }
 
     // Afterwards the commands are back as the document's state says.
     QVERIFY(!form.findChild<QProgressBar*>(QStringLiteral("TransferProgress"))->isVisible());
