@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/fleet_run.h"
 
+#include "base/file_name.h"
 #include "base/time_stamp.h"
 
 #include "app/port_probe.h"
@@ -152,7 +153,7 @@ bool FleetRun::Start(const Job& job, const QString& logDir, QString* error)
         auto line = std::make_unique<Line>();
         line->run = this;
         line->row = row;
-        line->log = std::make_unique<QFile>(QDir(logDir).absoluteFilePath(m_meters[row].portName + QLatin1String(".log")));
+        line->log = std::make_unique<QFile>(QDir(logDir).absoluteFilePath(PortLogFileName(m_meters[row].portName)));
         const QFileInfo info(line->log->fileName());
         if (info.exists() && !info.isFile())
             return fail(QStringLiteral("Unable to write the log \"%1\": it is not a regular file").arg(info.filePath()));

@@ -212,3 +212,12 @@ bool FileNameAccess::RenameInto(const QString& leaf, QString* error) const
 #endif
     return false;
 }
+
+QString PortLogFileName(const QString& portName)
+{
+#if defined(Q_OS_WIN)
+    return portName + QLatin1String(" meter.log");
+#else
+    return portName + QLatin1String(".log");
+#endif
+}

@@ -22,6 +22,10 @@ QString ShownFileName(const QString& name);
 // without Qt's file-name encoding so that no byte is lost.
 QString AbsoluteFileName(const QString& name);
 
+// The file a port's own output goes to, "COM1.log"; on Windows, where COM1 to
+// COM9 (and CON, NUL, ...) name devices whatever their extension, "COM1 meter.log".
+QString PortLogFileName(const QString& portName);
+
 // Makes an empty file called name when there is none (its bytes exactly, also
 // when they are not UTF-8), so that FileNameAccess then reaches it. false and
 // the reason when it cannot be made.

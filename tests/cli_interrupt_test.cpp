@@ -54,13 +54,18 @@ private slots:
                                             "(\\d+) of site\\.pro; its backup: .+\\.pro\\n$");
         QTest::newRow("send, SIGINT") << "send" << int(SIGINT) << 130 << "*E2P0800" << send;
         QTest::newRow("send, SIGTERM") << "send" << int(SIGTERM) << 143 << "*E2P0800" << send;
+#ifdef SIGHUP
         QTest::newRow("send, SIGHUP") << "send" << int(SIGHUP) << 143 << "*E2P0800" << send;
+#endif
         QTest::newRow("receive, SIGINT") << "receive" << int(SIGINT) << 130 << "*?E2P0800"
                                          << "^kestralin-cli receive: interrupted at read (\\d+) of 69: nothing was "
                                             "received and got\\.pro was not written\\n$";
     }
     void interruptedTransfer()
     {
+#ifdef _WIN32
+        QSKIP("POSIX only: signals (SIGINT, SIGTERM, SIGHUP) are how a POSIX shell stops a program");
+#else
         QFETCH(QString, command);
         QFETCH(int, signal);
         QFETCH(int, status);
@@ -118,6 +123,7 @@ private slots:
         } else {
             QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("got.pro"))));
         }
+#endif
     }
 };
 
