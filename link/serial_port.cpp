@@ -204,6 +204,7 @@ bool SerialPort::WaitForByte(std::uint8_t awaited)
         // Empty reads alone bound a silent line; these bound a line that
         // never stops sending something else.
         if (discarded >= WaitDiscardLimit || clock.elapsed() >= WaitTimeLimitMs) {
+            m_flooded = true;
             RecordError(LinkError::Timeout,
                         QStringLiteral("the equipment sent %1 other bytes without the awaited one").arg(discarded));
             return false;
@@ -457,17 +458,19 @@ bool SerialPort::Ask(const QByteArray& command, int limit, const ReplyForm& form
             DropWaiting();
         }
         const std::uint64_t heardBefore = m_bytesHeard;
+        m_flooded = false;
         if (SendCommand(command) && ReadReply(*reply, limit)) {
             const QString problem = ReplyFormProblem(*reply, form);
             if (problem.isEmpty())
                 return true;
             RecordError(LinkError::Malformed, problem);
         }
-        // A line that said nothing at all, a device that failed or a stop
-        // gains nothing from a second try.
+        // A line that said nothing at all, one that never stops sending
+        // something else, a device that failed or a stop gains nothing from
+        // a second try.
         const bool answerProblem = m_lastError == LinkError::Timeout || m_lastError == LinkError::Rejected
                                    || m_lastError == LinkError::Malformed;
-        if (Stopped() || !answerProblem || m_bytesHeard == heardBefore)
+        if (Stopped() || !answerProblem || m_bytesHeard == heardBefore || m_flooded)
             break;
     }
     // Both answers say what went wrong: the first is why it was tried again.

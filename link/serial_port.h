@@ -87,7 +87,8 @@ public:
     // handshake and its reply, which must have `form`. With tries > 1 a
     // reply that is missing, late or malformed, or a refused command, is
     // tried again (memory reads take QueryTries); a line that stayed silent
-    // throughout, a device that failed or a stop is not. False:
+    // throughout, one that kept sending other bytes past a wait's bound, a
+    // device that failed or a stop is not. False:
     // LastErrorReason() says why ("the reply had 38 hexadecimal digits,
     // 40 were asked for").
     bool Ask(const QByteArray& command, int limit, const ReplyForm& form, QByteArray* reply, int tries = 1);
@@ -119,6 +120,7 @@ private:
     int m_index = -1;
     bool m_xonPending = false;      // an XON already read that the next wait for XON takes
     std::uint64_t m_bytesHeard = 0; // every byte read since the port was made
+    bool m_flooded = false;         // the last wait gave up on a line that kept sending other bytes
     QString m_name;
     bool m_lastStatus = false;
     LinkError m_lastError = LinkError::None;

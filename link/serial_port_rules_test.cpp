@@ -328,6 +328,18 @@ private slots:
         QCOMPARE(kept.log->remaining, 0);
     }
 
+    // A line that never stops saying XON: the read ends at the wait's bound
+    // with its reason, and is not tried again into the same flood.
+    void xonFloodEndsTheReadOnce()
+    {
+        ScriptedLine line({}, XON);
+        QByteArray reply;
+        QVERIFY(!line.port->Ask(MemoryReadCommand(0x1F00, 22), LongQueryLimit, MemoryReplyForm(22), &reply, QueryTries));
+        QVERIFY2(line.port->LastErrorReason().contains(QLatin1String("other bytes without the awaited one")),
+                 qPrintable(line.port->LastErrorReason()));
+        QCOMPARE(int(line.log->written.count("*?E2P1F00016")), 1);
+    }
+
     // Identification: one try, and a reply without "*" is no answer.
     void identificationTakesOneTry()
     {
