@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/backup_store.h"
+#include "profile/hex.h"
+#include "profile/pro_line.h"
+#include "profile/document_check.h"
 
 #include "profile/pro_file.h"
 #include "profile/tprofile.h"
@@ -109,7 +112,7 @@ FileLines BackupStore::BackupLines(TProfile& profile, ProfileBlocks blocks, cons
 }
 
 QString BackupStore::Save(TProfile& profile, ProfileBlocks blocks, const QString& port, const QString& model,
-                          const QDateTime& now, QString* error)
+                          const QDateTime& now, QString* error, const QList<RecordAsRead>& asRead)
 {
     if (!QDir().mkpath(m_folder)) {
         *error = QStringLiteral("Unable to create the backup folder \"%1\"").arg(QDir::toNativeSeparators(m_folder));
@@ -122,7 +125,24 @@ QString BackupStore::Save(TProfile& profile, ProfileBlocks blocks, const QString
         if (!QFileInfo::exists(path))
             break;
     }
-    const ProFileResult written = WriteProFile(path, BackupLines(profile, blocks, path, port, model));
+    FileLines lines = BackupLines(profile, blocks, path, port, model);
+    // A record the profile cannot hold as it is (an erased message, a
+    // configuration of 0xFF bytes) is kept as the bytes read, so that
+    // restoring the backup writes those bytes back.
+    FileLines kept;
+    for (const RecordAsRead& record : asRead) {
+        const QByteArray read = record.data.toUpper();
+        for (const QByteArray& line : lines) {
+            const ProLine words = ProLine::Split(line);
+            if (words.kind != ProLine::Kind::Data || words.word.size() < 8 || HexWord(words.word, 4) != record.address)
+                continue;
+            if (!read.startsWith(words.word.mid(8)))
+                kept << AsReadLine(record.address, read);
+            break;
+        }
+    }
+    KeepRecordsAsRead(lines, kept);
+    const ProFileResult written = WriteProFile(path, lines);
     if (!written.ok) {
         *error = written.error;
         return QString();

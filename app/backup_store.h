@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "app/equipment_reader.h"
+
 #include "profile/file_lines.h"
 #include "profile/profile_blocks.h"
 
@@ -46,8 +48,11 @@ public:
     // under a new name; the path, or empty with the reason in *error.
     // Then removes the backups of that model beyond the newest KeepPerModel
     // that are older than KeepDays.
+    // asRead: the records as the meter gave them; each that its decoder did
+    // not take, or that the profile would write back otherwise (an erased
+    // record), is kept as a data line of the bytes read (AsReadLine).
     QString Save(TProfile& profile, ProfileBlocks blocks, const QString& port, const QString& model,
-                 const QDateTime& now, QString* error);
+                 const QDateTime& now, QString* error, const QList<RecordAsRead>& asRead = {});
 
     // The blocks a backup file holds (a backup of a partly read equipment
     // holds only those); nothing when it cannot be read, with the reason.

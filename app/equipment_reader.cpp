@@ -136,12 +136,14 @@ EquipmentReadResult ReadEquipment(SerialPort& port, const ProfileRecords& record
             result.problems << QStringLiteral("%1 not read: %2")
                                    .arg(restName(r, shownIndex(reads[std::size_t(last)])), why);
             complete = false;
-            if (onFailure == OnFailure::Stop)
+            result.lineFailed = true;
+            if (onFailure == OnFailure::Stop || onFailure == OnFailure::StopOnLine)
                 break;
             n = last;
             continue;
         }
         const QByteArray data = buffer.mid(MemoryReplyPrefix);
+        result.asRead.append({r.address, data});
         // A fresh profile tells whether the decoder took the reply: its
         // block flag is set only then.
         TProfile scratch(nullptr);

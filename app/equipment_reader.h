@@ -34,6 +34,13 @@ std::vector<MemoryRead> ProfileReads(const ProfileRecords& records);
 // start address ("*E2P1F00...", "*E2P0814...", "*E2P0020...").
 ProfileRecords RecordsWritten(const QList<QByteArray>& commands);
 
+// A record's bytes as the equipment gave them (the hex digits after the
+// reply's prefix), whether or not its decoder took them.
+struct RecordAsRead {
+    std::uint16_t address = 0;
+    QByteArray data;
+};
+
 // What one pass of reads brought back.
 struct EquipmentReadResult {
     TProfile profile {nullptr};   // defaults, overwritten by every record read and decoded
@@ -41,6 +48,8 @@ struct EquipmentReadResult {
     ProfileRecords asked;         // what was asked for
     bool complete = false;        // every record asked for was read
     QStringList problems;         // one line per block not wholly read, for the log
+    QList<RecordAsRead> asRead;   // every reply taken on the line, in read order
+    bool lineFailed = false;      // a read got no proper answer (no answer, NAK, a link error)
 };
 
 // Reads records from the equipment over an open port with the Receive reads
@@ -52,7 +61,10 @@ struct EquipmentReadResult {
 // With OnFailure::Stop the reads end at the first failure (a backup is of
 // no use once one record is missing).
 using ReadStep = std::function<void(int done, int total, const QByteArray& buffer)>;
-enum class OnFailure { NextBlock, Stop };
+// With OnFailure::StopOnLine the reads end at the first read the line
+// fails; a reply that answers but does not decode (an erased record) is kept
+// in asRead and the reads go on (what a backup needs: the bytes as they are).
+enum class OnFailure { NextBlock, Stop, StopOnLine };
 EquipmentReadResult ReadEquipment(SerialPort& port, ProfileBlocks blocks, const ReadStep& step = {},
                                   OnFailure onFailure = OnFailure::NextBlock);
 EquipmentReadResult ReadEquipment(SerialPort& port, const ProfileRecords& records, const ReadStep& step = {},

@@ -6,6 +6,7 @@
 
 #include "app/port_probe.h"
 #include "app/transfer_engine.h"
+#include "profile/document_check.h"
 #include "profile/pro_file.h"
 #include "profile/tprofile.h"
 #include "link/cancel_token.h"
@@ -332,7 +333,8 @@ FleetRun::Job FleetSendJob(const TProfile& profile, const QString& sentName, con
         EngineToFleet toFleet(sink, TransferPhase::Sending);
         sink.Log(QLatin1String("Tools: send data started at ") + TimeStamp());
         sink.Log(MeterLine(meter));
-        const FileLines lines = FleetLinesFor(*snapshot, sentName, meter.modelCode);
+        FileLines lines = FleetLinesFor(*snapshot, sentName, meter.modelCode);
+        KeepRecordsAsRead(lines, options.asRead);
         TransferEngine engine(toFleet, meter.portIndex, StoppablePort(stop));
         engine.SetAccessCode(options.accessCode);
         SendOptions send;

@@ -144,6 +144,7 @@ struct FleetSendOptions {
     bool backup = true;   // save each meter's old contents as a backup before the first write
     ProfileBlocks only = ProfileBlocks::All(); // the blocks whose lines go out
     QString backupFolder; // empty: the usual backup folder
+    FileLines asRead;     // records sent as the bytes a meter held (see KeepRecordsAsRead)
 };
 // Sends profile to the meter as a Send to that meter alone would: its .pro
 // lines written with sentName in the header, text message 0 naming the

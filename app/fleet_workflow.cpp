@@ -155,6 +155,7 @@ bool FleetWorkflow::StartSend(const FleetDetection& detection, const TProfile& p
         return false;
     }
     options.only = plan.blocks;
+    options.asRead = plan.asRead;
     return Start(detection, FleetSendJob(profile, sentName, options), logDir, error);
 }
 

@@ -7,6 +7,7 @@ SendPlan PlanSend(const DocumentCheck& check, const QString& shownName, ProfileB
     SendPlan plan;
     plan.blocks = chosen;
     plan.damagedLines = check.DamagedLineTexts(shownName);
+    plan.asRead = check.asRead;
     if (!check.HoldsProfile() && !defaults) {
         plan.verdict = SendPlan::Verdict::NoProfile;
         plan.refusal = DocumentCheck::NoProfileText(shownName) + QStringLiteral("; nothing was sent");

@@ -31,6 +31,7 @@ struct SendPlan {
     QString notice;           // the partial document's notice, or empty
     QStringList damagedLines; // "site.pro line 9: ...", one per damaged line
     QString refusal;          // why nothing is sent, when not Go
+    FileLines asRead;         // records that go out as the bytes a meter held (see KeepRecordsAsRead)
 
     bool Go() const { return verdict == Verdict::Go; }
 };

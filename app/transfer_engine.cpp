@@ -8,6 +8,7 @@
 #include "app/send_line.h"
 #include "link/protocol.h"
 #include "link/serial_port.h"
+#include "profile/document_check.h"
 #include "profile/hex.h"
 #include "profile/tprofile.h"
 
@@ -434,9 +435,11 @@ bool TransferEngine::BackUp(const FileLines& lines, const SendOptions& options, 
             if (m_sink.StopRequested())
                 throw TransferInterrupted();
         },
-        OnFailure::Stop);
+        OnFailure::StopOnLine);
     QString error;
-    if (!read.complete) {
+    // Only a read the line fails stops the Send; a record that does not
+    // decode is kept as the bytes read.
+    if (read.lineFailed) {
         error = read.problems.join(QLatin1String("; "));
         if (IsLoggedLinkError(m_port->LastError())) // a wrong answer is in the problem already
             error += QLatin1String(" (") + m_port->LastErrorText() + QLatin1Char(')');
@@ -444,7 +447,7 @@ bool TransferEngine::BackUp(const FileLines& lines, const SendOptions& options, 
         const QString model = options.modelName.isEmpty() ? m_identity.modelName : options.modelName;
         BackupStore store(options.backupFolder.isEmpty() ? BackupStore::DefaultFolder() : options.backupFolder);
         result.backupPath =
-            store.Save(read.profile, blocks, PortName(), model, QDateTime::currentDateTime(), &error);
+            store.Save(read.profile, blocks, PortName(), model, QDateTime::currentDateTime(), &error, read.asRead);
     }
     if (result.backupPath.isEmpty()) {
         m_sink.EngineLog(QLatin1String("ERROR: unable to back up the equipment, nothing sent: ") + error);
@@ -456,8 +459,15 @@ bool TransferEngine::BackUp(const FileLines& lines, const SendOptions& options, 
     return true;
 }
 
-void TransferEngine::Verify(const FileLines& lines, TransferResult& result)
+void TransferEngine::Verify(const FileLines& allLines, TransferResult& result)
 {
+    // Records sent as bytes read (a restored backup of an erased record) are
+    // read back and compared byte for byte; the rest field by field.
+    FileLines lines;
+    FileLines asReadLines;
+    for (const QByteArray& line : allLines)
+        (line.contains(AsReadMark) ? asReadLines : lines) << line;
+    const QList<QByteArray> rawWrites = writesOf(asReadLines);
     const QList<QByteArray> writes = writesOf(lines);
     const ProfileRecords written = RecordsWritten(writes);
     // What the lines carried, read by the profile's own reader.
@@ -474,14 +484,32 @@ void TransferEngine::Verify(const FileLines& lines, TransferResult& result)
         if (m_sink.StopRequested())
             throw TransferInterrupted();
     });
-    const VerifyResult verify = CompareReadBack(sent, read);
+    VerifyResult verify = CompareReadBack(sent, read);
+    if (!rawWrites.isEmpty()) {
+        const EquipmentReadResult rawRead =
+            ReadEquipment(*m_port, RecordsWritten(rawWrites), [this](int, int, const QByteArray&) {
+                m_sink.EngineIdle();
+                if (m_sink.StopRequested())
+                    throw TransferInterrupted();
+            });
+        for (const QByteArray& command : rawWrites) {
+            const std::uint16_t address = HexWord(command, 4);
+            const QByteArray sentBytes = command.mid(8).toUpper();
+            bool same = false;
+            for (const RecordAsRead& back : rawRead.asRead)
+                same = same || (back.address == address && back.data.toUpper().startsWith(sentBytes));
+            if (!same)
+                verify.unverified << QStringLiteral("the record at %1 (sent as read)")
+                                         .arg(QString::number(address, 16).toUpper().rightJustified(4, QLatin1Char('0')));
+        }
+    }
     result.differences = verify.differences;
     result.unverified = verify.unverified;
     for (const ProfileDifference& d : verify.differences)
         m_sink.EngineLog(QLatin1String("verify: ") + DifferenceLine(d, QStringLiteral("sent"), QStringLiteral("read")));
     for (const QString& problem : verify.unverified)
         m_sink.EngineLog(QLatin1String("verify: ") + problem + QLatin1String(", unverified"));
-    const int records = int(ProfileReads(written).size());
+    const int records = int(ProfileReads(written).size()) + int(rawWrites.size());
     if (verify.Passed()) {
         m_sink.EngineLog(QStringLiteral("verified: %1 records read back as sent").arg(records));
         return;

@@ -90,6 +90,8 @@ bool Workbench::SendDataExecute()
     } else {
         // What goes out is always the profile in memory, never the file on disk.
         m_document.Profile().WriteToList(m_document.Lines(), m_document.FileName());
+        // A restored backup puts back the bytes it kept as read (an erased record).
+        KeepRecordsAsRead(m_document.Lines(), m_lastPlan.asRead);
         m_sentLines = 0;
         SendOptions options = m_sendOptions;
         options.only = m_lastPlan.blocks;

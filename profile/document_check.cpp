@@ -114,6 +114,38 @@ QStringList DocumentCheck::DamagedLineTexts(const QString& shownName) const
     return texts;
 }
 
+QByteArray AsReadLine(std::uint16_t address, const QByteArray& hexData)
+{
+    return "send *E2P" + QByteArray::number(address, 16).toUpper().rightJustified(4, '0') + hexData.toUpper() + "    "
+        + AsReadMark;
+}
+
+namespace {
+
+// The address of a data line, or -1.
+int dataAddress(const QByteArray& line)
+{
+    const ProLine words = ProLine::Split(line);
+    if (words.kind != ProLine::Kind::Data || words.word.size() < 8)
+        return -1;
+    return HexWord(words.word, 4);
+}
+
+} // namespace
+
+void KeepRecordsAsRead(FileLines& lines, const FileLines& asRead)
+{
+    for (const QByteArray& kept : asRead) {
+        const int address = dataAddress(kept);
+        for (QByteArray& line : lines) {
+            if (address >= 0 && dataAddress(line) == address) {
+                line = kept;
+                break;
+            }
+        }
+    }
+}
+
 QString BlocksPhrase(ProfileBlocks blocks)
 {
     QStringList names;
@@ -168,6 +200,8 @@ DocumentCheck CheckDocument(const FileLines& lines)
         }
         const std::uint16_t address = HexWord(rest, 0);
         const RecordAt record = recordAt(address);
+        const bool asRead = line.contains(AsReadMark) && record.kind != RecordAt::Kind::None
+                            && allHex(rest.mid(4), rest.size() - 4) && rest.size() > 4;
         if (record.kind == RecordAt::Kind::None) {
             check.damaged.append({number, line,
                                   QStringLiteral("no record at address %1, the line is not read")
@@ -182,7 +216,9 @@ DocumentCheck CheckDocument(const FileLines& lines)
         const bool decoded = record.kind == RecordAt::Kind::Config ? load.config
                              : record.kind == RecordAt::Kind::Point ? load.points
                                                                     : load.messages;
-        if (!decoded || !digitsSound(record, rest.mid(4))) {
+        if (asRead)
+            check.asRead << line;
+        if (!asRead && (!decoded || !digitsSound(record, rest.mid(4)))) {
             check.damaged.append({number, line, invalidRecord(record)});
             continue;
         }

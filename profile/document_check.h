@@ -25,6 +25,10 @@ struct DocumentCheck {
     ProfileRecords records;                       // the records that decode
     QList<DamagedLine> damaged;
     int stoppedAtLine = 0; // a "send" line without a command ended the load here (1-based), 0: none
+    // Data lines marked AsReadMark: a record kept as the bytes a meter held
+    // (a backup of an erased record). They count as held and go out as they
+    // are, whether or not the reader decodes them.
+    FileLines asRead;
 
     bool HoldsProfile() const { return !blocks.IsEmpty(); }
     bool Partial() const { return HoldsProfile() && !blocks.IsAll(); }
@@ -46,7 +50,15 @@ struct DocumentCheck {
     static QString NoProfileText(const QString& shownName);
 };
 
+// What ends a data line written as the bytes read ("send *E2P000DFFFF...    # as read").
+inline constexpr char AsReadMark[] = "# as read";
+QByteArray AsReadLine(std::uint16_t address, const QByteArray& hexData);
+
 DocumentCheck CheckDocument(const FileLines& lines);
+
+// Puts each of asRead in place of the data line of the same record in lines
+// (the lines a Send writes), so those records go out byte for byte as read.
+void KeepRecordsAsRead(FileLines& lines, const FileLines& asRead);
 
 // "the text messages", "the configuration and detection points", "the
 // configuration, detection points and text messages".

@@ -211,6 +211,44 @@ private slots:
         QCOMPARE(memoryWrites(equipment.Commands()), writes + 69);
     }
 
+    // An erased meter (every byte 0xFF) takes the default Send: its backup
+    // keeps the records that do not decode as the bytes read, and that
+    // backup, restored into another meter, gives back the same bytes.
+    void erasedMeterBackupAndRestore()
+    {
+        QVERIFY(write("site.pro", defaultLines()));
+        EmulatorOptions erased;
+        erased.memory = QByteArray(EmulatorMemorySize, char(0xFF));
+        EquipmentEmulator meter(erased);
+        QString error;
+        QVERIFY2(meter.Start(&error), qPrintable(error));
+        const CliRun sent = runOn(meter, {QStringLiteral("send"), QStringLiteral("site.pro")});
+        QCOMPARE(sent.exitCode, 0);
+        QVERIFY(sent.out.contains(QStringLiteral("verified: 69 records read back as sent")));
+        QCOMPARE(meter.Commands().last(), QByteArray("*RST"));
+        const QStringList backedUp = sent.out.filter(QStringLiteral("equipment backed up to "));
+        QCOMPARE(backedUp.size(), 1);
+        const QString backup = backedUp[0].mid(int(qstrlen("equipment backed up to ")));
+        QFile file(backup);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        QVERIFY2(text.contains("    # as read"), text.constData());
+
+        // Another meter, holding the defaults: the backup puts back the erased bytes.
+        EquipmentEmulator other;
+        QVERIFY2(other.Start(&error), qPrintable(error));
+        const CliRun restored = runOn(other, {QStringLiteral("send"), QStringLiteral("--no-backup"), backup});
+        QCOMPARE(restored.exitCode, 0);
+        QCOMPARE(restored.err, QString());
+        QVERIFY2(restored.out.contains(QStringLiteral("verified: 69 records read back as sent")),
+                 qPrintable(restored.out.join('\n')));
+        const QByteArray memory = other.Memory();
+        QCOMPARE(memory.mid(ConfigAddress, 22), QByteArray(22, char(0xFF)));
+        QCOMPARE(memory.mid(PointsAddress, PointCount * PointSize), QByteArray(PointCount * PointSize, char(0xFF)));
+        QCOMPARE(memory.mid(MessagesAddress, MessageAddress(MessageCount) - MessagesAddress),
+                 QByteArray(MessageAddress(MessageCount) - MessagesAddress, char(0xFF)));
+    }
+
     // fleet send refuses what send refuses: nothing reaches any meter.
     void fleetSendRefusesNoProfile_data()
     {
