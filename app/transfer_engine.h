@@ -49,6 +49,17 @@ struct EquipmentIdentity {
 
 // What a Send does besides writing its lines. Everything off (the default)
 // sends the lines exactly as ever: the same commands, the same log lines.
+//
+// Choices of the safe Send:
+// a record that cannot be read back fails the Send as unverified (no
+// "*RST"), the same as a difference. The backup reads before the first write
+// and after the access code; its reads and the read-back are not logged line
+// by line (the progress bar counts them). Verify compares what the lines
+// carried (read back through the profile's own reader), so message 0 is the
+// model name that went out. verify FILE opens FILE after detection, as a
+// Send of FILE would, and compares only the blocks FILE holds (a partial
+// backup verifies); diff compares only blocks both files hold and says which
+// it skipped.
 struct SendOptions {
     // Only the data lines of these blocks go out (with their section comment),
     // in their order; the header and other lines stay.

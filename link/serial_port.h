@@ -48,6 +48,25 @@ inline constexpr int QueryTries = 2;
 
 // One COM port of the equipment link (index 0..15), with the command
 // handshake on top: wait for XON, write the line, wait for XOFF and ACK.
+//
+// Choices where the behaviour was open:
+// - Waits while other bytes keep coming. Only empty reads count towards the
+//   32, so WaitForByte also gives up after WaitDiscardLimit = 115200
+//   discarded bytes (ten seconds of a line that never pauses at 115200 baud;
+//   reached in well under a second on USB adapters that ignore the baud
+//   rate) or after WaitTimeLimitMs = 32 x 105 ms in all (the longest silent
+//   wait), so a line that never stops sending (an XON flood) is bounded by
+//   the time-outs, not by its bytes. Equipment that behaves sends a handful
+//   of stale XONs at most; the kernel's input buffer holds 4 KiB. The error
+//   text says "the equipment sent N other bytes without the awaited one".
+// - A version reply without a digit records number 0 and an empty text
+//   (EquipmentVersion::hasNumber false): no made-up version appears in the
+//   log, and 0 is below every version limit, so the C-band notice is shown
+//   for an equipment whose version is unknown.
+// - A time-out in the middle of a reply ends the reply text at that
+//   position; reading goes on to the line end or the limit, so the late rest
+//   of the line is consumed and never joins the reply or the next exchange
+//   (ReadLine, as Query uses it).
 class SerialPort {
 public:
     SerialPort();

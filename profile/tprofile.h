@@ -76,6 +76,18 @@ inline constexpr std::uint16_t MessagesAddress = 0x000D;
 
 // The PC-side image of the equipment's set-up: configuration, detection
 // points and text messages, with the block flags and the editors' backups.
+//
+// - The records hold their defaults from construction on (the flags stay
+//   false), so nothing can read garbage before the first New, Open or Receive.
+// - The decoders (ApplyMemoryImage) work on a copy and store it only when
+//   every check passed: a block that fails a check leaves the profile and its
+//   flag exactly as they were.
+// - Comments written after data lines (point names, message texts) and the
+//   file name in the header have CR and LF replaced by "?" and end at a zero
+//   byte: a text received from the equipment can hold any byte, and a line
+//   end there would split the line and could let the rest read as a "send"
+//   that stops the next load. The hexadecimal data always carry the exact
+//   bytes. ParseLine treats a zero byte like the LF that ends the line.
 class TProfile {
 public:
     // lines: the main window's file-lines list (not owned).

@@ -16,6 +16,36 @@
 // line settings and the three switches, then every typed character to the
 // port and every received byte to the screen until Alt+Q. Draws on the
 // console model only; runs on whatever thread calls Run.
+//
+// Choices made here:
+// - Port names go through PortTable::Current(); only "COM1".."COM16" (any
+//   case) are port names, so COM10 and above open like the others. A stored
+//   or detected name that is not one of them, or is longer than 15
+//   characters, becomes "COM1" with a log line. A port that cannot be opened
+//   gets, after the "[COMn] In CreateFile -> Error number: %d" line, one
+//   line naming the device and the system's reason (or that no device is
+//   mapped to the name).
+// - A failed read or write on the port (the adapter pulled, the peer hung
+//   up) ends the loop with "In ProcessIO -> Error number: %d", then a line
+//   naming the port, its device and the reason, and shows nothing for the
+//   failed read; a dead line would otherwise repeat its failure at once.
+// - A failure after the console was created (handles, input mode) still
+//   releases the console, so its window closes and the next run can create
+//   one.
+// - Placed text is clipped to its row; the maker's notice in the title line
+//   ends at a word before the version, instead of running into the frame.
+// - The frame's blank runs use a character fill, so they keep the colours
+//   under them (the inner rows' 0x0A on the main screen; the help frame
+//   stays 0x0F). Help lines start at column 1, under the help page's first
+//   line.
+// - A failure to store the settings shows "Unable to save data to the
+//   Registry" also when the settings file cannot be written at all.
+// - Typed characters and the screen use code page 437, as the console does.
+// - ConsoleInputSignal has a POSIX twin (a pipe) and a Windows twin (an
+//   event); the Windows serial device waits on it and on the driver's input
+//   count in 5 ms turns (its handle is not overlapped). The Windows files
+//   have been checked for syntax against a stub of the Win32 declarations
+//   they use, not built with a Windows compiler.
 class TerminalUtility {
 public:
     static constexpr int IdleTimeoutMs = 1'000'000;

@@ -12,6 +12,27 @@ class TProfile;
 
 // Filling detection points from a transponder table: the one path behind
 // "kestralin-cli points import" and the editor's "Import transponders...".
+//
+// Choices made here:
+// - libdvbv5 1.22 reads no polarisation from DVB-S zap lines
+//   (name:freq:pol:rate:...) and gives their frequency in MHz: the reader
+//   takes the polarisation from each line's third field (only when lines and
+//   entries agree one to one, name by name) and the frequency in kHz.
+//   libdvbv5 writes VDR channels.conf but does not read it, so that format
+//   does not import.
+// - The editor's import first stores the point shown, as a move does (a box
+//   that does not convert stops it with its message); the import dialog only
+//   chooses, PointsImport::Apply fills; the first point filled is then shown
+//   as after a move. The document is marked modified by the editor's OK, and
+//   Cancel puts the points back, as for every edit. Edit > "Import
+//   transponders..." opens the editor straight into the import.
+// - kestralin-cli points import rewrites PROFILE as Save does, except that
+//   message 0 keeps the file's own text: without a detected meter the load
+//   would turn a KESTRALIN+ profile's model name into "KESTRALIN".
+// - Export writes a DSS point as DSS (which does not import) and a point
+//   whose tone disagrees with the band rule with the downlink its own tone
+//   gives; both are named on standard error (CLI) or in the log / a warning
+//   (GUI).
 class PointsImport {
 public:
     struct Row {

@@ -9,6 +9,12 @@ class VersionResourceProvider;
 
 // The about box: product name, version and notice, first from the program's
 // constants and then, at each showing, from the program's version data.
+//
+// Choices of the about box:
+// it opens in the middle of the screen. Its size is fixed but follows its
+// layout at the platform's font (about 316 by 251 here) instead of a fixed
+// 310 by 218 client area, so the wrapped notice and description are never
+// cut off.
 class TAboutBox : public QDialog {
     Q_OBJECT
 

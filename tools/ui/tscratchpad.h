@@ -18,6 +18,24 @@ class ScratchFindDialog;
 
 // The small plain-text editor of the Tools menu. Created once and shown
 // modally each time; a close with the title-bar button keeps everything.
+//
+// Choices of the text editor:
+// Open refuses a named pipe or a device (the regular-file check of File
+// Open; reading one blocked until something wrote to it). "Text not found"
+// comes over the find dialog, which stays in front of the editor, and is as
+// wide as its caption. Yes in the save query followed by a cancelled or
+// failed save stops the command, so no text is lost. A file is read whole
+// before the text is replaced: a failed load ("Unable to edit: the file is
+// too long", also for files above MaxFileBytes = 16 MiB, with a second line
+// "<file>: <reason>") keeps the text, names and caption. Saves are whole or
+// nothing (WriteWholeFile: a device or a pipe is refused) and a failure says
+// "Unable to save <file>: <reason>", keeping the text modified. Files keep their line ends (CR LF stays CR LF) and
+// their encoding (UTF-8 when the file was valid UTF-8, else Latin-1, so
+// every byte comes back as it was); a last line end does not add an empty
+// line. New and Exit reset the caption to "Tools Editor". Printing uses the
+// edit control's font (Courier New, 8 pt) but prints the body in black,
+// since the control's yellow is for its navy background; MetricsFor gives h
+// and n.
 class TScratchPad : public QDialog {
     Q_OBJECT
 
