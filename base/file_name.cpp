@@ -63,6 +63,18 @@ int sequenceLength(const unsigned char* data, qsizetype size, qsizetype i, char3
     return length;
 }
 
+// A name's bytes: the system's own encoding on POSIX (UTF-8 here); on
+// Windows, whose names are UTF-16, always UTF-8 and never the ANSI code page,
+// which cannot hold most names.
+QByteArray encoded(const QString& name)
+{
+#if defined(Q_OS_WIN)
+    return name.toUtf8();
+#else
+    return QFile::encodeName(name);
+#endif
+}
+
 } // namespace
 
 QString FileNameFromBytes(const QByteArray& bytes)
@@ -88,19 +100,19 @@ QString FileNameFromBytes(const QByteArray& bytes)
 QByteArray FileNameBytes(const QString& name)
 {
     if (!HasRawBytes(name))
-        return QFile::encodeName(name);
+        return encoded(name);
     QByteArray bytes;
     qsizetype runStart = 0;
     for (qsizetype i = 0; i < name.size(); ++i) {
         if (pairAt(name, i)) {
             ++i;
         } else if (isRawByte(name[i].unicode())) {
-            bytes += QFile::encodeName(name.mid(runStart, i - runStart));
+            bytes += encoded(name.mid(runStart, i - runStart));
             bytes += char(name[i].unicode() - RawByteBase);
             runStart = i + 1;
         }
     }
-    bytes += QFile::encodeName(name.mid(runStart));
+    bytes += encoded(name.mid(runStart));
     return bytes;
 }
 

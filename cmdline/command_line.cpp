@@ -41,14 +41,6 @@ QString VersionLine(const QString& program)
         .arg(program, QLatin1String(KESTRALIN_VERSION), QLatin1String(ProgramName), QLatin1String(ProgramVersion));
 }
 
-QStringList ArgumentsFromBytes(int argc, char** argv)
-{
-    QStringList arguments;
-    for (int n = 0; n < argc; ++n)
-        arguments << FileNameFromBytes(QByteArray(argv[n]));
-    return arguments;
-}
-
 QByteArray ArgumentBytes(const QString& argument)
 {
     return FileNameBytes(argument);

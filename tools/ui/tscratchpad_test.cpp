@@ -118,6 +118,7 @@ private slots:
     void failedLoadKeepsTextAndCaption_data();
     void failedLoadKeepsTextAndCaption();
     void failedSaveSaysWhy();
+    void saveRefusesAPipe();
     void fileDialogsNeverReadFiles();
     void textNotFoundKeepsTheFindDialogInFront();
     void find_data();
@@ -360,6 +361,24 @@ void TScratchPadTest::failedSaveSaysWhy()
     QVERIFY(pad.Modified());
     QCOMPARE(pad.windowTitle(), QStringLiteral("Tools Editor"));
     QVERIFY(!QFile::exists(path));
+}
+
+// A named pipe as the save target is refused at once: renaming the text over
+// it would replace the pipe, and writing into it would wait for a reader.
+void TScratchPadTest::saveRefusesAPipe()
+{
+    const QString path = m_dir.filePath(QStringLiteral("save-pipe"));
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    AnsweredPad pad;
+    Type(pad, QStringLiteral("text"));
+    pad.saveAnswers << path;
+    pad.saveAnswer = QMessageBox::Yes;
+    pad.FileNewClick(); // Yes, then the save is refused: New stops
+    QCOMPARE(pad.stops.size(), 1);
+    QCOMPARE(pad.stops.first(), QStringLiteral("Unable to save ") + QDir::toNativeSeparators(path)
+                                    + QStringLiteral(": it is not a regular file"));
+    QVERIFY(pad.Modified());
+    QVERIFY(!QFileInfo(path).isFile());
 }
 
 // The real Open and Save As dialogs: their model must not read a file to
