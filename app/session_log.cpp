@@ -5,6 +5,7 @@
 #include "base/time_stamp.h"
 #include "base/program_info.h"
 #include "base/whole_file.h"
+#include "profile/number_format.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -54,7 +55,8 @@ QString SessionLog::FileName()
 
 QString SessionLog::ElapsedTimeLine(double seconds)
 {
-    return QString::asprintf("Elapsed time: %5.2f seconds", seconds);
+    // "%5.2f" with the user's decimal separator, as every number of the log.
+    return QStringLiteral("Elapsed time: %1 seconds").arg(LocaleDecimal(qRound64(seconds * 100), 2, 2), 5);
 }
 
 bool SessionLog::WriteTo(const QString& path, QString* error) const

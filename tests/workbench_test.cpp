@@ -785,17 +785,27 @@ private slots:
     {
         QTest::addColumn<double>("seconds");
         QTest::addColumn<QString>("line");
-        QTest::newRow("7") << 7.0 << QStringLiteral("Elapsed time:  7.00 seconds");
-        QTest::newRow("42") << 42.0 << QStringLiteral("Elapsed time: 42.00 seconds");
-        QTest::newRow("0") << 0.0 << QStringLiteral("Elapsed time:  0.00 seconds");
-        QTest::newRow("3600") << 3600.0 << QStringLiteral("Elapsed time: 3600.00 seconds");
+        QTest::addColumn<QLocale>("locale");
+        const QLocale c = QLocale::c();
+        QTest::newRow("7") << 7.0 << QStringLiteral("Elapsed time:  7.00 seconds") << c;
+        QTest::newRow("42") << 42.0 << QStringLiteral("Elapsed time: 42.00 seconds") << c;
+        QTest::newRow("0") << 0.0 << QStringLiteral("Elapsed time:  0.00 seconds") << c;
+        QTest::newRow("3600") << 3600.0 << QStringLiteral("Elapsed time: 3600.00 seconds") << c;
+        // The log's numbers in the user's locale, as the editors show them.
+        QTest::newRow("42, de_DE") << 42.0 << QStringLiteral("Elapsed time: 42,00 seconds")
+                                   << QLocale(QLocale::German, QLocale::Germany);
     }
 
     void elapsedTimeLine()
     {
         QFETCH(double, seconds);
         QFETCH(QString, line);
-        QCOMPARE(Workbench::ElapsedTimeLine(seconds), line);
+        QFETCH(QLocale, locale);
+        const QLocale before;
+        QLocale::setDefault(locale);
+        const QString made = Workbench::ElapsedTimeLine(seconds);
+        QLocale::setDefault(before);
+        QCOMPARE(made, line);
     }
 
     void exitWritesTheWholeLog()
