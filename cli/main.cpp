@@ -285,12 +285,18 @@ bool CliCall::WantsJson() const
 // on standard output, so that a script reading it always gets one.
 void CliCall::JsonFailure(const QString& why, int status) const
 {
-    if (WantsJson() && !JsonPrinted())
-        PrintJson(QJsonObject {
-            {QStringLiteral("command"), QLatin1String(m_command.name)},
-            {QStringLiteral("error"), why},
-            {QStringLiteral("status"), status},
-        });
+    if (!WantsJson() || JsonPrinted())
+        return;
+    const QJsonObject error {
+        {QStringLiteral("command"), QLatin1String(m_command.name)},
+        {QStringLiteral("error"), why},
+        {QStringLiteral("status"), status},
+    };
+    // The fleet prints JSON Lines: the error is one line too.
+    if (QLatin1String(m_command.name) == QLatin1String("fleet"))
+        PrintJsonLine(error);
+    else
+        PrintJson(error);
 }
 
 int CliCall::Fail(const QString& why) const

@@ -134,6 +134,31 @@ finally:
 check("fleet detect", ["--demo-fleet", "2", "fleet", "detect", "--json"], 0, "fleet-detect",
       expect=lambda d: [m["port"] for m in d] == ["COM1", "COM2"])
 
+# Three meters, the second refusing its 5th memory write: every meter named, one result each, a summary.
+sim = subprocess.Popen([sim_program, "--count", "3", "--fault", "2:nak-at=5"], stdout=subprocess.PIPE,
+                       stderr=subprocess.DEVNULL, env=env)
+try:
+    devices = [sim.stdout.readline().decode().strip() for _ in range(3)]
+    fleet = ["--ports", ",".join(f"COM{i + 1}={d}" for i, d in enumerate(devices))]
+    def fleet_send_ok(events):
+        results = {e["port"]: e for e in events if e["event"] == "result"}
+        return (sorted(e["port"] for e in events if e["event"] == "meter") == ["COM1", "COM2", "COM3"]
+                and sorted(results) == ["COM1", "COM2", "COM3"]
+                and results["COM2"]["problems"] == [{"port": "COM2", "line": 12, "reason": "the equipment rejected the command (NAK)"}]
+                and results["COM1"]["ok"] and not results["COM2"]["ok"]
+                and events[-1]["event"] == "summary" and events[-1]["done"] == 2 and events[-1]["failed"] == 1)
+    check("fleet send, one refusing", fleet + ["fleet", "send", "--json", "good.pro"], 1, "fleet-event", lines=True,
+          expect=fleet_send_ok)
+    check("fleet verify", fleet + ["fleet", "verify", "--json", "changed.pro"], 1, "fleet-event", lines=True,
+          expect=lambda events: [e["result"] for e in events if e["event"] == "result"].count("differs") == 3
+          and all(e["differences"][0]["key"] == "points[3].CodeRate" for e in events if e["event"] == "result"))
+    check("fleet receive", fleet + ["fleet", "receive", "--json", "received"], 0, "fleet-event", lines=True,
+          expect=lambda events: events[-1]["ok"] and all(e["file"] for e in events if e["event"] == "result"))
+    check("fleet verify missing file", fleet + ["fleet", "verify", "--json", "missing.pro"], 2, "fleet-event", lines=True)
+finally:
+    sim.terminate()
+    sim.wait()
+
 for failure in failures:
     print("FAIL " + failure, file=sys.stderr)
 print(f"{'FAILED' if failures else 'passed'}: JSON of kestralin-cli against the schema ({len(failures)} failure(s))")

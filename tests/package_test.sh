@@ -149,7 +149,7 @@ if command -v zsh >/dev/null 2>&1; then
   out=$(complete_zsh kestralin-cli send --trace "")
   [ "$out" = "files " ] || fail "zsh completion after 'kestralin-cli send --trace' gave '$out'"
   out=$(complete_zsh kestralin-cli fleet "")
-  [ "$out" = "detect send receive" ] || fail "zsh completion of 'kestralin-cli fleet' gave '$out'"
+  [ "$out" = "detect send receive verify" ] || fail "zsh completion of 'kestralin-cli fleet' gave '$out'"
 fi
 if command -v fish >/dev/null 2>&1; then
   complete_fish() { (cd "$scratch" && PATH="$usr/bin:$PATH" fish --no-config -c "source $usr/share/fish/vendor_completions.d/kestralin-cli.fish; complete -C '$1'"); }
