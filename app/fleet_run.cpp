@@ -4,6 +4,7 @@
 #include "base/file_name.h"
 #include "base/time_stamp.h"
 
+#include "app/equipment_reader.h"
 #include "app/port_probe.h"
 #include "app/transfer_engine.h"
 #include "profile/document_check.h"
@@ -77,6 +78,10 @@ QString FleetResult::Text() const
     }
     case Kind::Stopped:
         return QStringLiteral("stopped");
+    case Kind::Equal:
+        return QStringLiteral("equal to the file");
+    case Kind::Differs:
+        return detail.isEmpty() ? QStringLiteral("differs") : QStringLiteral("differs: %1").arg(detail);
     }
     return QString();
 }
@@ -355,6 +360,8 @@ FleetRun::Job FleetSendJob(const TProfile& profile, const QString& sentName, con
             result.kind = FleetResult::Kind::NotVerified;
             for (const ProfileDifference& d : transfer.differences)
                 result.differences << DifferenceLine(d, QStringLiteral("sent"), QStringLiteral("read"));
+            result.fields = transfer.differences;
+            result.unverified = transfer.unverified;
             if (!transfer.differences.isEmpty())
                 result.detail = transfer.differences.size() == 1
                                     ? QStringLiteral("1 field differs")
@@ -410,6 +417,67 @@ FleetRun::Job FleetReceiveJob(const QString& folder, const QByteArray& accessCod
             }
         }
         sink.Log(QLatin1String("Tools: receive data exit at ") + TimeStamp());
+        return result;
+    };
+}
+
+FleetRun::Job FleetVerifyJob(const TProfile& profile, ProfileBlocks blocks, const QByteArray& accessCode)
+{
+    // Each meter's thread copies this snapshot; nobody writes to it.
+    auto snapshot = std::make_shared<const TProfile>(profile);
+    return [snapshot, blocks, accessCode](const FleetMeter& meter, FleetLineSink& sink,
+                                          const std::shared_ptr<const CancelToken>& stop) {
+        EngineToFleet toFleet(sink, TransferPhase::Reading);
+        sink.Log(QLatin1String("Tools: compare with equipment started at ") + TimeStamp());
+        sink.Log(MeterLine(meter));
+        TransferEngine engine(toFleet, meter.portIndex, StoppablePort(stop));
+        engine.SetAccessCode(accessCode);
+        // What a Send of the file to this meter would write: message 0 names its model.
+        TProfile expected = *snapshot;
+        const MeterModel model(meter.modelCode);
+        expected.SetModelSource(&model);
+        if (meter.modelCode == ModelKestralin || meter.modelCode == ModelKestralinPlus)
+            expected.SetModelMessage();
+        const EquipmentReadResult read = engine.Read(blocks);
+        FleetResult result;
+        for (const QString& problem : read.problems)
+            sink.Log(QLatin1String("compare: ") + problem);
+        result.fields = DiffProfiles(expected, read.profile, read.read);
+        for (const ProfileDifference& d : result.fields) {
+            result.differences << DifferenceLine(d, QStringLiteral("file"), QStringLiteral("meter"));
+            sink.Log(QLatin1String("compare: ") + result.differences.last());
+        }
+        if (read.complete && result.fields.isEmpty()) {
+            result.kind = FleetResult::Kind::Equal;
+            sink.Log(QStringLiteral("compare: no differences"));
+        } else if (read.read == ProfileRecords() && read.lineFailed) {
+            // Nothing could be read at all: the line failed, not the comparison.
+            result.kind = FleetResult::Kind::Failed;
+            result.failedRead = true;
+            result.detail = read.problems.join(QLatin1String("; "));
+        } else {
+            result.kind = FleetResult::Kind::Differs;
+            const ProfileRecords wanted = ProfileRecords::Of(blocks);
+            if (wanted.config && !read.read.config)
+                result.unverified << QStringLiteral("configuration");
+            for (int k = 0; k < PointCount; ++k) {
+                if (wanted.points[std::size_t(k)] && !read.read.points[std::size_t(k)])
+                    result.unverified << QStringLiteral("point %1").arg(k + 1);
+            }
+            for (int i = 0; i < MessageCount; ++i) {
+                if (wanted.messages[std::size_t(i)] && !read.read.messages[std::size_t(i)])
+                    result.unverified << QStringLiteral("message %1").arg(i);
+            }
+            QStringList said;
+            if (!result.fields.isEmpty())
+                said << DifferenceCountText(result.fields.size());
+            if (!result.unverified.isEmpty())
+                said << QStringLiteral("%1 record(s) not read").arg(result.unverified.size());
+            result.detail = said.join(QLatin1String(", "));
+            if (!result.fields.isEmpty())
+                sink.Log(QLatin1String("compare: ") + DifferenceCountText(result.fields.size()));
+        }
+        sink.Log(QLatin1String("Tools: compare with equipment exit at ") + TimeStamp());
         return result;
     };
 }

@@ -5,6 +5,7 @@
 #include "link/protocol.h"
 #include "profile/detected_model_source.h"
 #include "profile/profile_blocks.h"
+#include "profile/profile_diff.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -49,6 +50,8 @@ struct FleetResult {
         Received,     // the whole profile read and written to file
         Failed,       // a line or a block failed, or the port could not be used
         Stopped,      // the user stopped the fleet
+        Equal,        // verify: the meter holds what the file holds
+        Differs,      // verify: a field differs, or a record could not be read
     };
     Kind kind = Kind::Waiting;
     int failedLine = 0;   // 1-based line of the profile text (or read of a receive) that failed, 0 when none
@@ -56,10 +59,15 @@ struct FleetResult {
     QString detail;       // the reason, a file written, or empty
     QString file;         // the file a receive wrote
     QString backup;       // the backup a send took first
-    QStringList differences; // NotVerified: each field read back otherwise than sent, as send logs it
+    QStringList differences; // NotVerified, Differs: each field read back otherwise, as the log says it
+    QList<ProfileDifference> fields; // the same fields (a: sent or the file's, b: the meter's)
+    QStringList unverified;  // NotVerified, Differs: the records that could not be read back
     double seconds = 0;
 
-    bool Succeeded() const { return kind == Kind::Sent || kind == Kind::Verified || kind == Kind::Received; }
+    bool Succeeded() const
+    {
+        return kind == Kind::Sent || kind == Kind::Verified || kind == Kind::Received || kind == Kind::Equal;
+    }
     // "sent and verified", "failed at line 12", "not verified", ...
     QString Text() const;
 };
@@ -154,3 +162,7 @@ FleetRun::Job FleetSendJob(const TProfile& profile, const QString& sentName, con
 QList<QByteArray> FleetLinesFor(const TProfile& profile, const QString& sentName, int modelCode);
 // Reads the meter's profile and writes it to FreeProfileName(folder, port, model).
 FleetRun::Job FleetReceiveJob(const QString& folder, const QByteArray& accessCode);
+// Reads the blocks of the meter that `blocks` names and compares them field
+// by field with profile (message 0 naming the meter's model, as a Send would
+// write it), as a single verify does; nothing is written to the meter.
+FleetRun::Job FleetVerifyJob(const TProfile& profile, ProfileBlocks blocks, const QByteArray& accessCode);

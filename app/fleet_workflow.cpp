@@ -165,6 +165,12 @@ bool FleetWorkflow::StartReceive(const FleetDetection& detection, const QString&
     return Start(detection, FleetReceiveJob(folder, accessCode), logDir, error);
 }
 
+bool FleetWorkflow::StartVerify(const FleetDetection& detection, const TProfile& profile, ProfileBlocks blocks,
+                                const QByteArray& accessCode, const QString& logDir, QString* error)
+{
+    return Start(detection, FleetVerifyJob(profile, blocks, accessCode), logDir, error);
+}
+
 void FleetWorkflow::Stop()
 {
     if (m_run)

@@ -93,6 +93,10 @@ public:
     // any meter then.
     bool StartSend(const FleetDetection& detection, const TProfile& profile, const QString& sentName,
                    const SendPlan& plan, FleetSendOptions options, const QString& logDir, QString* error);
+    // Starts comparing every meter with profile over the blocks given,
+    // writing nothing; refuses as StartSend does.
+    bool StartVerify(const FleetDetection& detection, const TProfile& profile, ProfileBlocks blocks,
+                     const QByteArray& accessCode, const QString& logDir, QString* error);
     // Starts reading every meter into folder; refuses as StartSend does.
     bool StartReceive(const FleetDetection& detection, const QString& folder, const QByteArray& accessCode,
                       const QString& logDir, QString* error);

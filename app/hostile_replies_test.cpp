@@ -140,7 +140,7 @@ private slots:
             {"lower-case hex", ReplyFault::LowerCase, 0, 0, -1, "hexadecimal digits come in upper case"},
             {"a NUL inside", ReplyFault::Nul, 0, 0, -1, "the reply holds the byte 0x00 at character"},
             {"a second line", ReplyFault::SecondLine, 0, 0, -1, "a second line followed the reply"},
-            {"the reply before the ACK", ReplyFault::BeforeAck, 0, 0, -1, "no reply"},
+            {"the reply before the ACK", ReplyFault::BeforeAck, 0, 0, -1, "characters of text came before the ACK"},
             // Handshake bytes around a reply are handshake: the reply is right.
             {"two XONs before every reply", ReplyFault::XonsBefore, 0, 0, -1, ""},
             // One bad answer is tried once more, and the second one is right.

@@ -223,6 +223,7 @@ Workbench::EquipmentComparison Workbench::CompareWithEquipment()
         DropPort();
         comparison.read = read.complete;
         comparison.problems = read.problems;
+        comparison.readRecords = read.read;
         comparison.differences = DiffProfiles(m_document.Profile(), read.profile, read.read);
         for (const QString& problem : read.problems)
             Log(QLatin1String("compare: ") + problem);

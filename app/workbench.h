@@ -88,6 +88,7 @@ public:
         ProfileBlocks blocks = ProfileBlocks::None();
         QList<ProfileDifference> differences;
         QStringList problems;    // what could not be read
+        ProfileRecords readRecords; // the records that were read (and compared)
     };
     EquipmentComparison CompareWithEquipment();
     bool CompareWithFile(const QString& path, QList<ProfileDifference>* differences, ProfileBlocks* blocks,

@@ -132,7 +132,12 @@ public:
     // not set; a usage error (reported, *usageError set) when it is not such a number.
     std::optional<int> Count(const char* option, int minimum, bool* usageError) const;
 
+    // Whether the command has --json and it was given.
+    bool WantsJson() const;
+
     // Standard error: "kestralin-cli NAME: text"; each returns its exit code.
+    // With --json, Fail and FileError also print {command, error, status} on
+    // standard output when the command printed no JSON yet.
     int Fail(const QString& why) const;       // ExitFailed: the equipment or the work failed
     int FileError(const QString& why) const;  // ExitUsage: a file cannot be read or written
     int UsageError(const QString& why) const; // ExitUsage, with the usage line and the --help hint
@@ -144,6 +149,8 @@ public:
     QString UsageLine() const;
 
 private:
+    void JsonFailure(const QString& why, int status) const;
+
     const CliCommand& m_command;
     const CliOptions& m_global;
     const QCommandLineParser& m_parser;

@@ -3,9 +3,12 @@
 
 #include "base/shown_text.h"
 #include "cli/cli_command.h"
+#include "cli/cli_link.h"
 #include "link/port_table.h"
 
 #include "app/transfer_engine.h"
+
+#include <QRegularExpression>
 
 namespace {
 
@@ -21,9 +24,18 @@ QString terminalText(const QString& entry)
     return ShownText(entry, rule);
 }
 
+// "COM2 not available": a port without a device, scanned all the same.
+const QRegularExpression& unmappedPort()
+{
+    static const QRegularExpression pattern(QStringLiteral("^COM(\\d+) not available$"));
+    return pattern;
+}
+
 } // namespace
 
-CliFrontEnd::CliFrontEnd(bool printLog, bool progressWanted) : m_progress(progressWanted), m_printLog(printLog)
+CliFrontEnd::CliFrontEnd(bool printLog, bool progressWanted, const char* command)
+    : m_progress(progressWanted), m_printLog(printLog),
+      m_prefix(command ? QStringLiteral("kestralin-cli %1: ").arg(QLatin1String(command)) : QStringLiteral("kestralin-cli: "))
 {
 }
 
@@ -39,6 +51,11 @@ void CliFrontEnd::print(const QString& text, bool toError)
 
 void CliFrontEnd::AppendLog(const QString& entry)
 {
+    // With a port map given, the ports it leaves out are not the user's concern.
+    if (const QRegularExpressionMatch unmapped = unmappedPort().match(entry);
+        unmapped.hasMatch() && OnlyMappedPortsShown()
+        && PortTable::Current().DevicePath(unmapped.captured(1).toInt() - 1).isEmpty())
+        return;
     if (m_printLog)
         print(terminalText(entry), false);
 }
@@ -64,6 +81,7 @@ void CliFrontEnd::ProblemFound(const TransferProblem& problem)
         m_problems << terminalText(QLatin1String("error at: ") + problem.lineText);
     if (TransferEngine::IsLoggedLinkError(problem.error))
         m_problems << terminalText(problem.Text());
+    m_problemEvents << problem;
 }
 
 void CliFrontEnd::PortScanned(const PortScanEvent& scan)
@@ -73,8 +91,11 @@ void CliFrontEnd::PortScanned(const PortScanEvent& scan)
         m_progress.Show(scan.port, step, scan.count);
         return;
     }
-    if (scan.outcome == PortScanEvent::Outcome::NotAvailable && TransferEngine::IsLoggedLinkError(scan.error))
-        m_problems << terminalText(TransferProblem {scan.error, scan.port, scan.device, 0, QString(), scan.reason}.Text());
+    if (scan.outcome == PortScanEvent::Outcome::NotAvailable && TransferEngine::IsLoggedLinkError(scan.error)) {
+        const TransferProblem problem {scan.error, scan.port, scan.device, 0, QString(), scan.reason};
+        m_problems << terminalText(problem.Text());
+        m_problemEvents << problem;
+    }
     if (scan.outcome == PortScanEvent::Outcome::Silent)
         m_silentPorts << terminalText(scan.Text());
     m_progress.Show(scan.port, step, scan.count);
@@ -102,11 +123,11 @@ void CliFrontEnd::ShowProgress(int done, int total)
 }
 
 MessageReply CliFrontEnd::ShowMessage(const QString& text, const QString& caption,
-                                      MessageButtons buttons, MessageIcon)
+                                      MessageButtons buttons, MessageIcon icon)
 {
     m_captions << caption;
     m_messages << text;
-    print(caption + QLatin1String(": ") + text, true);
+    print(m_prefix + (icon == MessageIcon::Warning ? QStringLiteral("warning: ") : QString()) + text, true);
     // A question here could only be about unsaved changes, and the command
     // line holds none: go on without saving.
     return buttons == MessageButtons::YesNoCancel ? MessageReply::No : MessageReply::Ok;

@@ -7,7 +7,8 @@
 #include <QStringList>
 
 // The workbench's front end on the command line: log entries to standard
-// output as they happen, message boxes to standard error as "Caption: text".
+// output as they happen, message boxes to standard error as
+// "kestralin-cli COMMAND: text" ("kestralin-cli COMMAND: warning: text").
 // Nothing waits for an answer: there is no unsaved document on the command
 // line, and file dialogs answer "cancelled". On a terminal, the progress of
 // the scan and of a transfer shows on standard error (see CliProgress).
@@ -16,7 +17,8 @@ public:
     // printLog false: the log is kept (Problems), not printed (a command whose
     // standard output is its result, such as verify --json). progressWanted:
     // CliProgress::Wanted(call.Global().quiet) for work on the equipment.
-    explicit CliFrontEnd(bool printLog = true, bool progressWanted = false);
+    // command: the command's name for the messages' prefix.
+    explicit CliFrontEnd(bool printLog = true, bool progressWanted = false, const char* command = nullptr);
 
     void AppendLog(const QString& entry) override;
     void SetStatusPanel(StatusPanel panel, const QString& text) override;
@@ -50,6 +52,8 @@ public:
     // The log entries that name what went wrong on the link or with a line:
     // "COM3 (/dev/ttyUSB0): not available: the device is busy", "error at: ...".
     const QStringList& Problems() const { return m_problems; }
+    // The same problems as they were reported: port, line and reason apart.
+    const QList<TransferProblem>& ProblemEvents() const { return m_problemEvents; }
     // Each port of the scans that opened but where no known model answered,
     // with the reason: "COM1: no answer (no XON within 3.4 s)".
     const QStringList& SilentPorts() const { return m_silentPorts; }
@@ -63,10 +67,12 @@ private:
     CliProgress m_progress;
     bool m_printLog = true;
     QString m_transferActivity;
+    QString m_prefix;
     QString m_port;
     QStringList m_captions;
     QStringList m_messages;
     QStringList m_problems;
+    QList<TransferProblem> m_problemEvents;
     QStringList m_silentPorts;
     bool m_phaseBegun = false; // the transfers name their phases
     int m_done = 0;

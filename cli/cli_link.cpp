@@ -4,6 +4,29 @@
 #include "cli/cli_frontend.h"
 #include "link/port_table.h"
 
+namespace {
+bool g_mappedPortsOnly = false;
+} // namespace
+
+bool OnlyMappedPortsShown()
+{
+    return g_mappedPortsOnly;
+}
+
+QString NoEquipmentText()
+{
+    QStringList names;
+    if (g_mappedPortsOnly) {
+        for (int i = 0; i < PortSlots; ++i) {
+            if (!PortTable::Current().DevicePath(i).isEmpty())
+                names << PortTable::NameOf(i);
+        }
+    }
+    if (names.isEmpty())
+        return QStringLiteral("no equipment found on COM1 to COM16");
+    const QString last = names.takeLast();
+    return QStringLiteral("no equipment found on %1").arg(names.isEmpty() ? last : names.join(QLatin1String(", ")) + QLatin1String(" and ") + last);
+}
 
 bool SetUpCliLink(const CliOptions& options, CliDemo* demo, QString* error)
 {
@@ -52,12 +75,20 @@ bool SetUpCliLink(const CliOptions& options, CliDemo* demo, QString* error)
         *error = options.portsGiven ? QStringLiteral("--ports: %1").arg(failed.reason) : failed.reason;
         return false;
     }
+    // A map given with --ports or KESTRALIN_PORTS: the scan names only its
+    // ports. An empty map maps nothing, and the scan says so for every port.
+    g_mappedPortsOnly = false;
+    const PortTable& table = PortTable::Current();
+    if (!options.demo && !options.demoFleetGiven && !table.FollowsDevices()) {
+        for (int i = 0; i < PortSlots && !g_mappedPortsOnly; ++i)
+            g_mappedPortsOnly = !table.DevicePath(i).isEmpty();
+    }
     return true;
 }
 
 void ExplainNoEquipment(const CliCall& call, const CliFrontEnd& ui, const QString& consequence)
 {
-    call.Note(QLatin1String(NoEquipmentFound) + consequence);
+    call.Note(NoEquipmentText() + consequence);
     if (PortTable::Current().Entries().isEmpty())
         call.Note(QStringLiteral("no serial port is present or mapped (see --ports and %1)")
                       .arg(QLatin1String(PortTable::EnvironmentVariable)));

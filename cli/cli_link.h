@@ -15,8 +15,13 @@ class CliFrontEnd;
 // outlive the command's use of the ports.
 using CliDemo = DemoEquipment;
 
-// Standard error's reason when the scan found no equipment.
-inline constexpr const char* NoEquipmentFound = "no equipment found on COM1 to COM16";
+// Standard error's reason when the scan found no equipment: "no equipment
+// found on COM1 to COM16", or on the ports of the map given ("on COM1 and COM3").
+QString NoEquipmentText();
+
+// Whether the port table is a map given with --ports or KESTRALIN_PORTS: the
+// scan's log then names only the ports it maps.
+bool OnlyMappedPortsShown();
 
 // The port table of a kestralin-cli run: --demo starts the emulated
 // equipment in-process and maps it as COM3 (no other port); --demo-fleet N
@@ -26,7 +31,7 @@ inline constexpr const char* NoEquipmentFound = "no equipment found on COM1 to C
 // that cannot start.
 bool SetUpCliLink(const CliOptions& options, CliDemo* demo, QString* error);
 
-// Says on standard error why no equipment answered: NoEquipmentFound and
+// Says on standard error why no equipment answered: NoEquipmentText() and
 // consequence, that no port is mapped at all when so, and what each port that
 // failed reported (busy, missing device, no permission).
 void ExplainNoEquipment(const CliCall& call, const CliFrontEnd& ui, const QString& consequence);

@@ -7,7 +7,10 @@
 #include "base/end_signals.h"
 #include "cli/cli_command.h"
 #include "cli/cli_frontend.h"
+#include "cli/cli_input.h"
+#include "cli/cli_json.h"
 #include "cli/cli_link.h"
+#include "link/port_table.h"
 #include "profile/document_check.h"
 #include "profile/pro_file.h"
 #include "profile/profile_diff.h"
@@ -22,27 +25,11 @@
 
 namespace {
 
-// One line per differing field, or with --json one list of
-// {block, record, field, a, b}; the exit status of a comparison.
-int printDifferences(const CliCall& call, const QList<ProfileDifference>& differences, const QString& labelA,
-                     const QString& labelB)
+// One line per differing field; the exit status of a comparison.
+int printDifferenceLines(const QList<ProfileDifference>& differences, const QString& labelA, const QString& labelB)
 {
-    if (call.IsSet("json")) {
-        QJsonArray list;
-        for (const ProfileDifference& d : differences) {
-            list.append(QJsonObject {
-                {QStringLiteral("block"), QLatin1String(ProfileBlockName(d.block))},
-                {QStringLiteral("record"), d.block == ProfileBlock::Config ? QJsonValue() : QJsonValue(d.record)},
-                {QStringLiteral("field"), d.field},
-                {QStringLiteral("a"), d.a},
-                {QStringLiteral("b"), d.b},
-            });
-        }
-        CliOut(QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Indented)).trimmed());
-    } else {
-        for (const ProfileDifference& d : differences)
-            CliOut(DifferenceLine(d, labelA, labelB));
-    }
+    for (const ProfileDifference& d : differences)
+        CliOut(DifferenceLine(d, labelA, labelB));
     return differences.isEmpty() ? ExitOk : ExitFailed;
 }
 
@@ -71,6 +58,24 @@ QString blockList(ProfileBlocks blocks)
     return names.join(QLatin1String(", "));
 }
 
+// The records of `wanted` that are not in `read`, as show --json names them:
+// "config", "points[3]", "messages[12]".
+QJsonArray recordsNotRead(const ProfileRecords& wanted, const ProfileRecords& read)
+{
+    QJsonArray list;
+    if (wanted.config && !read.config)
+        list.append(QStringLiteral("config"));
+    for (int k = 0; k < PointCount; ++k) {
+        if (wanted.points[std::size_t(k)] && !read.points[std::size_t(k)])
+            list.append(QStringLiteral("points[%1]").arg(k));
+    }
+    for (int i = 0; i < MessageCount; ++i) {
+        if (wanted.messages[std::size_t(i)] && !read.messages[std::size_t(i)])
+            list.append(QStringLiteral("messages[%1]").arg(i));
+    }
+    return list;
+}
+
 // ---- verify -----------------------------------------------------------------
 
 // The values of a --json list read the same whatever the user's locale
@@ -86,6 +91,7 @@ int runVerify(CliCall& call)
 {
     jsonValuesInTheCLocale(call);
     const QString file = call.Argument(0);
+    const bool json = call.IsSet("json");
     CliDemo demo;
     QString error;
     if (!SetUpCliLink(call.Global(), &demo, &error)) {
@@ -94,7 +100,7 @@ int runVerify(CliCall& call)
     }
     // The log stays quiet: standard output is the comparison. On a terminal
     // the scan and the reading show as a progress line.
-    CliFrontEnd ui(false, CliProgress::Wanted(call.Global().quiet));
+    CliFrontEnd ui(false, CliProgress::Wanted(call.Global().quiet), call.Name());
     ui.SetTransferActivity(QStringLiteral("Reading"));
     // An end signal stops the scan or the reads at the next read.
     const EndSignalGuard interrupts;
@@ -107,12 +113,30 @@ int runVerify(CliCall& call)
     int refused = ExitOk;
     if (refuseDamaged(call, file, CheckDocument(lines), &refused))
         return refused;
+    // The result object, also when no meter answered or it could not be read.
+    QJsonObject result {
+        {QStringLiteral("found"), false},
+        {QStringLiteral("port"), QJsonValue()},
+        {QStringLiteral("device"), QJsonValue()},
+        {QStringLiteral("model"), QJsonValue()},
+        {QStringLiteral("file"), CliCall::Shown(file)},
+        {QStringLiteral("equal"), false},
+        {QStringLiteral("differences"), QJsonArray()},
+        {QStringLiteral("unverified"), QJsonArray()},
+        {QStringLiteral("problems"), QJsonArray()},
+    };
     workbench.Detect();
     if (!workbench.Detected() && EndSignalGuard::Requested()) {
         call.Note(QStringLiteral("interrupted: nothing was compared"));
         return 128 + EndSignalGuard::Received();
     }
     if (!workbench.Detected()) {
+        if (json) {
+            QJsonArray problems = LinkProblemsJson(ui, true);
+            problems.append(ProblemJson(QString(), 0, NoEquipmentText()));
+            result[QStringLiteral("problems")] = problems;
+            PrintJson(result);
+        }
         ExplainNoEquipment(call, ui, QStringLiteral("; nothing was compared"));
         return ExitFailed;
     }
@@ -130,7 +154,27 @@ int runVerify(CliCall& call)
         call.Note(QStringLiteral("interrupted: nothing was compared"));
         return 128 + EndSignalGuard::Received();
     }
-    const int status = printDifferences(call, comparison.differences, QStringLiteral("file"), QStringLiteral("equipment"));
+    const QString port = workbench.DetectedPortName();
+    int status = ExitOk;
+    if (json) {
+        const int index = workbench.DetectedPortIndex();
+        result[QStringLiteral("found")] = true;
+        result[QStringLiteral("port")] = PortTable::NameOf(index);
+        result[QStringLiteral("device")] = PortTable::Current().DevicePath(index);
+        result[QStringLiteral("model")] = workbench.ModelName();
+        result[QStringLiteral("equal")] = comparison.read && comparison.differences.isEmpty();
+        result[QStringLiteral("differences")] = DifferencesJson(comparison.differences);
+        result[QStringLiteral("unverified")] =
+            comparison.read ? QJsonArray() : recordsNotRead(ProfileRecords::Of(blocks), comparison.readRecords);
+        QJsonArray problems;
+        for (const QString& problem : comparison.problems)
+            problems.append(ProblemJson(PortTable::NameOf(index), 0, ReasonWithoutPort(problem)));
+        result[QStringLiteral("problems")] = problems;
+        PrintJson(result);
+        status = comparison.differences.isEmpty() ? ExitOk : ExitFailed;
+    } else {
+        status = printDifferenceLines(comparison.differences, QStringLiteral("file"), QStringLiteral("equipment"));
+    }
     if (!comparison.read) {
         for (const QString& problem : comparison.problems)
             call.Note(problem);
@@ -146,9 +190,11 @@ int runDiff(CliCall& call)
     jsonValuesInTheCLocale(call);
     const QString fileA = call.Argument(0);
     const QString fileB = call.Argument(1);
+    if (fileA == QLatin1String(StandardInputName) && fileB == QLatin1String(StandardInputName))
+        return call.UsageError(QStringLiteral("standard input (-) can be only one of A and B"));
     FileLines linesA, linesB;
     for (const auto& [file, lines] : {std::pair {fileA, &linesA}, std::pair {fileB, &linesB}}) {
-        const ProFileResult read = ReadProFile(file, *lines);
+        const ProFileResult read = ReadProfileArgument(file, *lines);
         if (!read.ok)
             return call.FileError(read.error);
     }
@@ -167,14 +213,29 @@ int runDiff(CliCall& call)
     const ProfileBlocks inB = checkB.blocks;
     for (const auto& [file, in] : {std::pair {fileA, inA}, std::pair {fileB, inB}}) {
         if (in.IsEmpty())
-            return call.FileError(QStringLiteral("%1 holds no profile data").arg(CliCall::Shown(file)));
+            return call.FileError(QStringLiteral("%1 holds no profile data").arg(ShownProfileArgument(file)));
     }
     const ProfileBlocks both {inA.config && inB.config, inA.points && inB.points, inA.messages && inB.messages};
     const ProfileBlocks onlyOne {inA.config != inB.config, inA.points != inB.points, inA.messages != inB.messages};
     if (!onlyOne.IsEmpty())
         call.Note(QStringLiteral("not compared, as only one of the files holds them: %1").arg(blockList(onlyOne)));
-    return printDifferences(call, DiffProfiles(a, b, ProfileRecords::Of(both)), CliCall::Shown(fileA),
-                            CliCall::Shown(fileB));
+    const QList<ProfileDifference> differences = DiffProfiles(a, b, ProfileRecords::Of(both));
+    if (call.IsSet("json")) {
+        QJsonArray notCompared;
+        for (ProfileBlock block : {ProfileBlock::Config, ProfileBlock::Points, ProfileBlock::Messages}) {
+            if (onlyOne.Has(block))
+                notCompared.append(QLatin1String(ProfileBlockName(block)));
+        }
+        PrintJson(QJsonObject {
+            {QStringLiteral("a"), fileA == QLatin1String(StandardInputName) ? fileA : CliCall::Shown(fileA)},
+            {QStringLiteral("b"), fileB == QLatin1String(StandardInputName) ? fileB : CliCall::Shown(fileB)},
+            {QStringLiteral("equal"), differences.isEmpty()},
+            {QStringLiteral("differences"), DifferencesJson(differences)},
+            {QStringLiteral("not_compared"), notCompared},
+        });
+        return differences.isEmpty() ? ExitOk : ExitFailed;
+    }
+    return printDifferenceLines(differences, ShownProfileArgument(fileA), ShownProfileArgument(fileB));
 }
 
 // ---- backups ----------------------------------------------------------------
@@ -193,7 +254,7 @@ int runBackups(CliCall& call)
                 {QStringLiteral("model"), e.model},
             });
         }
-        CliOut(QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Indented)).trimmed());
+        PrintJson(list);
         return ExitOk;
     }
     for (const BackupEntry& e : entries)
@@ -213,13 +274,15 @@ const CliCommandRegistration verifyCommand({
             "receive, and compares them field by field with FILE, which is read as File\n"
             "Open reads it. Nothing is written to the equipment. Prints one line per\n"
             "differing field:  point 3 \"Symbol rate\": file 27500 KS, equipment 22000 KS\n"
+            "(with --json one object; see the manual page for its fields).\n"
             "\n"
             "Exit status: 0 when the equipment holds what FILE holds, 1 when they differ\n"
             "or the equipment cannot be found or read, 2 for a usage or file error.",
     .options = {
         {"defaults", "Compare FILE even when data lines of it are damaged (their records as defaults)."},
-        {"json", "Print a JSON list of {block, record, field, a, b}: a is FILE's value, b the "
-                 "equipment's; record is the point (1..16) or message (0..51), null for the configuration."},
+        {"json", "Print one JSON object, also when no equipment answers: found, port, device, model, "
+                 "file, equal, differences (a list of {block, record, key, label, a, b, a_text, b_text}; "
+                 "a is FILE's value, b the equipment's), unverified (records not read), problems."},
     },
     .run = runVerify,
 });
@@ -228,7 +291,8 @@ const CliCommandRegistration diffCommand({
     .name = "diff",
     .arguments = "A B",
     .summary = "compare two profile files field by field",
-    .help = "Reads the profiles A and B as File Open reads them and prints one line per\n"
+    .help = "Reads the profiles A and B as File Open reads them (- for either: standard\n"
+            "input) and prints one line per\n"
             "differing field, with the values as the editors show them:\n"
             "  point 3 \"Name\": A \"TPOINT03\", B \"HOTBIRD \"\n"
             "A block that only one of the files holds is not compared (a note says so); a\n"
@@ -237,8 +301,9 @@ const CliCommandRegistration diffCommand({
             "Exit status: 0 when they are equal, 1 when they differ, 2 for a usage or file error.",
     .options = {
         {"defaults", "Compare even when data lines are damaged (their records as defaults)."},
-        {"json", "Print a JSON list of {block, record, field, a, b}; record is the point (1..16) "
-                 "or message (0..51), null for the configuration."},
+        {"json", "Print one JSON object: a, b (the files), equal, differences (a list of {block, "
+                 "record, key, label, a, b, a_text, b_text}: key as show --json names the field, a and b "
+                 "the stored values, a_text and b_text as the editors show them), not_compared (blocks)."},
     },
     .run = runDiff,
 });

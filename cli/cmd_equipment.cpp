@@ -6,6 +6,7 @@
 #include "base/end_signals.h"
 #include "cli/cli_command.h"
 #include "cli/cli_frontend.h"
+#include "cli/cli_json.h"
 #include "cli/cli_link.h"
 #include "link/port_table.h"
 #include "profile/pro_file.h"
@@ -72,7 +73,7 @@ std::optional<SendOptions> sendOptions(const CliCall& call, int* usage)
 // (kept back with --json), the progress on a terminal's standard error.
 CliFrontEnd frontEndFor(const CliCall& call)
 {
-    return CliFrontEnd(!call.IsSet("json"), CliProgress::Wanted(call.Global().quiet));
+    return CliFrontEnd(!call.IsSet("json"), CliProgress::Wanted(call.Global().quiet), call.Name());
 }
 
 // After a transfer that failed on the detected equipment: that it failed, and
@@ -112,16 +113,63 @@ QJsonValue equipmentJson(const Workbench& workbench)
     };
 }
 
-void printJson(const QJsonObject& object)
+// What went wrong, each with its port and line where it has them: what the
+// scan and the transfer reported (where no equipment was found, each silent
+// port too), the workflow's own reasons (extra) where they say more, and the
+// messages the workflow showed when nothing more exact was said.
+QJsonArray problemsJson(const CliFrontEnd& ui, const QJsonArray& extra = {}, const QString& port = QString())
 {
-    CliOut(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Indented)).trimmed());
+    QJsonArray list = LinkProblemsJson(ui, extra.contains(ProblemJson(QString(), 0, NoEquipmentText())));
+    for (const QJsonValue& problem : extra) {
+        const QJsonObject p = problem.toObject();
+        const bool said = std::any_of(list.begin(), list.end(), [&](const QJsonValue& known) {
+            return known[QLatin1String("port")] == p[QLatin1String("port")]
+                && known[QLatin1String("line")] == p[QLatin1String("line")] && !p[QLatin1String("line")].isNull();
+        });
+        if (!said)
+            list.append(problem);
+    }
+    if (list.isEmpty()) {
+        for (const QString& message : ui.Messages())
+            list.append(ProblemJson(port, 0, message));
+    }
+    return list;
 }
 
-// What went wrong; where no equipment was found, each silent port with its reason too.
-QJsonArray problemsJson(const CliFrontEnd& ui, const Workbench& workbench)
+// The data lines a send of the whole profile, or of the --only blocks, consists of.
+int dataLinesOf(const SendOptions& options)
 {
-    return QJsonArray::fromStringList(ui.Problems() + (workbench.Detected() ? QStringList() : ui.SilentPorts())
-                                      + ui.Messages());
+    return (options.only.config ? 1 : 0) + (options.only.points ? PointCount : 0) + (options.only.messages ? MessageCount : 0);
+}
+
+// Why a send failed on the detected equipment, as --json's problems name it.
+QJsonArray sendProblems(const Workbench& workbench)
+{
+    const TransferResult& result = workbench.LastSendResult();
+    const QString port = workbench.Detected() ? PortTable::NameOf(workbench.DetectedPortIndex()) : QString();
+    QJsonArray list;
+    switch (result.status) {
+    case TransferResult::Status::Ok:
+        break;
+    case TransferResult::Status::Failed:
+        list.append(ProblemJson(port, result.failedAt,
+                                result.reason.isEmpty() ? QStringLiteral("the equipment refused it or did not answer")
+                                                        : ReasonWithoutPort(result.reason)));
+        break;
+    case TransferResult::Status::VerifyFailed:
+        if (!result.differences.isEmpty())
+            list.append(ProblemJson(port, 0, QStringLiteral("the equipment did not store what was sent: %1")
+                                                 .arg(DifferenceCountText(result.differences.size()))));
+        if (!result.unverified.isEmpty())
+            list.append(ProblemJson(port, 0, QStringLiteral("not read back: %1").arg(result.unverified.join(QLatin1String(", ")))));
+        break;
+    case TransferResult::Status::BackupFailed:
+    case TransferResult::Status::Error:
+        if (!result.reason.isEmpty())
+            list.append(ProblemJson(port, 0, ReasonWithoutPort(result.reason)));
+        break;
+    }
+    return list;
 }
 
 // ---- detect -----------------------------------------------------------------
@@ -142,10 +190,11 @@ int runDetect(CliCall& call)
         return interruptedStatus();
     }
     if (call.IsSet("json"))
-        printJson({
+        PrintJson(QJsonObject {
             {QStringLiteral("found"), workbench.Detected()},
             {QStringLiteral("equipment"), equipmentJson(workbench)},
-            {QStringLiteral("problems"), problemsJson(ui, workbench)},
+            {QStringLiteral("problems"), problemsJson(ui, workbench.Detected() ? QJsonArray()
+                                                          : QJsonArray {ProblemJson(QString(), 0, NoEquipmentText())})},
         });
     if (!workbench.Detected()) {
         ExplainNoEquipment(call, ui, QString());
@@ -205,16 +254,31 @@ int runSend(CliCall& call)
     }
     if (!plan.notice.isEmpty())
         call.Note(plan.notice + QStringLiteral(" (--defaults sends the defaults for the rest)"));
-    if (call.IsSet("json"))
-        printJson({
+    if (call.IsSet("json")) {
+        const TransferResult& result = workbench.LastSendResult();
+        // The data lines the equipment accepted: a refused one went out but is not counted.
+        const int accepted = !workbench.Detected() ? 0
+            : std::max(0, workbench.SentLineCount() - (result.status == TransferResult::Status::Failed ? 1 : 0));
+        SendOptions planned = *options;
+        planned.only = plan.blocks;
+        const QJsonArray why = workbench.Detected() ? sendProblems(workbench)
+                                                    : QJsonArray {ProblemJson(QString(), 0, NoEquipmentText())};
+        PrintJson(QJsonObject {
             {QStringLiteral("file"), CliCall::Shown(file)},
+            {QStringLiteral("found"), workbench.Detected()},
             {QStringLiteral("sent"), sent},
             {QStringLiteral("equipment"), equipmentJson(workbench)},
-            {QStringLiteral("lines"), workbench.SentLineCount()},
-            {QStringLiteral("total"), ui.Total()},
+            {QStringLiteral("lines"), accepted},
+            {QStringLiteral("total"), dataLinesOf(planned)},
+            {QStringLiteral("failed_line"), result.status == TransferResult::Status::Failed && workbench.Detected()
+                                                ? QJsonValue(result.failedAt) : QJsonValue()},
             {QStringLiteral("defaults"), QJsonArray::fromStringList(missing)},
-            {QStringLiteral("problems"), problemsJson(ui, workbench)},
+            {QStringLiteral("backup"), result.backupPath.isEmpty() || !workbench.Detected()
+                                           ? QJsonValue() : QJsonValue(QDir::toNativeSeparators(result.backupPath))},
+            {QStringLiteral("differences"), DifferencesJson(workbench.Detected() ? result.differences : QList<ProfileDifference>())},
+            {QStringLiteral("problems"), problemsJson(ui, why, workbench.Detected() ? PortTable::NameOf(workbench.DetectedPortIndex()) : QString())},
         });
+    }
     if (sent)
         return ExitOk;
     const TransferResult& result = workbench.LastSendResult();
@@ -306,16 +370,28 @@ int runReceive(CliCall& call)
     UseFastDetection(call, workbench);
     const bool received = workbench.ReceiveDataExecute();
     const bool saved = received && workbench.SaveTo(file);
-    if (call.IsSet("json"))
-        printJson({
+    if (call.IsSet("json")) {
+        QJsonArray why;
+        const QString port = workbench.Detected() ? PortTable::NameOf(workbench.DetectedPortIndex()) : QString();
+        if (!workbench.Detected()) {
+            why.append(ProblemJson(QString(), 0, NoEquipmentText()));
+        } else if (const TransferResult& read = workbench.LastReceive(); !read.ok()) {
+            QString reason = read.reason.isEmpty() ? QStringLiteral("the equipment did not answer") : ReasonWithoutPort(read.reason);
+            if (!read.failedBlocks.isEmpty())
+                reason += QStringLiteral(" (not read: %1)").arg(read.failedBlocks.join(QLatin1String(", ")));
+            why.append(ProblemJson(port, 0, reason));
+        }
+        PrintJson(QJsonObject {
             {QStringLiteral("file"), CliCall::Shown(file)},
+            {QStringLiteral("found"), workbench.Detected()},
             {QStringLiteral("received"), received},
             {QStringLiteral("saved"), saved},
             {QStringLiteral("equipment"), equipmentJson(workbench)},
-            {QStringLiteral("blocks"), ui.Done()},
-            {QStringLiteral("total"), ui.Total()},
-            {QStringLiteral("problems"), problemsJson(ui, workbench)},
+            {QStringLiteral("blocks"), workbench.Detected() ? ui.Done() : 0},
+            {QStringLiteral("total"), TransferEngine::ReceiveReadCount()},
+            {QStringLiteral("problems"), problemsJson(ui, why, port)},
         });
+    }
     if (!received && EndSignalGuard::Requested()) {
         const TransferResult& read = workbench.LastReceive();
         call.Note((read.status == TransferResult::Status::Interrupted
@@ -339,7 +415,7 @@ int runReceive(CliCall& call)
                                                  .arg(CliCall::Shown(file)));
         return ExitFailed;
     }
-    // The save's reason is on standard error already ("Kestralin error: ...").
+    // The save's reason is on standard error already ("kestralin-cli receive: ...").
     return saved ? ExitOk : ExitUsage;
 }
 
@@ -371,7 +447,7 @@ int runPorts(CliCall& call)
                 {QStringLiteral("node"), stable ? QJsonValue(entry.systemDevice) : QJsonValue(QJsonValue::Null)},
             });
         }
-        printJson({{QStringLiteral("ports"), ports}});
+        PrintJson(QJsonObject {{QStringLiteral("ports"), ports}});
     } else {
         for (const PortEntry& entry : entries)
             CliOut(PortListingLine(entry));
@@ -428,8 +504,9 @@ const CliCommandRegistration sendCommand({
         {"fast-detection", FastDetectionHelp},
         {"only", "Send only the data lines of these blocks: config, points, messages, "
                  "comma-separated (for example --only messages).", "BLOCKS"},
-        {"json", "Print the result as one JSON object instead of the log: file, sent, equipment, "
-                 "lines (sent), total, defaults (blocks sent as defaults), problems."},
+        {"json", "Print the result as one JSON object instead of the log: file, found, sent, equipment, "
+                 "lines (data lines the equipment accepted), total (data lines in the send), failed_line, "
+                 "defaults (blocks sent as defaults), backup, differences (read back), problems."},
     },
     .run = runSend,
 });
@@ -444,8 +521,8 @@ const CliCommandRegistration receiveCommand({
             "received and saved, 1 when the equipment was not found or a block failed,\n"
             "2 for a usage or file error.",
     .options = {
-        {"json", "Print the result as one JSON object instead of the log: file, received, saved, "
-                 "equipment, blocks (read), total, problems."},
+        {"json", "Print the result as one JSON object instead of the log: file, found, received, saved, "
+                 "equipment, blocks (reads done), total (reads a receive makes), problems."},
         {"fast-detection", FastDetectionHelp},
     },
     .run = runReceive,

@@ -10,6 +10,7 @@
 #include "base/end_signals.h"
 #include "base/settings.h"
 #include "cli/cli_command.h"
+#include "cli/cli_json.h"
 #include "cli/cli_link.h"
 #include "cli/cli_progress.h"
 #include "link/port_table.h"
@@ -24,6 +25,7 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -72,13 +74,70 @@ QString ModelText(const FleetMeter& meter)
 
 // ---- the status lines ---------------------------------------------------------
 
-// One line per meter. On a terminal the lines are drawn once and then
-// rewritten in place; otherwise each start and end is one plain line.
+// The fleet as JSON Lines: what each event says of its meter.
+QJsonObject meterJson(const char* event, const FleetMeter& meter)
+{
+    return {
+        {QStringLiteral("event"), QLatin1String(event)},
+        {QStringLiteral("port"), meter.portName},
+        {QStringLiteral("device"), meter.devicePath},
+        {QStringLiteral("model"), ModelText(meter)},
+    };
+}
+
+// "sent", "not_verified", "equal": how a meter's work ended, as a word.
+QString resultWord(FleetResult::Kind kind)
+{
+    switch (kind) {
+    case FleetResult::Kind::Waiting: return QStringLiteral("waiting");
+    case FleetResult::Kind::Running: return QStringLiteral("working");
+    case FleetResult::Kind::Sent: return QStringLiteral("sent");
+    case FleetResult::Kind::Verified: return QStringLiteral("verified");
+    case FleetResult::Kind::NotVerified: return QStringLiteral("not_verified");
+    case FleetResult::Kind::Received: return QStringLiteral("received");
+    case FleetResult::Kind::Failed: return QStringLiteral("failed");
+    case FleetResult::Kind::Stopped: return QStringLiteral("stopped");
+    case FleetResult::Kind::Equal: return QStringLiteral("equal");
+    case FleetResult::Kind::Differs: return QStringLiteral("differs");
+    }
+    return QString();
+}
+
+QJsonObject resultJson(const FleetMeter& meter, const FleetResult& result)
+{
+    QJsonObject object = meterJson("result", meter);
+    object[QStringLiteral("result")] = resultWord(result.kind);
+    object[QStringLiteral("ok")] = result.Succeeded();
+    object[QStringLiteral("text")] = result.Text();
+    object[QStringLiteral("seconds")] = std::round(result.seconds * 10) / 10;
+    object[QStringLiteral("failed_line")] = result.failedLine > 0 && !result.failedRead ? QJsonValue(result.failedLine) : QJsonValue();
+    object[QStringLiteral("file")] = result.file.isEmpty() ? QJsonValue() : QJsonValue(QDir::toNativeSeparators(result.file));
+    object[QStringLiteral("backup")] = result.backup.isEmpty() ? QJsonValue() : QJsonValue(QDir::toNativeSeparators(result.backup));
+    object[QStringLiteral("differences")] = DifferencesJson(result.fields);
+    object[QStringLiteral("unverified")] = QJsonArray::fromStringList(result.unverified);
+    QJsonArray problems;
+    if (result.kind == FleetResult::Kind::Failed) {
+        const QString reason = !result.detail.isEmpty() ? result.detail
+            : result.failedLine > 0 ? QStringLiteral("the equipment refused the line or did not answer")
+                                    : result.Text();
+        problems.append(ProblemJson(meter.portName, result.failedRead ? 0 : result.failedLine, reason));
+    } else if (result.kind == FleetResult::Kind::NotVerified || result.kind == FleetResult::Kind::Differs) {
+        problems.append(ProblemJson(meter.portName, 0, result.Text()));
+    }
+    object[QStringLiteral("problems")] = problems;
+    return object;
+}
+
+// One line per meter while they work, on standard error like the single
+// commands' progress: on a terminal (and without --quiet) the lines are
+// drawn once and then rewritten in place. Otherwise nothing shows there, and
+// each meter's start and end is a plain line of the log on standard output;
+// with --json each event is a line of JSON there instead.
 class StatusBoard : public FleetRun::Observer {
 public:
-    // quiet: no lines while the meters work, only the summary after.
-    StatusBoard(const QList<FleetMeter>& meters, const QString& verb, bool quiet)
-        : m_meters(meters), m_verb(verb), m_tty(::isatty(STDOUT_FILENO) == 1 && !quiet), m_plain(!m_tty && !quiet)
+    StatusBoard(const QList<FleetMeter>& meters, const QString& verb, bool quiet, bool json)
+        : m_meters(meters), m_verb(verb), m_tty(::isatty(STDERR_FILENO) == 1 && !quiet), m_json(json),
+          m_plain(!m_tty && !json && !quiet)
     {
         m_rows.resize(meters.size());
     }
@@ -87,8 +146,10 @@ public:
     {
         std::lock_guard lock(m_mutex);
         m_rows[row].state = QStringLiteral("working");
+        if (m_json)
+            print([&] { PrintJsonLine(meterJson("started", m_meters[row])); });
         if (m_plain)
-            CliOut(QStringLiteral("%1 %2: %3 started").arg(m_meters[row].portName, ModelText(m_meters[row]), m_verb));
+            print([&] { CliOut(QStringLiteral("%1 %2: %3 started").arg(m_meters[row].portName, ModelText(m_meters[row]), m_verb)); });
         m_changed = true;
         m_wake.notify_all();
     }
@@ -105,6 +166,12 @@ public:
         if (!m_rows[row].finished) {
             m_rows[row].state = PhaseWord(phase);
             m_rows[row].done = 0;
+            if (m_json)
+                print([&] {
+                    QJsonObject event = meterJson("phase", m_meters[row]);
+                    event[QStringLiteral("phase")] = PhaseWord(phase);
+                    PrintJsonLine(event);
+                });
         }
         m_changed = true;
     }
@@ -114,10 +181,14 @@ public:
         m_rows[row].state = result.Text();
         m_rows[row].finished = true;
         ++m_finished;
+        if (m_json)
+            print([&] { PrintJsonLine(resultJson(m_meters[row], result)); });
         if (m_plain)
-            CliOut(QStringLiteral("%1 %2: %3 (%4 s)")
-                       .arg(m_meters[row].portName, ModelText(m_meters[row]), result.Text())
-                       .arg(result.seconds, 0, 'f', 1));
+            print([&] {
+                CliOut(QStringLiteral("%1 %2: %3 (%4 s)")
+                           .arg(m_meters[row].portName, ModelText(m_meters[row]), result.Text())
+                           .arg(result.seconds, 0, 'f', 1));
+            });
         m_changed = true;
         m_wake.notify_all();
     }
@@ -153,6 +224,14 @@ private:
         bool finished = false;
     };
 
+    // Standard output's line between two drawings of the table: the table
+    // is on standard error, so a terminal showing both keeps them apart.
+    template <typename F>
+    void print(F&& write)
+    {
+        write();
+    }
+
     void Draw()
     {
         QStringList lines;
@@ -174,8 +253,9 @@ private:
     QList<FleetMeter> m_meters;
     QString m_verb;
     bool m_tty;
+    bool m_json;
     bool m_plain;
-    CliProgressBlock m_block {stdout};
+    CliProgressBlock m_block {stderr};
     std::mutex m_mutex;
     std::condition_variable m_wake;
     QList<Row> m_rows;
@@ -278,8 +358,25 @@ int RunFleet(const CliCall& call, const FleetDetection& detection, const StartJo
 {
     const QString logDir =
         call.IsSet("log-dir") ? QFileInfo(call.Value("log-dir")).absoluteFilePath() : FleetRun::DefaultLogDir();
-    StatusBoard board(detection.meters, verb, call.Global().quiet);
+    const bool json = call.IsSet("json");
+    StatusBoard board(detection.meters, verb, call.Global().quiet, json);
     FleetWorkflow fleet(&board);
+    if (json) {
+        // Every meter found, and every port named that holds none, first.
+        for (const FleetMeter& meter : detection.meters) {
+            QJsonObject found = meterJson("meter", meter);
+            found[QStringLiteral("version")] = QString::fromLatin1(meter.version.text);
+            PrintJsonLine(found);
+        }
+        for (const FleetPortFailure& missing : detection.missing)
+            PrintJsonLine(QJsonObject {
+                {QStringLiteral("event"), QStringLiteral("missing")},
+                {QStringLiteral("port"), missing.portName},
+                {QStringLiteral("device"), missing.devicePath.isEmpty() ? QJsonValue() : QJsonValue(missing.devicePath)},
+                {QStringLiteral("model"), QJsonValue()},
+                {QStringLiteral("reason"), missing.reason},
+            });
+    }
     // While the meters work, SIGINT, SIGTERM and SIGHUP stop the fleet
     // (every meter ends its step and is reported) instead of killing it.
     const EndSignalGuard interrupts;
@@ -289,7 +386,20 @@ int RunFleet(const CliCall& call, const FleetDetection& detection, const StartJo
     board.Follow([&fleet] { fleet.Stop(); });
     fleet.Wait();
     const QList<FleetResult> results = fleet.Results();
-    PrintSummary(detection, results, logDir);
+    const FleetTally tally = TallyFleet(results, int(detection.missing.size()));
+    if (json)
+        PrintJsonLine(QJsonObject {
+            {QStringLiteral("event"), QStringLiteral("summary")},
+            {QStringLiteral("action"), verb},
+            {QStringLiteral("ok"), tally.AllDone() && !EndSignalGuard::Requested()},
+            {QStringLiteral("done"), tally.done},
+            {QStringLiteral("failed"), tally.failed},
+            {QStringLiteral("stopped"), tally.stopped},
+            {QStringLiteral("total"), tally.total},
+            {QStringLiteral("logs"), QDir::toNativeSeparators(logDir)},
+        });
+    else
+        PrintSummary(detection, results, logDir);
     // Failures go where every failure goes, with each differing field.
     for (const QString& line : FleetFailureLines(detection, results))
         call.Note(line);
@@ -374,6 +484,42 @@ int runSend(CliCall& call, const QString& file)
     }, QStringLiteral("send"));
 }
 
+// ---- verify -----------------------------------------------------------------
+
+int runVerify(CliCall& call, const QString& file)
+{
+    // The file first, as for a single verify: it must hold a profile, and
+    // damaged lines are refused unless --defaults compares their defaults.
+    FileLines read;
+    const ProFileResult opened = ReadProFile(file, read);
+    if (!opened.ok)
+        return call.FileError(opened.error);
+    const DocumentCheck check = CheckDocument(read);
+    if (!check.HoldsProfile())
+        return call.FileError(DocumentCheck::NoProfileText(CliCall::Shown(file)));
+    if (check.Damaged() && !call.IsSet("defaults")) {
+        for (const QString& line : check.DamagedLineTexts(CliCall::Shown(file)))
+            call.Note(line);
+        return call.FileError(QStringLiteral("%1 has %2 damaged data line(s); nothing was compared "
+                                             "(--defaults compares their defaults)")
+                                  .arg(CliCall::Shown(file))
+                                  .arg(check.damaged.size()));
+    }
+    if (const QString notice = check.PartialNotice(CliCall::Shown(file)); !notice.isEmpty())
+        call.Note(QStringLiteral("%1 holds only %2; only that is compared").arg(CliCall::Shown(file), BlocksPhrase(check.blocks)));
+    TProfile profile(&read);
+    profile.LoadFromList();
+
+    CliDemo demo;
+    FleetDetection detection;
+    int status = ExitOk;
+    if (!FindMeters(call, &demo, &detection, &status))
+        return status;
+    return RunFleet(call, detection, [&](FleetWorkflow& fleet, const QString& logDir, QString* error) {
+        return fleet.StartVerify(detection, profile, check.blocks, EquipmentLink::SettingsAccessCode(), logDir, error);
+    }, QStringLiteral("verify"));
+}
+
 // ---- receive ----------------------------------------------------------------
 
 int runReceive(CliCall& call, const QString& folder)
@@ -403,7 +549,7 @@ int runFleet(CliCall& call)
     const QString path = call.Argument(1);
     const auto only = [&](const char* name, bool wantsPath, const QStringList& options) {
         if (wantsPath && path.isEmpty()) {
-            call.UsageError(QStringLiteral("fleet %1 needs %2").arg(QLatin1String(name), action == QLatin1String("send") ? QStringLiteral("FILE") : QStringLiteral("DIR")));
+            call.UsageError(QStringLiteral("fleet %1 needs %2").arg(QLatin1String(name), action == QLatin1String("receive") ? QStringLiteral("DIR") : QStringLiteral("FILE")));
             return false;
         }
         if (!wantsPath && !path.isEmpty()) {
@@ -421,18 +567,28 @@ int runFleet(CliCall& call)
     if (action == QLatin1String("detect"))
         return only("detect", false, {QStringLiteral("json")}) ? runDetect(call) : ExitUsage;
     if (action == QLatin1String("send"))
-        return only("send", true, {QStringLiteral("only"), QStringLiteral("no-verify"), QStringLiteral("no-backup"), QStringLiteral("log-dir"), QStringLiteral("defaults"), QStringLiteral("expect")})
+        return only("send", true, {QStringLiteral("json"), QStringLiteral("only"), QStringLiteral("no-verify"), QStringLiteral("no-backup"), QStringLiteral("log-dir"), QStringLiteral("defaults"), QStringLiteral("expect")})
                    ? runSend(call, path)
                    : ExitUsage;
     if (action == QLatin1String("receive"))
-        return only("receive", true, {QStringLiteral("log-dir"), QStringLiteral("expect")}) ? runReceive(call, path) : ExitUsage;
-    return call.UsageError(QStringLiteral("unknown fleet action '%1' (detect, send or receive)").arg(CliCall::Shown(action)));
+        return only("receive", true, {QStringLiteral("json"), QStringLiteral("log-dir"), QStringLiteral("expect")})
+                   ? runReceive(call, path)
+                   : ExitUsage;
+    if (action == QLatin1String("verify"))
+        return only("verify", true, {QStringLiteral("json"), QStringLiteral("log-dir"), QStringLiteral("defaults"), QStringLiteral("expect")})
+                   ? runVerify(call, path)
+                   : ExitUsage;
+    const QString meant = ClosestName(action, {QStringLiteral("detect"), QStringLiteral("send"), QStringLiteral("receive"), QStringLiteral("verify")});
+    return call.UsageError(QStringLiteral("unknown fleet action '%1'%2")
+                               .arg(CliCall::Shown(action),
+                                    meant.isEmpty() ? QStringLiteral(" (detect, send, receive or verify)")
+                                                    : QStringLiteral("; did you mean '%1'?").arg(meant)));
 }
 
 const CliCommandRegistration fleetCommand({
     .name = "fleet",
     .arguments = "ACTION [PATH]",
-    .summary = "work every connected meter at once: fleet detect | send FILE | receive DIR",
+    .summary = "work every connected meter at once: fleet detect | send FILE | receive DIR | verify FILE",
     .help =
         "Works every meter connected at the same time, one thread per port.\n"
         "\n"
@@ -441,13 +597,17 @@ const CliCommandRegistration fleetCommand({
         "  fleet send FILE       send FILE's profile to every meter found\n"
         "  fleet receive DIR     read every meter's profile into DIR/<COMn>_<model>.pro\n"
         "                        (an existing file is never replaced: -1, -2 are added)\n"
+        "  fleet verify FILE     compare every meter with FILE field by field, writing nothing\n"
         "\n"
         "fleet send backs each meter up first and reads back what it wrote, as send\n"
         "does (--no-backup, --no-verify turn that off; --only sends some blocks).\n"
         "Each meter's log goes to fleet-<date>/COMn.log in the current folder (or\n"
         "--log-dir DIR), appended to. While the meters work, one status line per meter\n"
-        "is shown (rewritten in place on a terminal); at the end a table gives each\n"
-        "meter's port, model, result and seconds. One meter's failure stops no other.\n"
+        "is shown on standard error while it is a terminal (not with --quiet); at the\n"
+        "end a table gives each meter's port, model, result and seconds. One meter's\n"
+        "failure stops no other. With --json, send, receive and verify print JSON Lines\n"
+        "instead: one object per event (meter, missing, started, phase, result), each\n"
+        "with port, device and model, and a last summary object.\n"
         "\n"
         "--ports COM1,COM4 (names only) limits the fleet to those ports of the table in\n"
         "force; --ports with a map (COM1=/dev/ttyUSB0,...) sets the table as for every\n"
@@ -464,14 +624,15 @@ const CliCommandRegistration fleetCommand({
         "held none, fewer than --expect answered or none was found, 2 for a usage or\n"
         "file error, 130 (SIGINT) or 143 (SIGTERM) when interrupted.",
     .options = {
-        {"json", "fleet detect: print a JSON list of {port, device, model, version}."},
+        {"json", "fleet detect: print a JSON list of {port, device, model, version}; send, receive, "
+                 "verify: JSON Lines, one object per event and a summary (see the manual page)."},
         {"log-dir", "Keep the meters' logs in DIR instead of fleet-<date>.", "DIR"},
         {"only", "fleet send: send only these blocks (config, points, messages; comma-separated).", "BLOCKS"},
         {"no-verify", "fleet send: do not read back what was sent."},
         {"no-backup", "fleet send: do not back up the meters before sending."},
         {"expect", "fleet send, receive: N meters must answer; with fewer, nothing is written to any "
                    "and the shortfall is reported (exit status 1).", "N"},
-        {"defaults", "fleet send: send the defaults for whatever FILE lacks (no profile data, damaged "
+        {"defaults", "fleet send, verify: send (compare) the defaults for damaged lines; send the defaults for whatever FILE lacks (no profile data, damaged "
                      "lines, missing blocks) instead of refusing it or sending only its blocks."},
     },
     .run = runFleet,

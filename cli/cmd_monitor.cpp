@@ -102,7 +102,7 @@ int runMonitorCommand(CliCall& call)
     // SIGINT, SIGTERM and SIGHUP end the monitor at the next look instead
     // of killing the process with the port open.
     const EndSignalGuard interrupts;
-    CliFrontEnd ui;
+    CliFrontEnd ui(true, false, call.Name());
     Workbench workbench(ui);
     if (call.IsSet("fast-detection"))
         workbench.SetFastDetection(true);

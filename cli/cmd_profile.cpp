@@ -2,6 +2,8 @@
 // kestralin-cli new / show: profile files without the GUI.
 
 #include "cli/cli_command.h"
+#include "cli/cli_input.h"
+#include "cli/cli_json.h"
 #include "base/file_name.h"
 #include "profile/hex.h"
 #include "profile/document_check.h"
@@ -187,14 +189,14 @@ void showJson(const TProfile& p, bool loaded)
         {QStringLiteral("points"), points},
         {QStringLiteral("messages"), messages},
     };
-    CliOut(QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Indented)).trimmed());
+    PrintJson(root);
 }
 
 int runShow(CliCall& call)
 {
     const QString file = call.Argument(0);
     FileLines lines;
-    const ProFileResult result = ReadProFile(file, lines);
+    const ProFileResult result = ReadProfileArgument(file, lines);
     if (!result.ok)
         return call.FileError(result.error);
     // As at File Open right after start-up: no block filled yet, no model detected.
@@ -206,7 +208,7 @@ int runShow(CliCall& call)
     if (call.IsSet("json"))
         showJson(profile, loaded);
     else
-        showTable(CliCall::Shown(file), profile, loaded);
+        showTable(ShownProfileArgument(file), profile, loaded);
     return ExitOk;
 }
 
@@ -224,7 +226,7 @@ const CliCommandRegistration showCommand({
     .name = "show",
     .arguments = "FILE",
     .summary = "print the profile in FILE as a table, or as JSON with --json",
-    .help = "Read the profile FILE as File Open does and print what it holds: the\n"
+    .help = "Read the profile FILE (- for standard input) as File Open does and print what it holds: the\n"
             "configuration, the 16 detection points and the 52 text messages. Blocks\n"
             "that the file lacks show their defaults and a false block flag.\n"
             "Exit status: 0 when FILE was read (whatever it held), 2 when it could not\n"

@@ -3,12 +3,14 @@
 // to the commands that cmd_*.cpp files register (see cli_command.h).
 
 #include "cli/cli_command.h"
+#include "cli/cli_json.h"
 #include "link/serial_trace.h"
 #include "base/file_name.h"
 
 #include <QCommandLineOption>
 #include <QCoreApplication>
 #include <QFile>
+#include <QJsonObject>
 #include <QMap>
 
 #include <csignal>
@@ -179,6 +181,46 @@ QString checkArguments(const CliCommand& command, const QStringList& given)
     return QString();
 }
 
+// The long names of the options in specs ("json", "ports").
+QStringList longNames(const QList<CliOptionSpec>& specs)
+{
+    QStringList names;
+    for (const CliOptionSpec& spec : specs)
+        names << QString::fromLatin1(spec.names).split(QLatin1Char(',')).last();
+    return names;
+}
+
+// What a failed parse says, with the option that was meant when one was mistyped.
+QString parseErrorWithSuggestion(const QCommandLineParser& parser, const QList<CliOptionSpec>& specs)
+{
+    QString text = ParseErrorText(parser);
+    const QStringList unknown = parser.unknownOptionNames();
+    if (!unknown.isEmpty()) {
+        const QString meant = ClosestName(unknown.constFirst(), longNames(specs) + QStringList {
+            QStringLiteral("help"), QStringLiteral("version")});
+        if (!meant.isEmpty())
+            text += QStringLiteral("; did you mean '--%1'?").arg(meant);
+    }
+    return text;
+}
+
+// An option that takes a value may be given once: a second --ports (before
+// or after the command's name) would otherwise silently replace the first.
+QString repeatedOption(const QCommandLineParser& global, const QCommandLineParser& command,
+                       const QList<CliOptionSpec>& commandSpecs)
+{
+    const QStringList globalNames = longNames(GlobalOptionSpecs());
+    for (const CliOptionSpec& spec : commandSpecs + GlobalOptionSpecs()) {
+        if (!spec.value)
+            continue;
+        const QString name = QString::fromLatin1(spec.names).split(QLatin1Char(',')).last();
+        const qsizetype given = command.values(name).size() + (globalNames.contains(name) ? global.values(name).size() : 0);
+        if (given > 1)
+            return QStringLiteral("--%1 given more than once; give it once").arg(name);
+    }
+    return QString();
+}
+
 } // namespace
 
 CliCommandRegistration::CliCommandRegistration(const CliCommand& command)
@@ -230,15 +272,44 @@ std::optional<int> CliCall::Count(const char* option, int minimum, bool* usageEr
     return std::nullopt;
 }
 
+bool CliCall::WantsJson() const
+{
+    for (const CliOptionSpec& spec : m_command.options) {
+        if (QLatin1String(spec.names) == QLatin1String("json"))
+            return IsSet("json");
+    }
+    return false;
+}
+
+// With --json, a command that ends before its result still prints one object
+// on standard output, so that a script reading it always gets one.
+void CliCall::JsonFailure(const QString& why, int status) const
+{
+    if (!WantsJson() || JsonPrinted())
+        return;
+    const QJsonObject error {
+        {QStringLiteral("command"), QLatin1String(m_command.name)},
+        {QStringLiteral("error"), why},
+        {QStringLiteral("status"), status},
+    };
+    // The fleet prints JSON Lines: the error is one line too.
+    if (QLatin1String(m_command.name) == QLatin1String("fleet"))
+        PrintJsonLine(error);
+    else
+        PrintJson(error);
+}
+
 int CliCall::Fail(const QString& why) const
 {
     Note(why);
+    JsonFailure(why, ExitFailed);
     return ExitFailed;
 }
 
 int CliCall::FileError(const QString& why) const
 {
     Note(why);
+    JsonFailure(why, ExitUsage);
     return ExitUsage;
 }
 
@@ -309,7 +380,7 @@ int runProgram(int argc, char** argv)
     PrepareParser(global, QString(), true);
     addOptions(global, GlobalOptionSpecs());
     if (!global.parse(args)) {
-        CliErr(QStringLiteral("kestralin-cli: %1").arg(ParseErrorText(global)));
+        CliErr(QStringLiteral("kestralin-cli: %1").arg(parseErrorWithSuggestion(global, GlobalOptionSpecs())));
         CliErr(QStringLiteral("Try 'kestralin-cli --help' for more information."));
         return ExitUsage;
     }
@@ -330,7 +401,15 @@ int runProgram(int argc, char** argv)
     }
     const CliCommand* command = FindCliCommand(rest.first());
     if (!command) {
-        CliErr(QStringLiteral("kestralin-cli: unknown command '%1' (try --help)").arg(ShownArgument(rest.first())));
+        QStringList names;
+        for (const CliCommand& c : CliCommands())
+            names << QLatin1String(c.name);
+        const QString meant = ClosestName(rest.first(), names);
+        CliErr(QStringLiteral("kestralin-cli: unknown command '%1'%2")
+                   .arg(ShownArgument(rest.first()),
+                        meant.isEmpty() ? QStringLiteral(" (try --help)") : QStringLiteral("; did you mean '%1'?").arg(meant)));
+        if (!meant.isEmpty())
+            CliErr(QStringLiteral("Try 'kestralin-cli --help' for the commands."));
         return ExitUsage;
     }
 
@@ -342,7 +421,7 @@ int runProgram(int argc, char** argv)
     const bool parsed = parser.parse(QStringList{args.first()} + rest.mid(1));
     CliCall call(*command, options, parser);
     if (!parsed)
-        return call.UsageError(ParseErrorText(parser));
+        return call.UsageError(parseErrorWithSuggestion(parser, command->options + GlobalOptionSpecs()));
     if (HelpAsked(parser)) {
         QString description = QString::fromUtf8(command->help);
         if (!description.contains(QLatin1String("Exit status")))
@@ -362,6 +441,9 @@ int runProgram(int argc, char** argv)
         CliOut(VersionLine(QLatin1String(Program)));
         return ExitOk;
     }
+    if (const QString repeated = repeatedOption(global, parser, command->options);
+        !repeated.isEmpty())
+        return call.UsageError(repeated);
     ReadGlobalOptions(global, options);
     ReadGlobalOptions(parser, options);
     const QString wrong = checkArguments(*command, call.Arguments());

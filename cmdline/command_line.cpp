@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cmdline/command_line.h"
 
+#include <algorithm>
+
 #include "kestralin_version.h"
 #include "base/file_name.h"
 #include "base/program_info.h"
@@ -84,6 +86,63 @@ QString ParseErrorText(const QCommandLineParser& parser)
     if (!text.isEmpty())
         text[0] = text[0].toLower();
     return text;
+}
+
+namespace {
+
+// Letters changed, added, dropped or two neighbours swapped (optimal string alignment).
+qsizetype typingDistance(const QString& a, const QString& b)
+{
+    const qsizetype n = a.size();
+    const qsizetype m = b.size();
+    QList<QList<qsizetype>> d(n + 1, QList<qsizetype>(m + 1, 0));
+    for (qsizetype i = 0; i <= n; ++i)
+        d[i][0] = i;
+    for (qsizetype j = 0; j <= m; ++j)
+        d[0][j] = j;
+    for (qsizetype i = 1; i <= n; ++i) {
+        for (qsizetype j = 1; j <= m; ++j) {
+            const qsizetype cost = a[i - 1] == b[j - 1] ? 0 : 1;
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    }
+    return d[n][m];
+}
+
+} // namespace
+
+QString ClosestName(const QString& word, const QStringList& candidates)
+{
+    const QString typed = word.toLower();
+    if (typed.isEmpty())
+        return QString();
+    QStringList begun;
+    for (const QString& c : candidates) {
+        if (c.startsWith(typed))
+            begun << c;
+    }
+    if (begun.size() == 1)
+        return begun.first();
+    QString best;
+    qsizetype bestDistance = 0;
+    bool tie = false;
+    for (const QString& c : candidates) {
+        const qsizetype distance = typingDistance(typed, c);
+        if (best.isEmpty() || distance < bestDistance) {
+            best = c;
+            bestDistance = distance;
+            tie = false;
+        } else if (distance == bestDistance) {
+            tie = true;
+        }
+    }
+    // Two changes at most, and fewer than half the word: "x" is no typo of "ports".
+    const qsizetype allowed = std::min<qsizetype>(2, (typed.size() - 1) / 2 + 1);
+    if (best.isEmpty() || tie || bestDistance > allowed || bestDistance >= typed.size())
+        return QString();
+    return best;
 }
 
 QString HelpText(const QCommandLineParser& parser, const QString& usage, const QString& description)

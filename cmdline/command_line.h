@@ -43,6 +43,12 @@ bool VersionAsked(const QCommandLineParser& parser);
 // "unknown option '--yaml'", "missing value after '--ticks'".
 QString ParseErrorText(const QCommandLineParser& parser);
 
+// The candidate a mistyped word most likely meant ("snd" -> "send",
+// "recieve" -> "receive", "jsn" -> "json"): the only one it begins, else the
+// nearest by letters changed, added, dropped or swapped, when that is near
+// enough to be a typo; empty when none is.
+QString ClosestName(const QString& word, const QStringList& candidates);
+
 // The parser's option list under our own usage line and description.
 QString HelpText(const QCommandLineParser& parser, const QString& usage, const QString& description);
 

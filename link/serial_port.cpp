@@ -200,6 +200,9 @@ bool SerialPort::WaitForByte(std::uint8_t awaited)
             return false;
         } else {
             ++discarded; // any other byte is passed over and is no miss
+            // Text while the command is taken in: a reply come too early.
+            if (awaited != XON && byte >= 0x20 && byte < 0x7F)
+                ++m_textBeforeAck;
         }
         // Empty reads alone bound a silent line; these bound a line that
         // never stops sending something else.
@@ -251,6 +254,7 @@ bool SerialPort::ReadLine(QByteArray& buffer, int len)
 bool SerialPort::SendCommand(const QByteArray& command, bool secret)
 {
     m_lastStatus = false;
+    m_textBeforeAck = 0;
     if (!WaitForByte(XON))
         return false;
     QByteArray line = command;
@@ -293,11 +297,15 @@ const char* HandshakeName(std::uint8_t byte)
 
 // A reply that did not come: nothing at all, or only handshake bytes (the
 // equipment saying it is ready, not answering) for longer than its time.
-QString NoReplyText(int handshakes)
+QString NoReplyText(int handshakes, int textBefore)
 {
+    const QString early = textBefore > 0
+                              ? QStringLiteral(" (%1 characters of text came before the ACK)").arg(textBefore)
+                              : QString();
     if (handshakes == 0)
-        return QStringLiteral("no reply after the ACK");
-    return QStringLiteral("no reply within %1 ms of the ACK, only %2 handshake bytes").arg(ReplyStartLimitMs).arg(handshakes);
+        return QStringLiteral("no reply after the ACK") + early;
+    return QStringLiteral("no reply within %1 ms of the ACK, only %2 handshake bytes").arg(ReplyStartLimitMs).arg(handshakes)
+           + early;
 }
 
 } // namespace
@@ -313,7 +321,7 @@ bool SerialPort::ReadReply(QByteArray& reply, int len)
     for (int attempt = 0;; ++attempt) {
         if (attempt >= len) {
             if (reply.isEmpty()) {
-                RecordError(LinkError::Timeout, NoReplyText(handshakes));
+                RecordError(LinkError::Timeout, NoReplyText(handshakes, m_textBeforeAck));
                 return false;
             }
             RecordError(LinkError::Malformed,
@@ -332,7 +340,7 @@ bool SerialPort::ReadReply(QByteArray& reply, int len)
         }
         if (!got) {
             if (reply.isEmpty()) {
-                RecordError(LinkError::Timeout, NoReplyText(handshakes));
+                RecordError(LinkError::Timeout, NoReplyText(handshakes, m_textBeforeAck));
                 return false;
             }
             break; // silence ends a reply that has no line end
@@ -342,7 +350,7 @@ bool SerialPort::ReadReply(QByteArray& reply, int len)
             // the start (and this process's own pauses cannot make a reply
             // that was waiting look late).
             if (handshakes > 0 && clock.elapsed() > ReplyStartLimitMs) {
-                RecordError(LinkError::Timeout, NoReplyText(handshakes));
+                RecordError(LinkError::Timeout, NoReplyText(handshakes, m_textBeforeAck));
                 return false;
             }
             if (IsHandshake(byte)) {

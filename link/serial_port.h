@@ -140,6 +140,7 @@ private:
     bool m_xonPending = false;      // an XON already read that the next wait for XON takes
     std::uint64_t m_bytesHeard = 0; // every byte read since the port was made
     bool m_flooded = false;         // the last wait gave up on a line that kept sending other bytes
+    int m_textBeforeAck = 0;        // printable bytes passed over between the command and its ACK
     QString m_name;
     bool m_lastStatus = false;
     LinkError m_lastError = LinkError::None;

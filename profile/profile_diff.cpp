@@ -59,6 +59,7 @@ struct Field {
     const char* name;
     quint64 (*stored)(const Record&);
     QString (*text)(quint64);
+    quint64 (*whole)(const Record&) = nullptr; // the record's field when stored is a part of it
 };
 
 template <typename Record>
@@ -71,6 +72,8 @@ void compareRecord(const Record& a, const Record& b, ProfileBlock block, int rec
         if (va == vb)
             continue;
         ProfileDifference d {block, record, QLatin1String(f.name), QLatin1String(f.key), f.text(va), f.text(vb)};
+        d.rawA = qint64(f.whole ? f.whole(a) : va);
+        d.rawB = qint64(f.whole ? f.whole(b) : vb);
         if (d.a == d.b) {
             d.a += QStringLiteral(" (code %1)").arg(va);
             d.b += QStringLiteral(" (code %1)").arg(vb);
@@ -116,9 +119,9 @@ const std::initializer_list<Field<C>> ConfigFields = {
     // The one byte holds both BER lists; bits 4-7 go with the DVB-S2 list so
     // that every bit of the byte is compared.
     {"ShowBER", "BER selection DVB-S", [](const C& c) -> quint64 { return c.ShowBER & 0x03; },
-     [](quint64 v) { return berText(unsigned(v), "VBER"); }},
+     [](quint64 v) { return berText(unsigned(v), "VBER"); }, [](const C& c) -> quint64 { return c.ShowBER; }},
     {"ShowBER", "BER selection DVB-S2", [](const C& c) -> quint64 { return c.ShowBER >> 2; },
-     [](quint64 v) { return berText(unsigned(v) & 0x03, "LBER"); }},
+     [](quint64 v) { return berText(unsigned(v) & 0x03, "LBER"); }, [](const C& c) -> quint64 { return c.ShowBER; }},
     {"SatBand", "SAT BAND", [](const C& c) -> quint64 { return c.SatBand; },
      [](quint64 v) { return choice(unsigned(v), {{0xAA, "C-Band"}, {0x00, "Ku-Band"}}); }},
     {"OscBandCLNB", "LNB Osc (C-Band)", [](const C& c) -> quint64 { return c.OscBandCLNB; },
@@ -180,8 +183,12 @@ QList<ProfileDifference> DiffProfiles(const TProfile& a, const TProfile& b, cons
             qsizetype at = before;
             while (at < out.size() && out[at].key != QLatin1String("DVB") && out[at].key != QLatin1String("Const"))
                 ++at;
-            out.insert(at, ProfileDifference {ProfileBlock::Points, k + 1, QLatin1String(NameField),
-                                              QLatin1String(NameField), quoted(pa.Name), quoted(pb.Name)});
+            ProfileDifference d {ProfileBlock::Points, k + 1, QLatin1String(NameField),
+                                 QLatin1String(NameField), quoted(pa.Name), quoted(pb.Name)};
+            d.isText = true;
+            d.textA = pa.Name;
+            d.textB = pb.Name;
+            out.insert(at, d);
         }
     }
     for (int i = 0; i < MessageCount; ++i) {
@@ -189,9 +196,14 @@ QList<ProfileDifference> DiffProfiles(const TProfile& a, const TProfile& b, cons
             continue;
         const QByteArray& ta = a.Message(i).Text;
         const QByteArray& tb = b.Message(i).Text;
-        if (ta != tb)
-            out << ProfileDifference {ProfileBlock::Messages, i, QLatin1String(TextField), QLatin1String(TextField),
-                                      quoted(ta), quoted(tb)};
+        if (ta != tb) {
+            ProfileDifference d {ProfileBlock::Messages, i, QLatin1String(TextField), QLatin1String(TextField),
+                                 quoted(ta), quoted(tb)};
+            d.isText = true;
+            d.textA = ta;
+            d.textB = tb;
+            out << d;
+        }
     }
     return out;
 }

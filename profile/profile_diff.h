@@ -19,6 +19,14 @@ struct ProfileDifference {
     QString key;           // the record field behind it: "Freq"
     QString a;             // "1178.000 MHz"
     QString b;
+    // The stored values as the record holds them, in the profile's own units
+    // (kHz, tens of kHz, codes; ShowBER the whole byte): number for a
+    // numeric field, text (the Latin-1 bytes) for a name or a message.
+    qint64 rawA = 0;
+    qint64 rawB = 0;
+    bool isText = false;
+    QByteArray textA;
+    QByteArray textB;
 
     bool operator==(const ProfileDifference&) const = default;
 };

@@ -147,6 +147,18 @@ private slots:
         }
     }
 
+    void manualPageNamesTheEnvironmentAndFiles()
+    {
+        // Every variable the programs read and every file they keep, so that
+        // a user who finds a lock file or a settings file knows whose it is.
+        QFile page(QStringLiteral(KESTRALIN_CLI_MAN_PAGE));
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        const QString roff = QString::fromUtf8(page.readAll()).remove(QLatin1Char('\\'));
+        for (const char* name : {"KESTRALIN_PORTS", "KESTRALIN_LOCK_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME",
+                                 "LCK..", "/var/lock", "kestralin.conf", "backups", "kestralin-cli.schema.json"})
+            QVERIFY2(roff.contains(QLatin1String(name)), name);
+    }
+
     void globalOptionsAfterTheCommand()
     {
         QTemporaryDir dir;

@@ -75,7 +75,7 @@ private slots:
             const QStringList command = QStringList{QLatin1String(e.command)} + e.arguments;
             QTest::addRow("%s: no meter", e.command)
                 << noMeter + command << 1
-                << QStringList{QStringLiteral("no equipment found on COM1 to COM16"),
+                << QStringList{QStringLiteral("no equipment found on COM2"),
                                QStringLiteral("COM2 (/dev/null): not available: not a serial device")};
             QTest::addRow("%s: busy port", e.command)
                 << busy + command << 1

@@ -254,8 +254,8 @@ private slots:
         QTest::newRow("unknown action") << QStringList {"fleet", "program"} << 2 << "unknown fleet action 'program'";
         QTest::newRow("send without file") << QStringList {"fleet", "send"} << 2 << "fleet send needs FILE";
         QTest::newRow("detect with a path") << QStringList {"fleet", "detect", "x"} << 2 << "unexpected argument 'x'";
-        QTest::newRow("option of another action") << QStringList {"fleet", "receive", "d", "--json"} << 2
-                                                  << "--json does not apply to fleet receive";
+        QTest::newRow("option of another action") << QStringList {"fleet", "receive", "d", "--only", "points"} << 2
+                                                  << "--only does not apply to fleet receive";
         QTest::newRow("file missing") << QStringList {"fleet", "send", "missing.pro"} << 2 << "missing.pro";
         QTest::newRow("bad port name") << QStringList {"--ports", "COM1,COM99", "fleet", "detect"} << 2
                                        << "'COM99' is not a port name";

@@ -211,7 +211,15 @@ void CliProfileTest::errorsAndUsage()
     QFETCH(QString, errorPart);
     const CliRun run = cli(args);
     QCOMPARE(run.exitCode, exitCode);
-    QVERIFY(run.out.isEmpty());
+    if (args.contains(QStringLiteral("--json")) && exitCode == 2 && !run.err.contains(QLatin1String("Usage:"))) {
+        // A file error still gives a script one object to read.
+        const QJsonObject error = QJsonDocument::fromJson(run.out.join(QLatin1Char('\n')).toUtf8()).object();
+        QCOMPARE(error.value(QStringLiteral("command")).toString(), args.first());
+        QCOMPARE(error.value(QStringLiteral("status")).toInt(), exitCode);
+        QVERIFY2(error.value(QStringLiteral("error")).toString().contains(errorPart), qPrintable(run.err));
+    } else {
+        QVERIFY(run.out.isEmpty());
+    }
     QVERIFY2(run.err.contains(errorPart), qPrintable(run.err));
 }
 

@@ -84,7 +84,7 @@ private slots:
         QCOMPARE(r.exitCode, 1);
         const QString line = QStringLiteral("point 3 \"Tuning frequency at first IF\": sent 1178.000 MHz, read 1178.001 MHz");
         QVERIFY2(r.out.contains(QStringLiteral("verify: ") + line), qPrintable(r.out.join('\n')));
-        QVERIFY2(r.err.startsWith(QStringLiteral("Kestralin error: The equipment did not store what was sent:\n") + line),
+        QVERIFY2(r.err.startsWith(QStringLiteral("kestralin-cli send: The equipment did not store what was sent:\n") + line),
                  qPrintable(r.err));
         QVERIFY(!equipment.Commands().contains("*RST"));
 
@@ -215,10 +215,18 @@ private slots:
         QCOMPARE(r.out.first(), QStringLiteral("point 5 \"Symbol rate\": old.pro 22000 KS, new.pro 27500 KS"));
         const CliRun json = run({QStringLiteral("diff"), QStringLiteral("--json"), QStringLiteral("old.pro"), QStringLiteral("new.pro")});
         QCOMPARE(json.exitCode, 1);
-        const QJsonArray list = QJsonDocument::fromJson(json.out.join('\n').toUtf8()).array();
+        const QJsonObject result = QJsonDocument::fromJson(json.out.join('\n').toUtf8()).object();
+        QCOMPARE(result.value("equal"), QJsonValue(false));
+        const QJsonArray list = result.value("differences").toArray();
         QCOMPARE(list.size(), 2);
-        QCOMPARE(list[1].toObject(), (QJsonObject {{"block", "messages"}, {"record", 1}, {"field", "Text"},
-                                                   {"a", "\"CO: OLD SITE\""}, {"b", "\"CO: NEW SITE\""}}));
+        // The field as show --json names it, the label the editors show, the
+        // stored values and their display text.
+        QCOMPARE(list[0].toObject(), (QJsonObject {{"block", "points"}, {"record", 5}, {"key", "points[4].SymRate"},
+                                                   {"label", "Symbol rate"}, {"a", 22000}, {"b", 27500},
+                                                   {"a_text", "22000 KS"}, {"b_text", "27500 KS"}}));
+        QCOMPARE(list[1].toObject(), (QJsonObject {{"block", "messages"}, {"record", 1}, {"key", "messages[1].Text"},
+                                                   {"label", "Text"}, {"a", "CO: OLD SITE"}, {"b", "CO: NEW SITE"},
+                                                   {"a_text", "\"CO: OLD SITE\""}, {"b_text", "\"CO: NEW SITE\""}}));
         QCOMPARE(run({QStringLiteral("diff"), QStringLiteral("old.pro"), QStringLiteral("none.pro")}).exitCode, 2);
     }
 
@@ -275,10 +283,13 @@ private slots:
         QVERIFY2(lines.out.contains(QStringLiteral(
                      "configuration \"MER threshold for high quality signal\": snr-a.pro 5,0 dB, snr-b.pro 5,1 dB")),
                  qPrintable(lines.out.join('\n')));
-        const QJsonArray list = QJsonDocument::fromJson(json.out.join('\n').toUtf8()).array();
+        const QJsonArray list =
+            QJsonDocument::fromJson(json.out.join('\n').toUtf8()).object()[QStringLiteral("differences")].toArray();
         QCOMPARE(list.size(), 1);
-        QCOMPARE(list[0].toObject()[QStringLiteral("a")].toString(), QStringLiteral("5.0 dB"));
-        QCOMPARE(list[0].toObject()[QStringLiteral("b")].toString(), QStringLiteral("5.1 dB"));
+        QCOMPARE(list[0].toObject()[QStringLiteral("a_text")].toString(), QStringLiteral("5.0 dB"));
+        QCOMPARE(list[0].toObject()[QStringLiteral("b_text")].toString(), QStringLiteral("5.1 dB"));
+        QCOMPARE(list[0].toObject()[QStringLiteral("a")].toInt(), 50);
+        QCOMPARE(list[0].toObject()[QStringLiteral("b")].toInt(), 51);
     }
 };
 

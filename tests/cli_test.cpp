@@ -153,7 +153,7 @@ private slots:
         const CliRun r = run({ QStringLiteral("--demo"), QStringLiteral("send"), QStringLiteral("missing.pro") });
         QCOMPARE(r.exitCode, 2);
         QVERIFY(r.out.isEmpty());
-        QVERIFY2(r.err.startsWith(QLatin1String("Kestralin error: ")) && r.err.contains(QLatin1String("missing.pro")),
+        QVERIFY2(r.err.startsWith(QLatin1String("kestralin-cli send: ")) && r.err.contains(QLatin1String("missing.pro")),
                  qPrintable(r.err));
     }
 

@@ -139,7 +139,9 @@ private slots:
         QVERIFY2(detect.err.contains(QStringLiteral("COM2: ") + NoAnswer + QLatin1Char('\n')), qPrintable(detect.err));
         const CliRun json = run({QStringLiteral("--ports"), fleet.PortSpec(), QStringLiteral("detect"), QStringLiteral("--json")});
         const QJsonArray problems = QJsonDocument::fromJson(json.out.join('\n').toUtf8()).object()[QStringLiteral("problems")].toArray();
-        QVERIFY2(problems.contains(QJsonValue(QStringLiteral("COM1: ") + NoAnswer)), qPrintable(json.out.join('\n')));
+        const QJsonObject silent {{QStringLiteral("port"), QStringLiteral("COM1")}, {QStringLiteral("line"), QJsonValue()},
+                                  {QStringLiteral("reason"), NoAnswer}};
+        QVERIFY2(problems.contains(silent), qPrintable(json.out.join('\n')));
         const CliRun send = run({QStringLiteral("--ports"), fleet.PortSpec(), QStringLiteral("send"), QStringLiteral("site.pro")});
         QCOMPARE(send.exitCode, 1);
         QVERIFY2(send.err.contains(QStringLiteral("COM2: ") + NoAnswer), qPrintable(send.err));
