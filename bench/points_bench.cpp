@@ -9,9 +9,9 @@
 // Run: build/<preset>/bin/bench_points [rounds]
 #include "profile/pro_file.h"
 #include "profile/tprofile.h"
-#include "transponders/channel_file.h"
-#include "transponders/points_import.h"
-#include "transponders/satellite_tables.h"
+#include "editors/transponders/channel_file.h"
+#include "editors/transponders/points_import.h"
+#include "editors/transponders/satellite_tables.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -10,10 +10,10 @@
 #include "profile/pro_line.h"
 #include "profile/profile_diff.h"
 #include "profile/tprofile.h"
-#include "transponders/channel_file.h"
-#include "transponders/points_export.h"
-#include "transponders/points_import.h"
-#include "transponders/satellite_tables.h"
+#include "editors/transponders/channel_file.h"
+#include "editors/transponders/points_export.h"
+#include "editors/transponders/points_import.h"
+#include "editors/transponders/satellite_tables.h"
 
 #include <QFileInfo>
 #include <QJsonArray>

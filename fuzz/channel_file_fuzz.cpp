@@ -10,8 +10,8 @@
 
 #include "fuzz_check.h"
 
-#include "transponders/dvbv5_text.h"
-#include "transponders/transponder_point.h"
+#include "editors/transponders/dvbv5_text.h"
+#include "editors/transponders/transponder_point.h"
 
 #include <cstdint>
 

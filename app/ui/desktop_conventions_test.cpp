@@ -12,7 +12,7 @@
 #include "profile/pro_file.h"
 #include "tools/console.h"
 #include "tools/ui/terminal_window.h"
-#include "transponders/ui/timporttranspondersdlg.h"
+#include "editors/transponders/ui/timporttranspondersdlg.h"
 #include "profile/tprofile.h"
 #include "app/ui/send_selected_dialog.h"
 

@@ -18,7 +18,7 @@
 #include "base/settings.h"
 #include "editors/ui/tcfgeditordlg.h"
 #include "editors/ui/tdetpointsdlg.h"
-#include "transponders/points_export.h"
+#include "editors/transponders/points_export.h"
 #include "editors/ui/tformerror.h"
 #include "editors/ui/tmesseditdlg.h"
 #include "editors/ui/tpassworddlg.h"

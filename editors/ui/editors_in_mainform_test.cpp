@@ -8,8 +8,8 @@
 #include "editors/ui/tcfgeditordlg.h"
 #include "editors/ui/tdetpointsdlg.h"
 #include "editors/ui/tmesseditdlg.h"
-#include "transponders/channel_file.h"
-#include "transponders/ui/timporttranspondersdlg.h"
+#include "editors/transponders/channel_file.h"
+#include "editors/transponders/ui/timporttranspondersdlg.h"
 
 #include <QAction>
 #include <QFile>

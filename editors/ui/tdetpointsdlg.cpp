@@ -8,9 +8,9 @@
 #include "editors/ui/tradiogroup.h"
 #include "editors/ui/tupdown.h"
 #include "tools/ui/file_dialogs.h"
-#include "transponders/points_export.h"
-#include "transponders/points_import.h"
-#include "transponders/ui/timporttranspondersdlg.h"
+#include "editors/transponders/points_export.h"
+#include "editors/transponders/points_import.h"
+#include "editors/transponders/ui/timporttranspondersdlg.h"
 
 #include <QApplication>
 #include <QCheckBox>

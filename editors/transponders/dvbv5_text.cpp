@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "transponders/dvbv5_text.h"
+#include "editors/transponders/dvbv5_text.h"
 
 #include <limits>
 

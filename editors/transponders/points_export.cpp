@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "transponders/points_export.h"
+#include "editors/transponders/points_export.h"
 
 #include "editors/det_points_logic.h"
 #include "base/file_name.h"
 #include "base/whole_file.h"
 #include "base/program_info.h"
 #include "profile/tprofile.h"
-#include "transponders/dvbv5_text.h"
-#include "transponders/transponder_point.h"
+#include "editors/transponders/dvbv5_text.h"
+#include "editors/transponders/transponder_point.h"
 
 
 QByteArray PointsExport::Text(const TProfile& profile, const QString& source)

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "transponders/transponder_point.h"
+#include "editors/transponders/transponder_point.h"
 
 #include <QRegularExpression>
 

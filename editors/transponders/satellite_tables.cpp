@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "transponders/satellite_tables.h"
+#include "editors/transponders/satellite_tables.h"
 
 #include <QDir>
 #include <QFileInfo>

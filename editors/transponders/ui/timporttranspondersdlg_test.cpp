@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The import dialog offscreen, and the detection points editor's import and
 // export: the checked transponders fill the points, Cancel undoes them.
-#include "transponders/ui/timporttranspondersdlg.h"
+#include "editors/transponders/ui/timporttranspondersdlg.h"
 
 #include "editors/ui/modal_watcher.h"
 #include "editors/ui/tdetpointsdlg.h"
 #include "editors/ui/tformerror.h"
-#include "transponders/channel_file.h"
+#include "editors/transponders/channel_file.h"
 
 #include <QApplication>
 #include <QFile>

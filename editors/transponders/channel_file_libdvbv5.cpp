@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Channel files through libdvbv5, the Linux media tools' own reader.
-#include "transponders/channel_file.h"
+#include "editors/transponders/channel_file.h"
 
-#include "transponders/dvbv5_text.h"
+#include "editors/transponders/dvbv5_text.h"
 
 #include <QFile>
 

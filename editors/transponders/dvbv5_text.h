@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "transponders/transponder.h"
+#include "editors/transponders/transponder.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Transponders against the detection points they give, or why they are refused.
-#include "transponders/transponder_point.h"
+#include "editors/transponders/transponder_point.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "transponders/transponder_point.h"
+#include "editors/transponders/transponder_point.h"
 
 #include <QList>
 #include <QString>

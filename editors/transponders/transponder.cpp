@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "transponders/transponder.h"
+#include "editors/transponders/transponder.h"
 
 QString Transponder::PolarizationText(Polarization p)
 {

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "transponders/points_import.h"
-#include "transponders/satellite_tables.h"
+#include "editors/transponders/points_import.h"
+#include "editors/transponders/satellite_tables.h"
 
 #include <QDialog>
 

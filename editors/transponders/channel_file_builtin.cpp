@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Builds without libdvbv5 (Windows): the built-in DVBv5 reader does the work.
-#include "transponders/channel_file.h"
+#include "editors/transponders/channel_file.h"
 
 bool ChannelFilesByLibrary()
 {

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "transponders/channel_file.h"
+#include "editors/transponders/channel_file.h"
 
 #include "base/file_name.h"
 #include "base/regular_file.h"
-#include "transponders/dvbv5_text.h"
+#include "editors/transponders/dvbv5_text.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 
 #include "editors/det_points_logic.h"
 #include "profile/tprofile.h"
-#include "transponders/transponder.h"
+#include "editors/transponders/transponder.h"
 
 #include <QString>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "transponders/points_import.h"
+#include "editors/transponders/points_import.h"
 
 #include "profile/tprofile.h"
 

@@ -2,9 +2,9 @@
 // Channel files: every table of dtv-scan-tables read by libdvbv5 and by the
 // built-in reader gives the same transponders; the built-in reader's words,
 // defaults and errors.
-#include "transponders/channel_file.h"
-#include "transponders/dvbv5_text.h"
-#include "transponders/satellite_tables.h"
+#include "editors/transponders/channel_file.h"
+#include "editors/transponders/dvbv5_text.h"
+#include "editors/transponders/satellite_tables.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "transponders/ui/timporttranspondersdlg.h"
+#include "editors/transponders/ui/timporttranspondersdlg.h"
 
 #include "profile/number_format.h"
 #include "profile/tprofile.h"
-#include "transponders/channel_file.h"
+#include "editors/transponders/channel_file.h"
 #include "tools/ui/file_dialogs.h"
 
 #include <QDialogButtonBox>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Filling points from a table, selections and their errors, and export then
 // import giving the same sixteen points.
-#include "transponders/channel_file.h"
-#include "transponders/points_export.h"
-#include "transponders/points_import.h"
+#include "editors/transponders/channel_file.h"
+#include "editors/transponders/points_export.h"
+#include "editors/transponders/points_import.h"
 
 #include <QFile>
 #include <QTemporaryDir>
