@@ -20,7 +20,6 @@
 #include <QFileInfo>
 #include <QLocale>
 
-#include <algorithm>
 #include <exception>
 
 QList<int> AllPorts()
@@ -29,29 +28,6 @@ QList<int> AllPorts()
     for (int index = 0; index < PortSlots; ++index)
         ports << index;
     return ports;
-}
-
-QList<FleetMeter> DetectFleet(const QList<int>& ports)
-{
-    PortProbe probe;
-    probe.Start(ports);
-    QList<FleetMeter> meters;
-    for (const PortProbeOutcome& outcome : probe.Results()) {
-        if (outcome.kind != PortProbeOutcome::Kind::Accepted)
-            continue;
-        FleetMeter meter;
-        meter.portIndex = outcome.index;
-        meter.portName = outcome.portName;
-        meter.devicePath = outcome.devicePath;
-        meter.modelName = outcome.modelName;
-        meter.modelCode = outcome.modelCode;
-        meter.version = outcome.version;
-        meters << meter;
-    }
-    probe.Stop();
-    std::sort(meters.begin(), meters.end(),
-              [](const FleetMeter& a, const FleetMeter& b) { return a.portIndex < b.portIndex; });
-    return meters;
 }
 
 QString FleetResult::Text() const

@@ -32,10 +32,6 @@ struct FleetMeter {
     EquipmentVersion version;
 };
 
-// Every port of the list (port indices, 0..15) at once; one meter per port
-// whose model is accepted, in COM order. No access code is sent: the
-// transfers send it themselves.
-QList<FleetMeter> DetectFleet(const QList<int>& ports);
 // All 16 port indices.
 QList<int> AllPorts();
 

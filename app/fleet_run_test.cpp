@@ -4,6 +4,7 @@
 // received profiles under names that touch no existing file.
 
 #include "app/fleet_run.h"
+#include "app/fleet_workflow.h"
 #include "app/send_line.h"
 #include "link/cancel_token.h"
 #include "link/port_table.h"
@@ -81,7 +82,7 @@ private slots:
         QVERIFY2(fleet.Start(options, &error), qPrintable(error));
         PortTable::SetCurrent(*PortTable::Parse(fleet.PortSpec(), &error));
 
-        const QList<FleetMeter> meters = DetectFleet(AllPorts());
+        const QList<FleetMeter> meters = FleetWorkflow::Detect(AllPorts(), {}).meters;
         QCOMPARE(meters.size(), 8);
         for (int m = 0; m < 8; ++m) {
             QCOMPARE(meters[m].portName, QStringLiteral("COM%1").arg(m + 1));
@@ -161,7 +162,7 @@ private slots:
         earlier.write("keep me\n");
         earlier.close();
 
-        FleetRun run(DetectFleet(AllPorts()), nullptr);
+        FleetRun run(FleetWorkflow::Detect(AllPorts(), {}).meters, nullptr);
         QCOMPARE(run.Meters().size(), 3);
         QVERIFY(run.Start(FleetReceiveJob(dir.path(), "*58203"), dir.filePath(QStringLiteral("logs")), &error));
         run.Wait();
@@ -202,7 +203,7 @@ private slots:
                     run->Stop();
             }
         } stopper;
-        FleetRun run(DetectFleet(AllPorts()), &stopper);
+        FleetRun run(FleetWorkflow::Detect(AllPorts(), {}).meters, &stopper);
         stopper.run = &run;
         QVERIFY(run.Start(FleetSendJob(Profile(5), QStringLiteral("x.pro"), FleetSendOptions()), dir.path(), &error));
         run.Wait();

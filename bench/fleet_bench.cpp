@@ -7,6 +7,7 @@
 // Run: build/<preset>/bin/bench_fleet [ROUNDS]
 
 #include "app/fleet_run.h"
+#include "app/fleet_workflow.h"
 #include "link/port_table.h"
 #include "profile/tprofile.h"
 #include "sim/emulator_fleet.h"
@@ -58,7 +59,7 @@ double FleetSend(int count, const TProfile& profile, bool safe)
     QTemporaryDir logs;
     QElapsedTimer clock;
     clock.start();
-    FleetRun run(DetectFleet(AllPorts()), nullptr);
+    FleetRun run(FleetWorkflow::Detect(AllPorts(), {}).meters, nullptr);
     if (run.Meters().size() != count || !run.Start(FleetSendJob(profile, QStringLiteral("batch.pro"), Options(safe)), logs.path(), &error))
         return -1;
     run.Wait();

@@ -223,7 +223,7 @@ private slots:
         QVERIFY2(lines.contains(QStringLiteral("0 of 2 meter(s) done, 2 stopped; logs in ") +
                                 QDir::toNativeSeparators(m_dir.filePath(QStringLiteral("stop-logs")))),
                  out.constData());
-        for (const QString port : {QStringLiteral("COM1"), QStringLiteral("COM2")}) {
+        for (const QString& port : {QStringLiteral("COM1"), QStringLiteral("COM2")}) {
             QVERIFY2(lines.filter(QRegularExpression(QStringLiteral("^%1 +KESTRALIN\\+ +stopped ").arg(port))).size() == 1,
                      out.constData());
             QFile log(m_dir.filePath(QStringLiteral("stop-logs/") + PortLogFileName(port)));
