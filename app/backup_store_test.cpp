@@ -110,7 +110,7 @@ private slots:
         profile.SetDefaults();
         QString error;
         QVERIFY(store.Save(profile, ProfileBlocks::All(), "COM3", "KESTRALIN", Christmas, &error).isEmpty());
-        QVERIFY2(error.contains(QStringLiteral("file/backups")), qPrintable(error));
+        QVERIFY2(error.contains(QDir::toNativeSeparators(QStringLiteral("file/backups"))), qPrintable(error));
     }
 
     // Keep the newest 50 of each model, and whatever is younger than 30 days.

@@ -44,7 +44,8 @@ QString FleetResult::Text() const
     case Kind::NotVerified:
         return detail.isEmpty() ? QStringLiteral("not verified") : QStringLiteral("not verified: %1").arg(detail);
     case Kind::Received:
-        return file.isEmpty() ? QStringLiteral("received") : QStringLiteral("received into %1").arg(file);
+        return file.isEmpty() ? QStringLiteral("received")
+                              : QStringLiteral("received into %1").arg(QDir::toNativeSeparators(file));
     case Kind::Failed: {
         const QString where = failedLine <= 0 ? QStringLiteral("failed")
                               : failedRead    ? QStringLiteral("failed at read %1").arg(failedLine)

@@ -49,7 +49,13 @@ bool stored(QSettings& settings)
 
 std::unique_ptr<QSettings> Settings::Open()
 {
-    auto settings = std::make_unique<QSettings>(QStringLiteral("Kestralin"), QStringLiteral("kestralin"));
+    // KESTRALIN_SETTINGS_FILE names a settings file of its own (a portable
+    // copy on a stick, a test that must not share the user's registry key);
+    // else the system's usual place: ~/.config on Linux, the registry on Windows.
+    const QString file = qEnvironmentVariable("KESTRALIN_SETTINGS_FILE");
+    auto settings = file.isEmpty()
+        ? std::make_unique<QSettings>(QStringLiteral("Kestralin"), QStringLiteral("kestralin"))
+        : std::make_unique<QSettings>(file, QSettings::IniFormat);
     keepPrivate(settings->fileName());
     return settings;
 }

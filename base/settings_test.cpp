@@ -64,6 +64,9 @@ private slots:
     // The file holds the access code: nobody but its owner reads it.
     void fileIsTheOwnersOnly()
     {
+#ifdef _WIN32
+        QSKIP("POSIX only: mode bits (chmod); Windows keeps access in ACLs");
+#endif
         const QString file = settingsFile();
         QVERIFY(QFile::remove(file)); // made anew by the next value
         QVERIFY(Settings::SetValue(Settings::AccessCode, QStringLiteral("*22222")));
@@ -75,6 +78,9 @@ private slots:
 
     void readableFileIsMended()
     {
+#ifdef _WIN32
+        QSKIP("POSIX only: mode bits (chmod); Windows keeps access in ACLs");
+#endif
         QVERIFY(Settings::SetValue(Settings::AccessCode, QStringLiteral("*33333")));
         QVERIFY(::chmod(QFile::encodeName(settingsFile()).constData(), 0644) == 0);
         QCOMPARE(Settings::Value(Settings::AccessCode), QStringLiteral("*33333"));

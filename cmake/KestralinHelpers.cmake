@@ -19,6 +19,11 @@ function(kestralin_add_test name)
   # and one locale, whatever the machine's: numbers and dates read as the
   # tests expect them (a test of another locale sets that locale itself).
   set(env "LC_ALL=C.UTF-8;QT_QPA_PLATFORM=offscreen;KESTRALIN_TEST=1;QT_FORCE_STDERR_LOGGING=1;XDG_CONFIG_HOME=${home}/config;XDG_DATA_HOME=${home}/data;KESTRALIN_PORTS=;KESTRALIN_LOCK_DIR=${home}/lock")
+  if(WIN32)
+    # The registry is one for every test in the Wine prefix: each test keeps
+    # its settings in a file of its own instead.
+    list(APPEND env "KESTRALIN_SETTINGS_FILE=${home}/config/kestralin.ini")
+  endif()
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
   if(T_GUI)
     set_tests_properties(${name} PROPERTIES LABELS gui)

@@ -64,6 +64,9 @@ private slots:
     // A link to a device is that device: two names for it are refused too.
     void sameDeviceThroughALink()
     {
+#ifdef _WIN32
+        QSKIP("POSIX only: a device reached through a symbolic link; a Windows shortcut is an ordinary file");
+#endif
         QTemporaryDir dir;
         const QString node = dir.filePath(QStringLiteral("ttyUSB0"));
         const QString link = dir.filePath(QStringLiteral("by-id-meter"));

@@ -47,6 +47,10 @@ private slots:
     // /dev/serial/by-id exists only while a USB serial device is plugged in.
     void folderThatComesLater()
     {
+#ifdef _WIN32
+        QSKIP("POSIX only: device folders (/dev/serial/by-id) that come and go with the adapters; "
+              "Windows tells of ports by WM_DEVICECHANGE and keeps a watched folder from being removed");
+#endif
         QTemporaryDir dev;
         const QString byId = dev.filePath(QStringLiteral("serial/by-id"));
         auto source = std::make_shared<ScriptedPortDevices>();

@@ -42,6 +42,28 @@ QString systemReason(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+// The reason the system itself gives for a failed open of path: on Windows
+// its own message ("File not found."), which no errno names.
+QString openReason(const QString& path, int error)
+{
+#ifdef _WIN32
+    (void)error;
+    QFile f(path);
+    if (f.open(QIODevice::ReadOnly))
+        return QString();
+    return f.errorString();
+#else
+    (void)path;
+    return systemReason(error);
+#endif
+}
+
+// A path as the messages show it: with the platform's own separators.
+QString shown(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
 #ifndef _WIN32
 // Limits the size of files this process may write, as a full disk would.
 class FileSizeLimit {
@@ -186,7 +208,7 @@ void ProFileTest::read_sizeLimit()
     lines = {"kept"};
     const ProFileResult r = ReadProFile(over, lines);
     QVERIFY(!r.ok);
-    QVERIFY2(r.error.contains(over), qPrintable(r.error));
+    QVERIFY2(r.error.contains(shown(over)), qPrintable(r.error));
     QVERIFY2(r.error.contains("1 MiB"), qPrintable(r.error));
     QCOMPARE(lines, FileLines{"kept"});
 }
@@ -199,16 +221,18 @@ void ProFileTest::read_errorsNameThePathAndReason()
     const QString missing = dir.filePath("missing.pro");
     ProFileResult r = ReadProFile(missing, lines);
     QVERIFY(!r.ok);
-    QCOMPARE(r.error, QStringLiteral("Unable to read \"%1\": %2").arg(missing, systemReason(ENOENT)));
+    QCOMPARE(r.error, QStringLiteral("Unable to read \"%1\": %2").arg(shown(missing), openReason(missing, ENOENT)));
 
     r = ReadProFile(dir.path(), lines);
     QVERIFY(!r.ok);
-    QVERIFY2(r.error.startsWith(QStringLiteral("Unable to read \"%1\": ").arg(dir.path())), qPrintable(r.error));
+    QVERIFY2(r.error.startsWith(QStringLiteral("Unable to read \"%1\": ").arg(shown(dir.path()))), qPrintable(r.error));
     QVERIFY2(r.error.contains("folder"), qPrintable(r.error));
 
+#ifndef _WIN32 // a device as a file in a folder: POSIX only
     r = ReadProFile(QStringLiteral("/dev/zero"), lines);
     QVERIFY(!r.ok);
     QVERIFY2(r.error.contains("/dev/zero") && r.error.contains("not a regular file"), qPrintable(r.error));
+#endif
     QCOMPARE(lines, FileLines{"kept"});
 }
 
@@ -251,7 +275,7 @@ void ProFileTest::save_intoMissingFolderFails()
     const QString path = dir.filePath("no/such/folder/x.pro");
     const ProFileResult r = WriteProFile(path, FileLines{"a"});
     QVERIFY(!r.ok);
-    QVERIFY2(r.error.startsWith(QStringLiteral("Unable to save \"%1\": ").arg(path)), qPrintable(r.error));
+    QVERIFY2(r.error.startsWith(QStringLiteral("Unable to save \"%1\": ").arg(shown(path))), qPrintable(r.error));
     QVERIFY(!QFileInfo::exists(path));
 
     const ProFileResult onFolder = WriteProFile(dir.path(), FileLines{"a"});

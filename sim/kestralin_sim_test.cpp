@@ -6,6 +6,7 @@
 #include "link/protocol.h"
 #include "link/serial_port.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSet>
@@ -32,6 +33,9 @@ private:
 private slots:
     void modelAnswersAndDumpsAtExit()
     {
+#ifdef _WIN32
+        QSKIP("POSIX only: kestralin-sim serves its meters on pseudo-terminals, which Windows lacks");
+#endif
         QTemporaryDir dir;
         const QString memoryPath = dir.filePath(QStringLiteral("memory.bin"));
         const QString commandsPath = dir.filePath(QStringLiteral("commands.txt"));
@@ -72,6 +76,9 @@ private slots:
 
     void countRunsOneMeterPerLineWithItsOwnFault()
     {
+#ifdef _WIN32
+        QSKIP("POSIX only: kestralin-sim serves its meters on pseudo-terminals, which Windows lacks");
+#endif
         QTemporaryDir dir;
         const QString commandsPath = dir.filePath(QStringLiteral("commands.txt"));
         QProcess process;
@@ -139,7 +146,8 @@ private slots:
         QTest::newRow("count not a number") << QStringList {"--silent-after", "x"} << 2 << "--silent-after";
         QTest::newRow("nak at write 0") << QStringList {"--nak-at-write", "0"} << 2 << "at least 1";
         QTest::newRow("both memories") << QStringList {"--pro", "a", "--memory", "b"} << 2 << "not both";
-        QTest::newRow("missing profile") << QStringList {"--pro", "/nonexistent/x.pro"} << 2 << "/nonexistent/x.pro";
+        QTest::newRow("missing profile") << QStringList {"--pro", "/nonexistent/x.pro"} << 2
+                                         << QDir::toNativeSeparators(QStringLiteral("/nonexistent/x.pro"));
         QTest::newRow("unknown option") << QStringList {"--bogus"} << 2 << "unknown option '--bogus'";
         QTest::newRow("register") << QStringList {"--register", "12345"} << 2 << "--register";
         QTest::newRow("count 0") << QStringList {"--count", "0"} << 2 << "--count";

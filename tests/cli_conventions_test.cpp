@@ -117,6 +117,9 @@ private slots:
 
     void manualPageNamesEveryCommandAndOption()
     {
+#ifdef _WIN32
+        QSKIP("POSIX only: the manual pages are not shipped on Windows");
+#endif
         // The manual page is written by hand: a command or an option added
         // without it fails here.
         QFile page(QStringLiteral(KESTRALIN_CLI_MAN_PAGE));

@@ -6,6 +6,7 @@
 
 #include "app/fleet_run.h"
 #include "app/send_line.h"
+#include "base/file_name.h"
 #include "profile/pro_file.h"
 #include "profile/tprofile.h"
 #include "sim/emulator_fleet.h"
@@ -109,7 +110,7 @@ private slots:
                 QCOMPARE(fleet.Meter(m).Memory(), Applied(old[m], sent));
                 QCOMPARE(fleet.Meter(m).Commands().last(), QByteArray("*RST"));
             }
-            QFile log(m_dir.filePath(QStringLiteral("logs/%1.log").arg(port)));
+            QFile log(m_dir.filePath(QStringLiteral("logs/") + PortLogFileName(port)));
             QVERIFY2(log.open(QIODevice::ReadOnly), qPrintable(log.fileName()));
             const QByteArray text = log.readAll();
             QVERIFY(text.contains(m == 4 ? "error at: " : "sent to remote equipment"));
@@ -225,7 +226,7 @@ private slots:
         for (const QString& port : {QStringLiteral("COM1"), QStringLiteral("COM2")}) {
             QVERIFY2(lines.filter(QRegularExpression(QStringLiteral("^%1 +KESTRALIN\\+ +stopped ").arg(port))).size() == 1,
                      out.constData());
-            QFile log(m_dir.filePath(QStringLiteral("stop-logs/%1.log").arg(port)));
+            QFile log(m_dir.filePath(QStringLiteral("stop-logs/") + PortLogFileName(port)));
             QVERIFY2(log.open(QIODevice::ReadOnly), qPrintable(log.fileName()));
             QVERIFY(log.readAll().contains("Tools: send data exit at "));
         }

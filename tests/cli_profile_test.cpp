@@ -183,17 +183,25 @@ void CliProfileTest::errorsAndUsage_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("errorPart");
-    QTest::newRow("show missing file") << QStringList{"show", "missing.pro"} << 2 << "missing.pro\": No such file";
+#ifdef _WIN32
+    const QString noSuchFile = QStringLiteral("missing.pro\": File not found."); // the system's own message
+#else
+    const QString noSuchFile = QStringLiteral("missing.pro\": No such file");
+#endif
+    QTest::newRow("show missing file") << QStringList{"show", "missing.pro"} << 2 << noSuchFile;
     QTest::newRow("show --json missing file") << QStringList{"show", "--json", "missing.pro"} << 2 << "missing.pro";
     QTest::newRow("show a folder") << QStringList{"show", "."} << 2 << "folder";
-    QTest::newRow("new into missing folder") << QStringList{"new", "no/such/x.pro"} << 2 << "no/such/x.pro\": ";
+    QTest::newRow("new into missing folder") << QStringList{"new", "no/such/x.pro"} << 2
+                                             << QDir::toNativeSeparators(QStringLiteral("no/such/x.pro")) + "\": ";
     QTest::newRow("new without FILE") << QStringList{"new"} << 2 << "missing FILE";
     QTest::newRow("show without FILE") << QStringList{"show", "--json"} << 2 << "missing FILE";
     QTest::newRow("show two files") << QStringList{"show", "a.pro", "b.pro"} << 2 << "one FILE";
     QTest::newRow("unknown option") << QStringList{"show", "--yaml", "a.pro"} << 2 << "unknown option '--yaml'";
     QTest::newRow("show an empty name") << QStringList{"show", ""} << 2 << "FILE is empty";
     QTest::newRow("new an empty name") << QStringList{"new", ""} << 2 << "FILE is empty";
+#ifndef _WIN32 // Windows has no FIFOs
     QTest::newRow("new onto a pipe") << QStringList{"new", "pipe.pro"} << 2 << "pipe.pro\": it is not a regular file";
+#endif
 }
 
 void CliProfileTest::errorsAndUsage()

@@ -187,9 +187,11 @@ private slots:
             << QStringList { QStringLiteral("--demo"), QStringLiteral("receive"), QStringLiteral("no/such/x.pro") } << none
             << QStringLiteral("kestralin-cli receive: cannot save no/such/x.pro: the folder ");
         // Said before the transfer, and a device is never replaced by a file.
+#ifndef _WIN32 // Windows has no FIFOs
         QTest::newRow("receive onto a pipe")
             << QStringList { QStringLiteral("--demo"), QStringLiteral("receive"), QStringLiteral("pipe.pro") } << none
             << QStringLiteral("kestralin-cli receive: cannot save pipe.pro: it is not a regular file\n");
+#endif
         QTest::newRow("receive an empty name")
             << QStringList { QStringLiteral("--demo"), QStringLiteral("receive"), QString() } << none
             << QStringLiteral("kestralin-cli receive: FILE is empty\n");
@@ -286,6 +288,9 @@ private slots:
     // transfer, and the link stays.
     void receiveOntoALinkLoop()
     {
+#ifdef _WIN32
+        QSKIP("POSIX only: a symbolic link that leads to itself; a Windows shortcut is an ordinary file");
+#endif
         const QString loop = m_dir.filePath(QStringLiteral("loop.pro"));
         QVERIFY(QFile::link(loop, loop));
         const CliRun r = run({ QStringLiteral("--demo"), QStringLiteral("receive"), QStringLiteral("loop.pro") });
@@ -396,6 +401,8 @@ private slots:
     // A trace that cannot be written is said once; the Send goes on.
     void unwritableTraceDoesNotStopASend()
     {
+        if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+            QSKIP("no /dev/full here (a full disk as a device file is POSIX only)");
         QVERIFY(run({ QStringLiteral("new"), QStringLiteral("full.pro") }).exitCode == 0);
         const CliRun r = run({ QStringLiteral("--demo"), QStringLiteral("send"), QStringLiteral("full.pro"),
                                QStringLiteral("--trace"), QStringLiteral("/dev/full") });

@@ -9,6 +9,7 @@
 #include "app/ui/tmainform.h"
 #include "app/send_line.h"
 #include "app/workbench.h"
+#include "base/file_name.h"
 #include "link/port_table.h"
 #include "profile/tprofile.h"
 #include "sim/emulator_fleet.h"
@@ -153,7 +154,7 @@ private slots:
 
         // Every meter's log on file; the main window's log tells the results.
         for (int row = 0; row < 3; ++row) {
-            QFile log(QDir(fleetDlg->LogFolder()).filePath(QStringLiteral("COM%1.log").arg(row + 1)));
+            QFile log(QDir(fleetDlg->LogFolder()).filePath(PortLogFileName(QStringLiteral("COM%1").arg(row + 1))));
             QVERIFY2(log.open(QIODevice::ReadOnly), qPrintable(log.fileName()));
             QVERIFY(log.readAll().contains(row == 2 ? QByteArray("error at: ") : QByteArray("Untitled.PRO sent to remote equipment")));
         }

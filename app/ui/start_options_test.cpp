@@ -98,6 +98,9 @@ QProcessEnvironment WithoutDisplay()
 
 void StartOptionsTest::noDisplay()
 {
+#ifdef _WIN32
+    QSKIP("POSIX only: a session without a display (no DISPLAY, no WAYLAND_DISPLAY); a Windows session always has its desktop");
+#endif
     // One clear line on standard error that points to the command-line tool,
     // and no window system touched.
     QProcess gui;

@@ -528,7 +528,7 @@ void TMainFormTest::openUnreadableFileKeepsDocument()
     QCOMPARE(error.kind, ScriptedDialogs::Request::Message);
     QCOMPARE(error.caption, QStringLiteral("Kestralin error"));
     QCOMPARE(error.icon, MessageIcon::Stop);
-    QVERIFY2(error.text.contains(missing), qPrintable(error.text));
+    QVERIFY2(error.text.contains(QDir::toNativeSeparators(missing)), qPrintable(error.text));
     QCOMPARE(form.StatusPanelText(0), QStringLiteral("Untitled.PRO"));
     QVERIFY(Enabled(form, Command::EditConfig));
 }

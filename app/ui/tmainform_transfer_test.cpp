@@ -415,7 +415,7 @@ void TMainFormTransferTest::serialTraceOfAReceive()
     trace->trigger();
     QVERIFY(trace->isChecked());
     QVERIFY(panel->isVisible());
-    QVERIFY(panel->toolTip().contains(path));
+    QVERIFY(panel->toolTip().contains(QDir::toNativeSeparators(path)));
     QCOMPARE(dialogs.Asked().size(), 1);
     QCOMPARE(dialogs.Asked()[0].presetName, QStringLiteral("kestralin-trace.txt"));
 

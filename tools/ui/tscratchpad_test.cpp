@@ -367,6 +367,9 @@ void TScratchPadTest::failedSaveSaysWhy()
 // it would replace the pipe, and writing into it would wait for a reader.
 void TScratchPadTest::saveRefusesAPipe()
 {
+#ifdef _WIN32
+    QSKIP("POSIX only: Windows has no FIFOs (named pipes there are not files in a folder)");
+#else
     const QString path = m_dir.filePath(QStringLiteral("save-pipe"));
     QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     AnsweredPad pad;
@@ -379,6 +382,7 @@ void TScratchPadTest::saveRefusesAPipe()
                                     + QStringLiteral(": it is not a regular file"));
     QVERIFY(pad.Modified());
     QVERIFY(!QFileInfo(path).isFile());
+#endif
 }
 
 // The real Open and Save As dialogs: their model must not read a file to
