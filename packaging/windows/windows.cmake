@@ -35,6 +35,10 @@ endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
 
 set(CPACK_GENERATOR "NSIS;ZIP")
+# One installer with everything: the install rules name components for the
+# two .deb packages (command line, desktop), which on Windows are one program
+# folder with the Qt libraries beside both programs.
+set(CPACK_MONOLITHIC_INSTALL ON)
 set(CPACK_PACKAGE_NAME Kestralin)
 set(CPACK_PACKAGE_VENDOR "Kestralin developers")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
