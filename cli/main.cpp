@@ -3,6 +3,7 @@
 // to the commands that cmd_*.cpp files register (see cli_command.h).
 
 #include "cli/cli_command.h"
+#include "base/standard_streams.h"
 #include "cli/cli_json.h"
 #include "link/serial_trace.h"
 #include "base/file_name.h"
@@ -356,6 +357,7 @@ int runProgram(int argc, char** argv);
 // closed pipe) makes the run fail, whatever the command did.
 int main(int argc, char** argv)
 {
+    ReserveStandardStreams();
     const int status = runProgram(argc, argv);
     return FinishOutput(QStringLiteral("kestralin-cli"), status);
 }

@@ -3,6 +3,7 @@
 // and its tools without hardware.
 
 #include "base/end_signals.h"
+#include "base/standard_streams.h"
 #include "sim/emulator_fleet.h"
 #include "cmdline/command_line.h"
 #include "link/loopback_line.h"
@@ -130,6 +131,7 @@ QCommandLineOption MakeOption(const char* name, const char* help, const char* va
 
 int main(int argc, char* argv[])
 {
+    ReserveStandardStreams();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kestralin-sim"));
 

@@ -100,6 +100,32 @@ private slots:
         QVERIFY2(run.err.contains(QStringLiteral("kestralin-cli: write error: No space left on device")), qPrintable(run.err));
     }
 
+    // Standard output closed by the caller (`>&-`): the serial device must
+    // not take its descriptor, or the log would go to the meter. The run
+    // fails on its first write, and the meter hears only commands.
+    void closedOutputNeverReachesTheMeter()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("POSIX by nature: a closed descriptor number is reused by the next open; Windows handles are not");
+#endif
+        if (!QFile::exists(QStringLiteral("/bin/sh")))
+            QSKIP("closing a child's standard output takes a POSIX shell");
+        EquipmentEmulator equipment;
+        Started(&equipment);
+        QProcess process;
+        process.setWorkingDirectory(m_dir.path());
+        QStringList arguments = onPort(equipment, {QStringLiteral("send"), QStringLiteral("sent.pro")});
+        arguments.prepend(CliPath());
+        process.start(QStringLiteral("/bin/sh"), QStringList{QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$@\" >&-")} + arguments);
+        const CliRun run = FinishCliRun(process);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("kestralin-cli: write error: Bad file descriptor")), qPrintable(run.err));
+        const QList<QByteArray> commands = equipment.Commands();
+        QVERIFY(!commands.isEmpty());
+        for (const QByteArray& command : commands)
+            QVERIFY2(command.startsWith('*'), command.constData());
+    }
+
     // A reader that stops reading (`| head`) is no failure of the run.
     void readerThatLeavesIsNoFailure()
     {

@@ -2,6 +2,7 @@
 // kestralin: the desktop program.
 
 #include "app/link_setup.h"
+#include "base/standard_streams.h"
 #include "app/ui/image_list.h"
 #include "app/ui/start_options.h"
 #include "app/ui/tmainform.h"
@@ -79,6 +80,7 @@ int Run(QApplication& app, const StartOptions* options)
 
 int main(int argc, char** argv)
 {
+    ReserveStandardStreams();
     // As bytes: a FILE.pro whose name is not UTF-8 is opened as it is named.
     const QStringList raw = ArgumentsFromBytes(argc, argv).mid(1);
     // Answered without a window: --help, --version and a wrong command line.
