@@ -3,8 +3,8 @@
 # dpkg-buildflags with every hardening feature (stack protector, fortified
 # libc calls, format checks, read-only relocations, bind-now). Optimised
 # builds only: fortification needs optimisation, and the sanitizer and fuzz
-# builds bring their own instrumentation; a Windows build (MinGW, PE files) has
-# its own linker, which knows no -z options. -DKESTRALIN_HARDENING=OFF turns it off.
+# builds bring their own instrumentation; not the Windows cross-build, whose
+# linker takes no ELF options (-z relro). -DKESTRALIN_HARDENING=OFF turns it off.
 option(KESTRALIN_HARDENING "Compile and link with dpkg-buildflags' hardening flags where dpkg-buildflags exists" ON)
 find_program(KESTRALIN_DPKG_BUILDFLAGS dpkg-buildflags)
 if(KESTRALIN_HARDENING AND KESTRALIN_DPKG_BUILDFLAGS AND NOT WIN32 AND NOT KESTRALIN_SANITIZE AND NOT KESTRALIN_FUZZ
