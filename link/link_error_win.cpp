@@ -23,6 +23,10 @@ LinkError MapSystemError(SystemErrorCode code, bool opening)
     case ERROR_OPERATION_ABORTED:
     case ERROR_GEN_FAILURE:
         return opening ? LinkError::Missing : LinkError::Gone;
+    case ERROR_NOT_READY:
+        // A line whose other end went away mid-run (Wine reports a hung-up
+        // pseudo-terminal so; a removed adapter's driver may too).
+        return opening ? LinkError::Io : LinkError::Gone;
     case ERROR_SEM_TIMEOUT:
         return LinkError::Timeout;
     default:

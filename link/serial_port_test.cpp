@@ -160,7 +160,14 @@ private slots:
 
     void exclusiveOpen()
     {
-        EmulatedLine line;
+        EmulatorOptions options;
+#ifdef Q_OS_WIN
+        // Windows' serial driver grants a COM port to one handle only; Wine's
+        // lets a pseudo-terminal behind a COM port be opened twice. The
+        // in-process line keeps to Windows' rule.
+        options.loopback = true;
+#endif
+        EmulatedLine line(options);
         SerialPort second;
         second.SelectPort(0);
         QVERIFY(!second.OpenPort());

@@ -108,9 +108,16 @@ void ProFormatTest::writer_fileNameAsBytes()
     TProfile p(&lines);
     p.SetDefaults();
     const QString name = QStringLiteral("/tmp/r\u00E9seau.pro");
+#ifdef Q_OS_WIN
+    // Windows names are UTF-16: the file holds them as UTF-8, never in the
+    // ANSI code page (which cannot hold most names).
+    const QByteArray bytes = name.toUtf8();
+#else
+    const QByteArray bytes = QFile::encodeName(name);
+#endif
     p.WriteToList(lines, name);
-    QVERIFY(lines[1].startsWith("# " + QFile::encodeName(name) + " created at "));
-    QCOMPARE(lines[77], "# End of file " + QFile::encodeName(name));
+    QVERIFY(lines[1].startsWith("# " + bytes + " created at "));
+    QCOMPARE(lines[77], "# End of file " + bytes);
 
     // A line end in the name must not split the header into a command line
     // that would stop the next load.

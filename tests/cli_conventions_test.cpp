@@ -151,6 +151,9 @@ private slots:
     {
         // Every variable the programs read and every file they keep, so that
         // a user who finds a lock file or a settings file knows whose it is.
+#ifdef _WIN32
+        QSKIP("POSIX only: the manual pages (and the lock files and folders they name) are not shipped on Windows");
+#endif
         QFile page(QStringLiteral(KESTRALIN_CLI_MAN_PAGE));
         QVERIFY(page.open(QIODevice::ReadOnly));
         const QString roff = QString::fromUtf8(page.readAll()).remove(QLatin1Char('\\'));

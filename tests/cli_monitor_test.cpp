@@ -69,7 +69,7 @@ private slots:
         out += process.readAllStandardOutput();
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 1);
-        const QString err = QString::fromUtf8(process.readAllStandardError());
+        const QString err = PrintedText(process.readAllStandardError());
         QVERIFY2(err.startsWith(QStringLiteral("kestralin-cli monitor: COM3 (%1): the device has gone")
                                     .arg(emulator.DevicePath())),
                  qPrintable(err));
@@ -88,19 +88,28 @@ private slots:
         EquipmentEmulator emulator(options);
         QString error;
         QVERIFY2(emulator.Start(&error), qPrintable(error));
+#ifdef Q_OS_WIN
+        // The COM port itself goes: the line is unplugged and its name unmapped.
+        const QString meter = emulator.DevicePath();
+#else
         QTemporaryDir dir;
         const QString meter = dir.filePath(QStringLiteral("meter"));
         QVERIFY(QFile::link(emulator.DevicePath(), meter));
+#endif
         QProcess process;
         process.start(CliPath(), {QStringLiteral("--ports"), QStringLiteral("COM3=") + meter,
                                   QStringLiteral("monitor"), QStringLiteral("--ticks"), QStringLiteral("3")});
         QVERIFY(process.waitForStarted());
         QVERIFY(emulator.WaitForCommands(2, CliProcessWaitMs));
+#ifdef Q_OS_WIN
+        emulator.ClosePeer();
+#else
         QVERIFY(QFile::remove(meter));
+#endif
         QVERIFY(process.waitForFinished(CliProcessWaitMs));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 1);
-        const QString err = QString::fromUtf8(process.readAllStandardError());
+        const QString err = PrintedText(process.readAllStandardError());
         QVERIFY2(err.startsWith(QStringLiteral("kestralin-cli monitor: COM3 (%1): not available: the device does not exist\n")
                                     .arg(meter)),
                  qPrintable(err));

@@ -55,6 +55,18 @@ inline QStringList LinesOf(const QByteArray& bytes)
     return lines;
 }
 
+// Ends a program that runs until told to stop (kestralin-sim): SIGTERM, so
+// that it ends cleanly; a Windows console program has no window to be asked
+// to close, and is ended at once.
+inline void StopProgram(QProcess& process)
+{
+    if (OnWindows())
+        process.kill();
+    else
+        process.terminate();
+    process.waitForFinished();
+}
+
 // Waits for a started process and gathers what it printed; a process that
 // does not end in time is killed and gives the empty result (exit code -1).
 inline CliRun FinishCliRun(QProcess& process)

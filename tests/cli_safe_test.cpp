@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -271,6 +272,18 @@ private slots:
         QVERIFY(b.open(QIODevice::WriteOnly) && b.write(text) == text.size());
         b.close();
 
+#ifdef Q_OS_WIN
+        // A Windows program takes its locale from the user's regional
+        // settings, never from the environment, and those are one for every
+        // program of the user: the lines follow them, whatever they are.
+        const QLocale user = QLocale::system();
+        const QString expected = QStringLiteral(
+                                     "configuration \"MER threshold for high quality signal\": snr-a.pro %1 dB, snr-b.pro %2 dB")
+                                     .arg(user.toString(5.0, 'f', 1), user.toString(5.1, 'f', 1));
+#else
+        const QString expected = QStringLiteral(
+            "configuration \"MER threshold for high quality signal\": snr-a.pro 5,0 dB, snr-b.pro 5,1 dB");
+#endif
         const QByteArray before = qgetenv("LC_ALL");
         qputenv("LC_ALL", "de_DE.UTF-8");
         const CliRun lines = run({QStringLiteral("diff"), QStringLiteral("snr-a.pro"), QStringLiteral("snr-b.pro")});
@@ -280,9 +293,7 @@ private slots:
         else
             qputenv("LC_ALL", before);
         QCOMPARE(lines.exitCode, 1);
-        QVERIFY2(lines.out.contains(QStringLiteral(
-                     "configuration \"MER threshold for high quality signal\": snr-a.pro 5,0 dB, snr-b.pro 5,1 dB")),
-                 qPrintable(lines.out.join('\n')));
+        QVERIFY2(lines.out.contains(expected), qPrintable(lines.out.join('\n')));
         const QJsonArray list =
             QJsonDocument::fromJson(json.out.join('\n').toUtf8()).object()[QStringLiteral("differences")].toArray();
         QCOMPARE(list.size(), 1);

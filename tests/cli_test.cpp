@@ -51,15 +51,14 @@ private slots:
         // An older meter on a separate emulator process: the C-band notice is
         // one log entry holding a line break, printed as two lines.
         QProcess sim;
-        sim.start(QCoreApplication::applicationDirPath() + QLatin1String("/kestralin-sim"),
+        sim.start(ProgramPath(QStringLiteral("kestralin-sim")),
                   { QStringLiteral("--version-text"), QStringLiteral("3.39") });
         QVERIFY(sim.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(sim.canReadLine(), 10000);
         const QString device = QString::fromUtf8(sim.readLine()).trimmed();
         QVERIFY(!device.isEmpty());
         const CliRun r = run({ QStringLiteral("--ports"), QStringLiteral("COM1=") + device, QStringLiteral("detect") });
-        sim.terminate();
-        sim.waitForFinished();
+        StopProgram(sim);
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.out, QStringList({ QStringLiteral("Detecting equipment and COM port"),
                                       QStringLiteral("COM1 -> KESTRALIN+ ver3.39"),
@@ -73,15 +72,14 @@ private slots:
         // queries and access code, the access code, the configuration and
         // points 0 to 6): nothing is saved, and the reason names the blocks.
         QProcess sim;
-        sim.start(QCoreApplication::applicationDirPath() + QLatin1String("/kestralin-sim"),
+        sim.start(ProgramPath(QStringLiteral("kestralin-sim")),
                   { QStringLiteral("--silent-after"), QStringLiteral("12") });
         QVERIFY(sim.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(sim.canReadLine(), 10000);
         const QString device = QString::fromUtf8(sim.readLine()).trimmed();
         const CliRun r = run({ QStringLiteral("--ports"), QStringLiteral("COM1=") + device, QStringLiteral("receive"),
                                QStringLiteral("half.pro") });
-        sim.terminate();
-        sim.waitForFinished();
+        StopProgram(sim);
         QCOMPARE(r.exitCode, 1);
         QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("half.pro"))));
         QVERIFY2(r.err.contains(QLatin1String("half.pro not written: the equipment did not answer the reads of the "

@@ -7,6 +7,7 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPainter>
@@ -42,6 +43,12 @@ ConsoleWidget::ConsoleWidget(Console& console, QWidget* parent)
     setAccessibleName(QStringLiteral("Terminal screen"));
     m_font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     m_font.setStyleHint(QFont::TypeWriter);
+    // Where the platform names no fixed-pitch font (a platform without a
+    // theme gives its general font), the usual fixed families: cells as wide
+    // as a proportional 'M' would make the 80 columns far too wide.
+    if (!QFontInfo(m_font).fixedPitch())
+        m_font.setFamilies({QStringLiteral("Consolas"), QStringLiteral("Courier New"), QStringLiteral("DejaVu Sans Mono"),
+                            QStringLiteral("Liberation Mono"), QStringLiteral("monospace")});
     const QFontMetrics metrics(m_font);
     m_cell = QSize(std::max(1, metrics.horizontalAdvance(QLatin1Char('M'))), std::max(1, metrics.height()));
     m_ascent = metrics.ascent();
