@@ -83,29 +83,24 @@ private slots:
     // instead of polling nothing for ever.
     void failedOpenEndsTheRun()
     {
+#ifdef Q_OS_WIN
+        QSKIP("POSIX only: the device's name goes while its line stays up (a symbolic link to the device); a "
+              "Windows COM port loses its name only with its line, which cablePulledEndsTheRun shows");
+#endif
         EmulatorOptions options;
         options.faults.silentAfter = 2; // "*?NAM" and "*?VER" answered; the access code waits in vain
         EquipmentEmulator emulator(options);
         QString error;
         QVERIFY2(emulator.Start(&error), qPrintable(error));
-#ifdef Q_OS_WIN
-        // The COM port itself goes: the line is unplugged and its name unmapped.
-        const QString meter = emulator.DevicePath();
-#else
         QTemporaryDir dir;
         const QString meter = dir.filePath(QStringLiteral("meter"));
         QVERIFY(QFile::link(emulator.DevicePath(), meter));
-#endif
         QProcess process;
         process.start(CliPath(), {QStringLiteral("--ports"), QStringLiteral("COM3=") + meter,
                                   QStringLiteral("monitor"), QStringLiteral("--ticks"), QStringLiteral("3")});
         QVERIFY(process.waitForStarted());
         QVERIFY(emulator.WaitForCommands(2, CliProcessWaitMs));
-#ifdef Q_OS_WIN
-        emulator.ClosePeer();
-#else
         QVERIFY(QFile::remove(meter));
-#endif
         QVERIFY(process.waitForFinished(CliProcessWaitMs));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 1);
