@@ -6,6 +6,7 @@
 #include "app/fleet_run.h"
 #include "app/fleet_workflow.h"
 #include "app/send_line.h"
+#include "base/file_name.h"
 #include "link/cancel_token.h"
 #include "link/port_table.h"
 #include "profile/pro_file.h"
@@ -106,7 +107,7 @@ private slots:
         QCOMPARE(recorder.finished.size(), 8);
         QCOMPARE(recorder.started.size(), 8);
         for (int m = 0; m < 8; ++m) {
-            QFile log(dir.filePath(QStringLiteral("COM%1.log").arg(m + 1)));
+            QFile log(dir.filePath(PortLogFileName(QStringLiteral("COM%1").arg(m + 1))));
             QVERIFY(log.open(QIODevice::ReadOnly));
             const QByteArray text = log.readAll();
             if (m == 2) {

@@ -20,6 +20,12 @@ using SystemErrorCode = long;
 LinkError MapSystemError(SystemErrorCode code, bool opening);
 // The system's own words for a code.
 QString SystemErrorText(SystemErrorCode code);
+// The code this system's serial devices give for a failure, for a line with
+// no system below it (the in-process line) to report as they do: Missing
+// (ENOENT; ERROR_FILE_NOT_FOUND), Busy (EBUSY; ERROR_ACCESS_DENIED, a COM port
+// another program holds), Gone (EIO, a hung-up line; ERROR_DEVICE_NOT_CONNECTED);
+// 0 for the others. MapSystemError maps each back.
+SystemErrorCode SystemCodeFor(LinkError error);
 
 // The reason in words, with the detail the device recorded:
 // "not available: the device is busy (locked by another program (process 42))".

@@ -46,6 +46,20 @@ QString SystemErrorText(SystemErrorCode code)
     return QString::fromLocal8Bit(std::strerror(static_cast<int>(code)));
 }
 
+SystemErrorCode SystemCodeFor(LinkError error)
+{
+    switch (error) {
+    case LinkError::Missing:
+        return ENOENT;
+    case LinkError::Busy:
+        return EBUSY;
+    case LinkError::Gone:
+        return EIO;
+    default:
+        return 0;
+    }
+}
+
 namespace {
 
 QString UserName(uid_t uid)

@@ -48,6 +48,20 @@ QString SystemErrorText(SystemErrorCode code)
     return message;
 }
 
+SystemErrorCode SystemCodeFor(LinkError error)
+{
+    switch (error) {
+    case LinkError::Missing:
+        return ERROR_FILE_NOT_FOUND;
+    case LinkError::Busy:
+        return ERROR_ACCESS_DENIED;
+    case LinkError::Gone:
+        return ERROR_DEVICE_NOT_CONNECTED;
+    default:
+        return 0;
+    }
+}
+
 // Windows grants a COM port to every user; there are no owner and mode to name.
 DeviceAccess DescribeDeviceAccess(const QString&)
 {

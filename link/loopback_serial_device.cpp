@@ -49,9 +49,9 @@ protected:
     {
         std::shared_ptr<LoopbackLine> line = LoopbackLine::Find(path);
         if (!line)
-            return Fail(LinkError::Missing, QStringLiteral("no such line"));
+            return FailAs(LinkError::Missing, QStringLiteral("no such line"));
         if (!line->AttachProgram())
-            return Fail(LinkError::Busy, QStringLiteral("the line is open in another port"));
+            return FailAs(LinkError::Busy, QStringLiteral("the line is open in another port"));
         m_line = std::move(line);
         m_settings = LineSettings {9600, 8, 'N', 1, false, false};
         m_readWaitMs = 105;
@@ -127,7 +127,9 @@ protected:
 
 private:
     bool CheckOpen() { return m_line ? true : Fail(LinkError::Io, QStringLiteral("the line is not open")); }
-    bool Gone() { return Fail(LinkError::Gone, QStringLiteral("the line was closed")); }
+    bool Gone() { return FailAs(LinkError::Gone, QStringLiteral("the line was closed")); }
+    // With the code this system's own devices give for the failure.
+    bool FailAs(LinkError error, const QString& detail) { return Fail(error, detail, SystemCodeFor(error)); }
 
     std::shared_ptr<LoopbackLine> m_line;
     LineSettings m_settings;

@@ -103,38 +103,85 @@ bool TerminalUtility::PutChar(quint8 byte, quint8 attribute)
     return m_console.Write(m_output, QByteArray(1, char(byte)));
 }
 
+namespace {
+
+// The rules of TerminalUtility::PutChar and NewLine, applied to the buffer
+// itself, so that a whole read is drawn in one edit of the screen.
+class ReceivedArea {
+public:
+    ReceivedArea(ConsoleScreenBuffer& screen, bool crlf) : m_screen(screen), m_crlf(crlf) {}
+
+    void NewLine()
+    {
+        const int y = m_screen.Cursor().y;
+        const int height = m_screen.Height();
+        if (y >= height - 1) {
+            const ConsoleRect area{0, TerminalUtility::HeaderRows, m_screen.Width() - 1, height - 1};
+            m_screen.Scroll(area, &area, ConsoleCoord{0, TerminalUtility::HeaderRows - 1},
+                            ConsoleCell{' ', TerminalUtility::AttrReceived});
+        }
+        m_screen.SetCursorPosition(ConsoleCoord{0, std::min(y + 1, height - 1)});
+    }
+
+    // LF and CR move the cursor; any other byte goes to the screen (a bell,
+    // backspace or tab acts), never into the last column.
+    void Put(quint8 byte, quint8 attribute)
+    {
+        if (byte == 0x0A) {
+            NewLine();
+            return;
+        }
+        if (byte == 0x0D) {
+            m_screen.Write(QByteArray::fromRawData("\r", 1));
+            if (m_crlf)
+                NewLine();
+            return;
+        }
+        if (m_screen.Cursor().x >= m_screen.Width() - 1)
+            NewLine();
+        m_screen.SetTextAttribute(attribute);
+        m_bells += m_screen.Write(QByteArray(1, char(byte)));
+    }
+
+    void Put(const QByteArray& text, quint8 attribute)
+    {
+        for (const char c : text)
+            Put(quint8(c), attribute);
+    }
+
+    // A run of glyphs (no byte below 0x20) that fits before the last column.
+    void PutGlyphs(const char* data, int count, quint8 attribute)
+    {
+        m_screen.SetTextAttribute(attribute);
+        m_screen.WriteGlyphs(data, count);
+    }
+
+    ConsoleScreenBuffer& Screen() { return m_screen; }
+    int Bells() const { return m_bells; }
+
+private:
+    ConsoleScreenBuffer& m_screen;
+    bool m_crlf;
+    int m_bells = 0;
+};
+
+} // namespace
+
 void TerminalUtility::PutReceived(const char* data, int size)
 {
-    // The rules of PutChar and NewLine, applied to the buffer itself.
     const bool edited = m_console.EditScreenBuffer(m_output, [this, data, size](ConsoleScreenBuffer& screen) {
+        ReceivedArea area(screen, m_crlf);
         const int width = screen.Width();
-        const int height = screen.Height();
-        const ConsoleRect area{0, HeaderRows, width - 1, height - 1};
-        const auto newLine = [&] {
-            const int y = screen.Cursor().y;
-            if (y >= height - 1)
-                screen.Scroll(area, &area, ConsoleCoord{0, HeaderRows - 1}, ConsoleCell{' ', AttrReceived});
-            screen.SetCursorPosition(ConsoleCoord{0, std::min(y + 1, height - 1)});
-        };
-        int bells = 0;
         int i = 0;
         while (i < size) {
             const quint8 byte = quint8(data[i]);
-            if (byte == 0x0A) {
-                newLine();
-                ++i;
-                continue;
-            }
-            if (byte == 0x0D) {
-                screen.Write(QByteArray::fromRawData("\r", 1));
-                if (m_crlf)
-                    newLine();
+            if (byte == 0x0A || byte == 0x0D) {
+                area.Put(byte, AttrReceived);
                 ++i;
                 continue;
             }
             if (screen.Cursor().x >= width - 1)
-                newLine();
-            screen.SetTextAttribute(AttrReceived);
+                area.NewLine();
             // A run of glyphs up to the last column but one goes in one write;
             // a byte the console acts on (bell, backspace, tab) goes alone.
             const int room = width - 1 - screen.Cursor().x;
@@ -142,36 +189,40 @@ void TerminalUtility::PutReceived(const char* data, int size)
             while (end < size && end - i < room && quint8(data[end]) >= 0x20)
                 ++end;
             if (end == i)
-                bells += screen.Write(QByteArray::fromRawData(data + i, ++end - i));
+                area.Put(byte, AttrReceived);
             else
-                screen.WriteGlyphs(data + i, end - i);
-            i = end;
+                area.PutGlyphs(data + i, end - i, AttrReceived);
+            i = std::max(end, i + 1);
         }
-        return bells;
+        return area.Bells();
     });
     if (!edited)
         ReportError(QStringLiteral("In GetConsoleScreenBufferInfo"), m_console.LastError());
 }
 
-bool TerminalUtility::PutHex(quint8 byte, quint8 attribute)
+void TerminalUtility::PutHex(const char* data, int size)
 {
-    QByteArray text;
-    const auto named = std::find_if(std::begin(NamedCodes), std::end(NamedCodes),
-                                    [byte](const NamedCode& c) { return c.code == byte; });
-    if (named != std::end(NamedCodes)) {
-        text = QByteArray(named->name) + HexText(byte);
-    } else if (byte == 0x0D) {
-        NewLine();
-        PutChar(byte, attribute | AttrIntensity);
-        text = HexText(byte);
-    } else {
-        PutChar(byte, attribute | AttrIntensity);
-        text = HexText(byte);
-    }
-    for (const char c : text)
-        if (!PutChar(quint8(c), attribute))
-            return false;
-    return true;
+    // Each byte as itself (bright), then its value: "41." for 'A', "(XON)11."
+    // for a named control byte (not shown itself); a CR starts a new line first.
+    const bool edited = m_console.EditScreenBuffer(m_output, [this, data, size](ConsoleScreenBuffer& screen) {
+        ReceivedArea area(screen, m_crlf);
+        for (int i = 0; i < size; ++i) {
+            const quint8 byte = quint8(data[i]);
+            const auto named = std::find_if(std::begin(NamedCodes), std::end(NamedCodes),
+                                            [byte](const NamedCode& c) { return c.code == byte; });
+            if (named != std::end(NamedCodes)) {
+                area.Put(QByteArray(named->name), AttrReceived);
+            } else {
+                if (byte == 0x0D)
+                    area.NewLine();
+                area.Put(byte, AttrReceived | AttrIntensity);
+            }
+            area.Put(HexText(byte), AttrReceived);
+        }
+        return area.Bells();
+    });
+    if (!edited)
+        ReportError(QStringLiteral("In GetConsoleScreenBufferInfo"), m_console.LastError());
 }
 
 int TerminalUtility::WriteAt(ConsoleHandle screen, int x, int y, const QByteArray& text, quint8 attribute)

@@ -335,8 +335,7 @@ void TerminalUtility::ProcessIO()
 void TerminalUtility::ShowReceived(const char* data, int size)
 {
     if (m_hex) {
-        for (int i = 0; i < size; ++i)
-            PutHex(quint8(data[i]), AttrReceived);
+        PutHex(data, size);
     } else if (m_showXonXoff) {
         PutReceived(data, size);
     } else {

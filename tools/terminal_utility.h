@@ -85,7 +85,8 @@ public:
     void CloseTerminalPort();
     void ProcessIO();
     bool PutChar(quint8 byte, quint8 attribute);
-    bool PutHex(quint8 byte, quint8 attribute);
+    // Received bytes in hex mode, in one edit of the screen as well.
+    void PutHex(const char* data, int size);
     // Received bytes in text mode: what PutChar shows byte by byte, in one
     // edit of the screen, so the terminal keeps up with a fast line.
     void PutReceived(const char* data, int size);

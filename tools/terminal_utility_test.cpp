@@ -25,6 +25,24 @@ using namespace std::chrono_literals;
 
 constexpr auto WaitLimit = 10s;
 
+#ifdef Q_OS_WIN
+// The far end of the line is the loopback line's; it reports as a COM port
+// does: a vanished device is ERROR_DEVICE_NOT_CONNECTED, a port that another
+// port holds ERROR_ACCESS_DENIED. Windows opens a COM port for one program
+// only: there are no lock files.
+constexpr int HungUpCode = 1167;
+constexpr int HeldCode = 5;
+const char* const HeldReason = "the line is open in another port";
+constexpr bool LockFiles = false;
+#else
+// A pseudo-terminal whose master has closed reads EIO; a device whose lock
+// file another process holds is EBUSY.
+constexpr int HungUpCode = 5;
+constexpr int HeldCode = 16;
+const char* const HeldReason = "in use by another program";
+constexpr bool LockFiles = true;
+#endif
+
 bool WaitUntil(const std::function<bool()>& condition)
 {
     const auto deadline = std::chrono::steady_clock::now() + WaitLimit;
@@ -568,7 +586,7 @@ void TerminalUtilityTest::peerHangupEndsRun()
     peer.Hangup();
     QVERIFY(run.Finish());
     QCOMPARE(run.Log().size(), 2);
-    QCOMPARE(run.Log()[0], QStringLiteral("In ProcessIO -> Error number: 5"));
+    QCOMPARE(run.Log()[0], QStringLiteral("In ProcessIO -> Error number: %1").arg(HungUpCode));
     // The second line names the port, its device and the reason.
     QVERIFY2(run.Log()[1].startsWith(QStringLiteral("Tools: terminal port COM1 (") + peer.SlavePath() + QStringLiteral("): "))
                  && run.Log()[1].size() > 40,
@@ -689,16 +707,21 @@ void TerminalUtilityTest::sharesTheLinksSerialDevice()
     {
         TerminalRun run;
         QVERIFY(run.StartOn(peer));
-        QFile file(lock);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll().trimmed().toLongLong(), qint64(QCoreApplication::applicationPid()));
+        if (LockFiles) {
+            QFile file(lock);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll().trimmed().toLongLong(), qint64(QCoreApplication::applicationPid()));
+        } else {
+            QCOMPARE(lock, QString());
+        }
         SerialPort link;
         link.SelectPort(0);
         QVERIFY(!link.OpenPort());
         QCOMPARE(link.LastError(), LinkError::Busy);
         run.Key('q', true);
         QVERIFY(run.Finish());
-        QVERIFY(!QFile::exists(lock));
+        if (LockFiles)
+            QVERIFY(!QFile::exists(lock));
     }
     SerialPort link;
     link.SelectPort(0);
@@ -706,10 +729,10 @@ void TerminalUtilityTest::sharesTheLinksSerialDevice()
     TerminalRun run;
     run.Start();
     QVERIFY(run.Finish());
-    QCOMPARE(run.Log(), QStringList({QStringLiteral("[COM1] In CreateFile -> Error number: 16"),
+    QCOMPARE(run.Log(), QStringList({QStringLiteral("[COM1] In CreateFile -> Error number: %1").arg(HeldCode),
                                      QStringLiteral("Tools: terminal port COM1 (%1): not available: the device is "
-                                                    "busy (in use by another program)")
-                                         .arg(peer.SlavePath())}));
+                                                    "busy (%2)")
+                                         .arg(peer.SlavePath(), QLatin1String(HeldReason))}));
     qputenv(SerialLockFile::FolderVariable, folder);
 }
 
