@@ -114,7 +114,9 @@ FileLines BackupStore::BackupLines(TProfile& profile, ProfileBlocks blocks, cons
 QString BackupStore::Save(TProfile& profile, ProfileBlocks blocks, const QString& port, const QString& model,
                           const QDateTime& now, QString* error, const QList<RecordAsRead>& asRead)
 {
-    if (!QDir().mkpath(m_folder)) {
+    // Another meter's send of the same fleet may make the folder at the same
+    // moment, and then this attempt fails although the folder is there.
+    if (!QDir().mkpath(m_folder) && !QFileInfo(m_folder).isDir()) {
         *error = QStringLiteral("Unable to create the backup folder \"%1\"").arg(QDir::toNativeSeparators(m_folder));
         return QString();
     }

@@ -67,7 +67,7 @@ private slots:
         // fleet detect says the same.
         const CliRun detect = run({QStringLiteral("--ports"), fleet.PortSpec(), QStringLiteral("fleet"), QStringLiteral("detect")});
         QCOMPARE(detect.exitCode, 1);
-        QVERIFY(detect.err.contains(QStringLiteral("COM2: ") + NoAnswer));
+        QVERIFY2(detect.err.contains(QStringLiteral("COM2: ") + NoAnswer), qPrintable(detect.err));
     }
 
     void missingDeviceIsAFailure()
