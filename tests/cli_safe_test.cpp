@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -139,7 +140,20 @@ private slots:
         const CliRun listed = run({QStringLiteral("backups")});
         QCOMPARE(listed.exitCode, 0);
         QVERIFY(!listed.out.isEmpty());
+#ifdef Q_OS_WIN
+        // Windows keeps the backups in the user's one application-data
+        // folder (no XDG_DATA_HOME of this test's own): the CLI tests that
+        // run beside this one add theirs. This send's backup is the one it
+        // named, wherever it comes in the newest-first list.
+        const QStringList named = sent.out.filter(QStringLiteral("equipment backed up to "));
+        QCOMPARE(named.size(), 1);
+        const QString ours = named.first().mid(named.first().indexOf(QLatin1String(" to ")) + 4);
+        const QStringList mine = listed.out.filter(QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(ours) + QLatin1Char('\t')));
+        QCOMPARE(mine.size(), 1);
+        const QStringList newest = mine.first().split(QLatin1Char('\t'));
+#else
         const QStringList newest = listed.out.first().split(QLatin1Char('\t'));
+#endif
         QCOMPARE(newest.size(), 4);
         QCOMPARE(newest[2], QStringLiteral("COM2"));
         QCOMPARE(newest[3], QStringLiteral("KESTRALIN+"));

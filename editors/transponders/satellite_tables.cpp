@@ -16,9 +16,11 @@ const char* const DefaultFolders[] = {"/usr/share/dvb/dvb-s", "/usr/local/share/
 
 QStringList SatelliteTables::Folders()
 {
-    const QByteArray env = qgetenv("KESTRALIN_DVB_TABLES");
+    // The folders as the system holds them: UTF-16 on Windows (the ANSI code
+    // page of qgetenv would lose most names there), the locale's bytes here.
+    const QString env = qEnvironmentVariable("KESTRALIN_DVB_TABLES");
     if (!env.isEmpty())
-        return QString::fromLocal8Bit(env).split(QDir::listSeparator(), Qt::SkipEmptyParts);
+        return env.split(QDir::listSeparator(), Qt::SkipEmptyParts);
     QStringList folders;
     for (const char* f : DefaultFolders)
         folders << QString::fromLatin1(f);
