@@ -47,6 +47,9 @@ class Line:
         self.to_pty = bytearray()
         self.to_conn = bytearray()
         self.open = False
+        # Set once the line is closed: events that the same select() returned
+        # for its descriptors are stale then (and the numbers may be reused).
+        self.closed = False
 
     def start(self, raw):
         self.master, self.slave = os.openpty()
@@ -78,7 +81,11 @@ class Line:
         self.close()
 
     def on_request(self):
-        data = self.conn.recv(256)
+        try:
+            data = self.conn.recv(256)
+        except OSError:
+            self.close()
+            return
         if not data:
             self.close()
             return
@@ -129,6 +136,8 @@ class Line:
                     pass
 
     def on_event(self, fileobj, events):
+        if self.closed:
+            return
         if not self.open:
             self.on_request()
             return
@@ -172,6 +181,9 @@ class Line:
         self.update()
 
     def close(self):
+        if self.closed:
+            return
+        self.closed = True
         sel = self.server.selector
         for fd in (self.conn, self.master):
             try:
@@ -230,8 +242,13 @@ class Server:
                     conn.setblocking(False)
                     line = Line(self, conn)
                     self.selector.register(conn, selectors.EVENT_READ, line)
-                else:
-                    key.data.on_event(key.fileobj, events)
+                elif not key.data.closed:
+                    # One line's fault ends that line, never the server.
+                    try:
+                        key.data.on_event(key.fileobj, events)
+                    except OSError as e:
+                        print("wine_serial_lines: COM%s: %s" % (key.data.number, e), file=sys.stderr)
+                        key.data.close()
 
 
 def main():
