@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "link/scripted_serial_device.h"
 
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 ScriptedSerialDevice::ScriptedSerialDevice(QList<int> script, int after)
     : m_script(std::move(script))
@@ -75,6 +77,8 @@ bool ScriptedSerialDevice::ReadDevice(char* data, int, int* got)
         return Fail(LinkError::Gone, QStringLiteral("scripted read failure"));
     if (step == ReadThrows)
         throw std::runtime_error("driver failure");
+    if (step == LateTimeout)
+        std::this_thread::sleep_for(std::chrono::milliseconds(110));
     if (step >= 0) {
         *data = static_cast<char>(step);
         *got = 1;

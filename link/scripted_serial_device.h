@@ -18,6 +18,7 @@ public:
     static constexpr int Timeout = -1;     // a read that brings no byte
     static constexpr int ReadFailure = -2; // a read that fails (device gone)
     static constexpr int ReadThrows = -3;  // a read that raises std::runtime_error("driver failure")
+    static constexpr int LateTimeout = -4; // a read that brings no byte after a real 110 ms (a loaded machine)
 
     // When the script is used up every read gives `after` (a step value,
     // Timeout by default), or the byte it names, repeated.

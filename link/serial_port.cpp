@@ -205,8 +205,10 @@ bool SerialPort::WaitForByte(std::uint8_t awaited)
                 ++m_textBeforeAck;
         }
         // Empty reads alone bound a silent line; these bound a line that
-        // never stops sending something else.
-        if (discarded >= WaitDiscardLimit || clock.elapsed() >= WaitTimeLimitMs) {
+        // never stops sending something else. A silent line is never a flood,
+        // however long its empty reads took (on a loaded machine 32 of them
+        // take longer than the time bound).
+        if (discarded >= WaitDiscardLimit || (discarded > 0 && clock.elapsed() >= WaitTimeLimitMs)) {
             m_flooded = true;
             RecordError(LinkError::Timeout,
                         QStringLiteral("the equipment sent %1 other bytes without the awaited one").arg(discarded));

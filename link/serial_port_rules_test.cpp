@@ -85,6 +85,14 @@ private slots:
         QVERIFY(!silent.port->WaitForByte(XON));
         QCOMPARE(silent.port->LastError(), LinkError::Timeout);
 
+        // Empty reads that each took longer than their time-out: still a
+        // silent line, not one that sent something else.
+        ScriptedLine slow(Repeat({ScriptedSerialDevice::LateTimeout}, WaitMissLimit));
+        QVERIFY(!slow.port->WaitForByte(XON));
+        QCOMPARE(slow.port->LastError(), LinkError::Timeout);
+        QCOMPARE(slow.port->LastErrorReason(), LinkErrorReason(LinkError::Timeout, QStringLiteral("no answer from the equipment")));
+        QCOMPARE(slow.log->reads, WaitMissLimit);
+
         ScriptedLine rejected({NAK});
         QVERIFY(!rejected.port->WaitForByte(ACK));
         QCOMPARE(rejected.port->LastError(), LinkError::Rejected);
